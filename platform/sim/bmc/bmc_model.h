@@ -1,0 +1,52 @@
+#pragma once
+
+#include "sim/machine/machine_state.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+namespace sim {
+
+// A register-level fault that the interface device must act out instead of
+// (or besides) delivering the reply bytes.
+enum class RegisterFault { None, IbfStuck, ErrorState, SmbusDeviceError, SmbusBusError };
+
+struct BmcReply {
+    Bytes bytes;  // NetFn/LUN, command, completion code, data; empty with NoAnswer
+    bool answered = true; // false: the BMC never answers this request
+    RegisterFault fault = RegisterFault::None;
+};
+
+// The BMC behind the KCS and SMBus devices: one handler per request in a
+// command table, the fault rules of the machine file applied on top.
+// Requests are message bytes as on the wire: NetFn << 2 | LUN, command, data.
+class BmcModel {
+public:
+    explicit BmcModel(MachineState& state);
+    ~BmcModel();
+    BmcModel(const BmcModel&) = delete;
+    BmcModel& operator=(const BmcModel&) = delete;
+
+    BmcReply handle(std::span<const std::uint8_t> request);
+    // The mBMC's firmware-transfer commands on the SMBus (host command 30h
+    // enter with the key, 33h exit); they have no response.
+    void firmwareTransferCommand(std::uint8_t hostCommand, std::span<const std::uint8_t> data);
+    // True while a bridged response waits in the receive message queue.
+    bool messageWaiting() const;
+    // Virtual time source for time stamps (seconds), set by the machine.
+    void setSecondsSource(std::uint32_t (*source)(void*), void* context);
+    // True once any request changed the non-volatile state.
+    bool changed() const { return changed_; }
+    // Non-fault state that machine-level faults also need (PCI BIOS, SMBIOS).
+    bool machineFault(FaultKind kind) const;
+
+private:
+    struct Impl;
+    MachineState& state_;
+    bool changed_ = false;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace sim
