@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hw {
@@ -90,6 +91,12 @@ bool DevMem::read(std::uint32_t address, std::span<std::uint8_t> out) {
 std::unique_ptr<platform::MappedRange> DevMem::map(std::uint64_t address, std::size_t length) {
     auto window = pageWindow(address, length, systemPageSize());
     if (!window || window->base > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return nullptr;
+    // A regular file (an image standing in for /dev/mem) faults when pages
+    // beyond its end are touched: refuse such ranges instead.
+    struct stat st {};
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) &&
+        address + length > static_cast<std::uint64_t>(st.st_size))
         return nullptr;
     void* base =
         mmap(nullptr, window->length, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(window->base));
