@@ -32,7 +32,7 @@ case_setup() {
     sleep 0.25
   done
   if ! grep -q '^IPMI Version *: 2.0' <<<"$answer"; then
-    kill "$sim_pid" 2>/dev/null || true
+    case_teardown
     echo "ipmi_sim did not answer ipmitool on 127.0.0.1:$lan_port"
     return 1
   fi
@@ -42,8 +42,10 @@ case_setup() {
   )
 }
 case_teardown() {
+  [ -n "${sim_pid:-}" ] || return 0
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
+  sim_pid=
 }
 case_guest() {
   echo 'run kcs bmcprobe kcs'

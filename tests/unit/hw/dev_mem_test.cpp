@@ -4,7 +4,6 @@
 #include "hw/hw_machine.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace {

@@ -21,7 +21,7 @@ using hw::Bytes;
 // Physical memory below 1 MB as an image; map() serves only the ranges
 // given to it with `place`, like firmware areas above 1 MB.
 class FakeMemory final : public platform::PhysicalMemory {
-public:
+  public:
     Bytes low = Bytes(platform::kOneMegabyte, 0);
     std::map<std::uint64_t, Bytes> high;
     int reads = 0;
@@ -43,11 +43,11 @@ public:
 };
 
 class FakeRange final : public platform::MappedRange {
-public:
+  public:
     explicit FakeRange(Bytes b) : bytes_(std::move(b)) {}
     std::span<const std::uint8_t> bytes() const override { return bytes_; }
 
-private:
+  private:
     Bytes bytes_;
 };
 
@@ -64,7 +64,7 @@ inline std::unique_ptr<platform::MappedRange> FakeMemory::map(std::uint64_t addr
 // PCI configuration mechanism 1 over a map of dwords keyed by the address
 // written to 0CF8h (register bits 1-0 clear).
 class FakePciPorts final : public platform::Ports {
-public:
+  public:
     std::map<std::uint32_t, std::uint32_t> config;
     bool decodesMechanismOne = true;
     std::uint32_t address = 0;
@@ -91,11 +91,13 @@ inline Bytes readFile(const std::string& path) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline std::string fixture(const std::string& name) { return std::string(HW_FIXTURES) + "/" + name; }
+inline std::string fixture(const std::string& name) {
+    return std::string(HW_FIXTURES) + "/" + name;
+}
 
 // A scratch directory removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "hwtest.XXXXXX").string();
         path_ = mkdtemp(pattern.data());
@@ -109,7 +111,7 @@ public:
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     }
 
-private:
+  private:
     std::string path_;
 };
 

@@ -2,9 +2,8 @@
 #include "hw/firmware_scan.h"
 #include "hw/hw_machine.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -93,9 +92,9 @@ TEST_F(Smbios3Machine, FirmwareEntryPointIsLeftAlone) {
 }
 
 TEST_F(Smbios3Machine, WithoutKernelTablesThereIsNoTableAndANote) {
-    auto m = std::make_unique<hw::HwMachine>(std::make_unique<hwtest::FakePciPorts>(),
-                                             std::move(memory),
-                                             hw::HwOptions{"", sysfs.path() + "/none", ""});
+    auto m =
+        std::make_unique<hw::HwMachine>(std::make_unique<hwtest::FakePciPorts>(), std::move(memory),
+                                        hw::HwOptions{"", sysfs.path() + "/none", ""});
     EXPECT_EQ(m->smbiosOrigin(), hw::SmbiosOrigin::None);
     EXPECT_FALSE(m->smbiosNote().empty());
     EXPECT_FALSE(hw::findSmbiosEntryPoint(m->memory()));
@@ -172,8 +171,8 @@ TEST(PnpHeader, OnlyAChecksummedHeaderOnAParagraphIsFound) {
     Bytes good = hwtest::pnpHeader(0xF000, 0x1234, 0x0040);
     Bytes bad = good;
     bad[0x0D] ^= 1;
-    std::copy(bad.begin(), bad.end(), area.begin() + 0x100);    // checksum broken
-    std::copy(good.begin(), good.end(), area.begin() + 0x208);  // not on a paragraph
+    std::copy(bad.begin(), bad.end(), area.begin() + 0x100);   // checksum broken
+    std::copy(good.begin(), good.end(), area.begin() + 0x208); // not on a paragraph
     std::copy(good.begin(), good.end(), area.begin() + 0x16060);
     auto h = hw::findPnpHeader(area, 0xE0000);
     ASSERT_TRUE(h);

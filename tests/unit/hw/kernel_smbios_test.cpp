@@ -11,7 +11,9 @@ using hwtest::readFile;
 
 constexpr std::uint32_t kF = 0xF0000;
 
-Bytes blankFSegment() { return Bytes(0x10000, 0); }
+Bytes blankFSegment() {
+    return Bytes(0x10000, 0);
+}
 
 TEST(EntrySlot, FirstBlankParagraphPairOutsideTheTable) {
     struct Case {
@@ -92,8 +94,8 @@ TEST(KernelTables, TableAddressesTheOldFieldsCannotHoldAreMovedBelow4GB) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto p = hw::presentKernelTables(blankFSegment(), smbios3Entry(c.address, 0x1000), dmi,
-                                         error);
+        auto p =
+            hw::presentKernelTables(blankFSegment(), smbios3Entry(c.address, 0x1000), dmi, error);
         ASSERT_TRUE(p) << error;
         EXPECT_EQ(p->tableAddress, c.expected);
         EXPECT_EQ(hw::parseEntryPoint(p->entryPoint)->tableAddress, c.expected);

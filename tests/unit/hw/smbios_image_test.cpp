@@ -2,7 +2,6 @@
 #include "hw/smbios_image.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -50,10 +49,9 @@ TEST_F(CapturedSmbios3, WalkVisitsEveryStructureUpToEndOfTable) {
     std::vector<std::pair<int, int>> seen;
     for (const auto& s : all)
         seen.emplace_back(s.type, s.handle);
-    std::vector<std::pair<int, int>> expected{{0, 0x0000},  {1, 0x0100},   {2, 0x0200},
-                                              {3, 0x0300},  {4, 0x0400},   {11, 0x0E00},
-                                              {16, 0x1000}, {17, 0x1100},  {19, 0x1300},
-                                              {32, 0x2000}, {127, 0x7F00}};
+    std::vector<std::pair<int, int>> expected{
+        {0, 0x0000},  {1, 0x0100},  {2, 0x0200},  {3, 0x0300},  {4, 0x0400},  {11, 0x0E00},
+        {16, 0x1000}, {17, 0x1100}, {19, 0x1300}, {32, 0x2000}, {127, 0x7F00}};
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(hw::usedLength(dmi), dmi.size());
 }
