@@ -197,18 +197,43 @@ int probePnp(hw::HwMachine& m, Args) {
     return code == platform::kPnpSuccess ? kDone : kNotFound;
 }
 
+// Counts the toggles of the two busy-wait time bases the programs use over
+// `kSampleMs` of real time: the refresh-request bit (bit 4 of port 61h, about
+// every 15 us) and bit 1 of timer channel 1's counter (port 41h).
+int probeTimers(hw::HwMachine& m, Args) {
+    constexpr std::uint64_t kSampleMs = 20;
+    auto& ports = m.ports();
+    std::uint8_t refresh = ports.in8(0x61) & 0x10;
+    std::uint8_t channel1 = ports.in8(0x41) & 0x02;
+    unsigned refreshToggles = 0, channel1Toggles = 0;
+    std::uint64_t end = m.clock().micros() + kSampleMs * 1000;
+    while (m.clock().micros() < end) {
+        std::uint8_t r = ports.in8(0x61) & 0x10;
+        std::uint8_t c = ports.in8(0x41) & 0x02;
+        refreshToggles += r != refresh;
+        channel1Toggles += c != channel1;
+        refresh = r;
+        channel1 = c;
+    }
+    std::printf("timers per-ms refresh-61h=%llu channel1-41h=%llu\n",
+                static_cast<unsigned long long>(refreshToggles / kSampleMs),
+                static_cast<unsigned long long>(channel1Toggles / kSampleMs));
+    return kDone;
+}
+
 struct Command {
     std::string_view name;
     std::string_view usage;
     std::function<int(hw::HwMachine&, Args)> run;
 };
 
-const std::array<Command, 5> kCommands{{
+const std::array<Command, 6> kCommands{{
     {"kcs", "kcs", probeKcs},
     {"pci", "pci BUS:DEV.FN REG", probePci},
     {"smbios", "smbios", probeSmbios},
     {"mem", "mem ADDR LEN", probeMemory},
     {"pnp", "pnp", probePnp},
+    {"timers", "timers", probeTimers},
 }};
 
 int usage() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2054 # variables and functions read by tests/peer/run
 case_about="QEMU's BMC on KCS: 0CA3h answers (not FFh)"
 case_qemu=(-device ipmi-bmc-sim,id=bmc0 -device isa-ipmi-kcs,bmc=bmc0)
 case_guest() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2054 # variables and functions read by tests/peer/run
 case_about="SeaBIOS table in the F segment: -smbios strings of types 1, 2, 3, 11; PnP 50h/51h"
 case_qemu=(
   -smbios type=1,manufacturer=PeerMaker,product=PeerSystem,version=SysV1,serial=SYS-0042

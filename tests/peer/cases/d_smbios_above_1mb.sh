@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2054 # variables and functions read by tests/peer/run
 case_about="a table too big for the F segment lies above 1 MB and is read through mmap"
 values=$(for i in $(seq -w 1 40); do printf ",value=peer-oem-string-%s" "$i"; done)
 case_qemu=(-smbios "type=11${values}")

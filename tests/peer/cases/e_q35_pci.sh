@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2054 # variables and functions read by tests/peer/run
 case_about="q35: SMBus controller 00:1F.3 config through mechanism 1 and the PCI BIOS word"
 case_machine=q35
 case_guest() {

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2054 # variables and functions read by tests/peer/run
 case_about="SMBIOS 3 only: a synthesized 2.x entry point finds the kernel's table"
 case_machine=q35,smbios-entry-point-type=64
 case_qemu=(

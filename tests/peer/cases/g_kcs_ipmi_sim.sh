@@ -1,13 +1,21 @@
+# shellcheck shell=bash disable=SC2034,SC2054,SC2154 # variables and functions read by tests/peer/run
 case_about="OpenIPMI ipmi_sim as an external BMC on KCS, cross-checked with ipmitool"
 # A throw-away password of this loopback-only simulator, passed to ipmitool
 # through its environment (-E), never on a command line.
 sim_password=peer-$RANDOM$RANDOM
 
+# True when a loopback TCP or UDP socket listens on the port.
+listening() { # PORT [ss -t/-u flags]
+  local sockets
+  sockets=$(ss -Hln "${2:--tu}" 2>/dev/null | awk '{ print $5 }')
+  grep -q ":$1\$" <<<"$sockets"
+}
+
 free_port() {
   local port
   for _ in $(seq 50); do
     port=$((20000 + RANDOM % 20000))
-    if ! ss -Htuln 2>/dev/null | awk '{ print $5 }' | grep -q ":$port\$"; then
+    if ! listening "$port"; then
       echo "$port"
       return
     fi
@@ -17,13 +25,21 @@ free_port() {
 
 case_setup() {
   local dir=$1
-  lan_port=$(free_port) && vm_port=$(free_port) || { echo "no free loopback port"; return 1; }
+  if ! lan_port=$(free_port) || ! vm_port=$(free_port); then
+    echo "no free loopback port"
+    return 1
+  fi
   sed -e "s/@LANPORT@/$lan_port/" -e "s/@VMPORT@/$vm_port/" -e "s/@PASSWORD@/$sim_password/" \
     "$here/ipmi_sim/lan.conf.in" >"$dir/lan.conf"
   mkdir -p "$dir/state"
   ipmi_sim -c "$dir/lan.conf" -f "$here/ipmi_sim/bmc.emu" -s "$dir/state" -n \
     >"$dir/ipmi_sim.log" 2>&1 &
   sim_pid=$!
+  # ipmitool sent before the simulator listens waits out its own retries.
+  for _ in $(seq 40); do
+    listening "$lan_port" -u && break
+    sleep 0.1
+  done
   local answer=
   for _ in $(seq 20); do
     answer=$(IPMI_PASSWORD=$sim_password timeout 5 ipmitool -I lanplus -C 3 -H 127.0.0.1 \
