@@ -16,6 +16,7 @@ void WaitBox::show() {
         return;
     }
     const Rect box = rect();
+    drawn_ = box;
     const ShadowOutputOff overlay(screen_);
     screen_.box(box, BoxStyle{&kSingleFrame, kWaitFrameAttr, kWaitTextAttr, {}, true});
     screen_.text(box.left + 2, box.top + 1, screen_.texts().waitText, kWaitTextAttr);
@@ -27,7 +28,7 @@ void WaitBox::remove() {
     if (!shown_) {
         return;
     }
-    screen_.restore(withShadow(rect()));
+    screen_.restore(withShadow(drawn_));
     shown_ = false;
 }
 

@@ -25,6 +25,8 @@ class WaitBox {
   private:
     TextScreen& screen_;
     bool shown_ = false;
+    // Where the box was drawn, so a later change of the text cannot move it.
+    Rect drawn_;
 };
 
 } // namespace vantrel::screen
