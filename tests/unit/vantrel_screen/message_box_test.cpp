@@ -182,5 +182,40 @@ TEST_F(MessageBoxTest, AlignmentAndOneCentredButton) {
     }
 }
 
+TEST_F(MessageBoxTest, LinesStartOneRowLowerWithAFrameOrTitle) {
+    lines = {"hi"};
+    struct Case {
+        const FrameSet* frame;
+        const char* title;
+        int lineRow;
+    };
+    // Text width 2 (4 with the title "ab  "): box 6 or 8 x 6 at row 9.
+    const Case cases[] = {
+        {nullptr, "", 10},
+        {&kSingleFrame, "", 11},
+        {nullptr, "ab  ", 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineRow * 10 + (c.frame != nullptr));
+        MessageBoxSpec spec;
+        spec.lines = lines;
+        spec.frame = c.frame;
+        spec.title = c.title;
+        spec.textAttr = 0x3F;
+        const Rect box = messageBoxRect(screen, spec);
+        EXPECT_EQ(box.top, 9);
+        EXPECT_EQ(box.height(), 6);
+        platform::Cell atLine;
+        ScriptedKeyboard keyboard({kw::kEsc});
+        keyboard.beforeRead = [&](std::size_t) {
+            const int column = box.left + (box.width() - 2) / 2;
+            atLine = device.cellAt(column, c.lineRow);
+        };
+        KeyReader keys(keyboard, device);
+        EXPECT_EQ(messageBox(screen, keys, spec), kButtonCancel);
+        EXPECT_EQ(atLine, (platform::Cell{'h', 0x3F}));
+    }
+}
+
 } // namespace
 } // namespace vantrel::screen::test
