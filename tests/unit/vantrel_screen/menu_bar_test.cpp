@@ -70,6 +70,7 @@ TEST_F(MenuTest, DropDownUnderItsTitle) {
     std::string text;
     std::string attrs;
     std::string status;
+    std::string itemHint;
     ScriptedKeyboard keyboard({kw::kEnter, kw::kEsc, kw::kTab});
     keyboard.beforeRead = [&](std::size_t index) {
         if (index == 0) {
@@ -77,12 +78,14 @@ TEST_F(MenuTest, DropDownUnderItsTitle) {
         } else if (index == 1) {
             text = textBlock(device, Rect{0, 1, 12, 9});
             attrs = attrBlock(device, Rect{0, 1, 12, 9}, kLegend);
+            itemHint = textBlock(device, Rect{0, 24, 15, 24});
         }
     };
     KeyReader keys(keyboard, device);
     const std::string under = textBlock(device, Rect{0, 2, 79, 23});
     const MenuResult result = barHolder->run(keys);
     EXPECT_EQ(status, ".File commands  \n");
+    EXPECT_EQ(itemHint, ".Open a file    \n");
     EXPECT_EQ(text, block(R"(
  File  SEL  V
 ┌─────────┐..
