@@ -7,7 +7,9 @@ demo=$1
 command -v tmux >/dev/null 2>&1 || exit 77
 
 dir=$(mktemp -d)
-tmux_cmd() { tmux -S "$dir/tmux.sock" -f /dev/null "$@"; }
+# One tmux server per run, each on its own socket.
+server=none
+tmux_cmd() { tmux -S "$dir/tmux.$server.sock" -f /dev/null "$@"; }
 cleanup() { tmux_cmd kill-server >/dev/null 2>&1; rm -rf "$dir"; }
 trap cleanup EXIT
 mkfifo "$dir/ready"
@@ -34,6 +36,7 @@ check_colour() {
 # run_demo TERM: draws in a fresh session and checks the text.
 run_demo() {
     term=$1
+    server=$term
     tmux_cmd new-session -d -x 100 -y 30 \
         "env LANG=C.UTF-8 TERM=$term '$demo' '$dir/ready'" || exit 1
     # The demo writes to the FIFO once it has drawn: waiting needs no sleep.
