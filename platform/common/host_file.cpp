@@ -16,9 +16,16 @@ HostFile::~HostFile() {
     close();
 }
 
+void HostFile::turnTo(Direction direction) {
+    if (direction_ != Direction::None && direction_ != direction)
+        std::fseek(file_, 0, SEEK_CUR);
+    direction_ = direction;
+}
+
 int HostFile::next() {
     if (file_ == nullptr || textEnded_)
         return EOF;
+    turnTo(Direction::Reading);
     int ch = std::getc(file_);
     if (!text_ || ch == EOF)
         return ch;
@@ -62,6 +69,7 @@ bool HostFile::readLine(std::string& line) {
 bool HostFile::write(std::span<const std::uint8_t> bytes) {
     if (file_ == nullptr)
         return false;
+    turnTo(Direction::Writing);
     for (std::uint8_t byte : bytes) {
         if (text_ && byte == '\n' && std::putc('\r', file_) == EOF)
             failed_ = true;
@@ -78,6 +86,7 @@ bool HostFile::seek(std::uint64_t offset) {
     if (file_ == nullptr)
         return false;
     textEnded_ = false;
+    direction_ = Direction::None;
     return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
 }
 

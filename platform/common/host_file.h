@@ -28,11 +28,15 @@ class HostFile final : public platform::DosFile {
   private:
     // Next byte after translation, or EOF.
     int next();
+    // The C library needs a seek between reading and writing one stream.
+    enum class Direction { None, Reading, Writing };
+    void turnTo(Direction direction);
 
     std::FILE* file_;
     bool text_;
     bool textEnded_ = false; // Ctrl-Z seen
     bool failed_ = false;    // a write failed
+    Direction direction_ = Direction::None;
 };
 
 // The null device: reads nothing, swallows every write.

@@ -22,8 +22,8 @@ void draw(common::CursesScreen& screen) {
     screen.write(2, 1, "\xC9\xCD\xCD\xCD\xBB", 0x1F);
     screen.write(2, 2, "\xBAHi!\xBA", 0x1F);
     screen.write(2, 3, "\xC8\xCD\xCD\xCD\xBC", 0x1F);
-    screen.write(2, 4, "80x43 " + modeText(tall, screen) + ", tallest " +
-                           modeText(tallest, screen), 0x07);
+    screen.write(2, 4, "80x43 " + modeText(tall, screen) + ", tallest " + modeText(tallest, screen),
+                 0x07);
     screen.write(2, 5, "\x82t\xE9 \xB0\xB1\xB2\xDB \x01\x18", 0x4E);
     screen.write(75, 6, "CLIPPEDXYZ", 0x70);
     screen.setCursorShape(platform::kCursorHidden);

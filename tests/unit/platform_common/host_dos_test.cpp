@@ -205,6 +205,25 @@ TEST_F(HostDosTest, WritingInTextModeEndsLinesWithCrLf) {
     EXPECT_FALSE(tmp.exists("c/OUT.TXT")); // appended to the existing file
 }
 
+TEST_F(HostDosTest, ReadWriteModeUpdatesInPlace) {
+    tmp.writeFile("c/RW.BIN", "abcdefgh");
+    HostDos dos = dosIn(tmp / "c");
+    auto rw = dos.open("rw.bin", FileMode::ReadWrite, Translation::Binary);
+    ASSERT_EQ(rw.error, DosError::None);
+    std::array<std::uint8_t, 3> head{};
+    ASSERT_EQ(rw.file->read(head), 3u);
+    EXPECT_TRUE(rw.file->write("XY")); // right after what was read
+    ASSERT_TRUE(rw.file->seek(7));
+    EXPECT_TRUE(rw.file->write("Z!"));
+    ASSERT_TRUE(rw.file->seek(2));
+    EXPECT_TRUE(rw.file->write("Q"));
+    std::string line;
+    EXPECT_TRUE(rw.file->readLine(line)); // right after what was written
+    EXPECT_EQ(line, "XYfgZ!");
+    EXPECT_TRUE(rw.file->close());
+    EXPECT_EQ(tmp.readFile("c/RW.BIN"), "abQXYfgZ!");
+}
+
 TEST_F(HostDosTest, OpenErrors) {
     HostDos dos = dosIn(tmp / "c");
     struct Case {
