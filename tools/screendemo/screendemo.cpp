@@ -1,7 +1,11 @@
-// screendemo READY_FILE: draws a fixed picture through the ncurses screen,
-// writes "drawn" to READY_FILE (a FIFO the caller waits on) and then waits
-// for one key before it ends.
+// screendemo READY_FILE: draws a fixed picture through the ncurses screen and
+// writes "drawn" to READY_FILE (a FIFO the caller waits on); then reads keys
+// through the terminal keyboard up to a "q", shows their key words on row 8,
+// writes "keys" to READY_FILE, and ends after one more key.
+// screendemo --keys READY_FILE: the same keys without any screen, printed on
+// standard output as a line-mode program would (the terminal is not cleared).
 #include "common/curses_screen.h"
+#include "common/terminal_keyboard.h"
 
 #include <cstdio>
 #include <string>
@@ -30,19 +34,49 @@ void draw(common::CursesScreen& screen) {
     screen.refresh();
 }
 
+void announce(const char* path, const char* what) {
+    if (std::FILE* ready = std::fopen(path, "w")) {
+        std::fprintf(ready, "%s\n", what);
+        std::fclose(ready);
+    }
+}
+
+std::string readKeys(common::TerminalKeyboard& keyboard) {
+    std::string shown = "keys:";
+    for (;;) {
+        platform::KeyWord key = keyboard.readKey();
+        char word[8];
+        std::snprintf(word, sizeof word, " %04X", key);
+        shown += word;
+        if ((key & 0xFF) == 'q' || key == platform::kEndOfInput)
+            return shown;
+    }
+}
+
 } // namespace
 
+int keysOnly(const char* ready) {
+    common::TerminalKeyboard keyboard(STDIN_FILENO);
+    announce(ready, "drawn");
+    std::printf("%s\n", readKeys(keyboard).c_str());
+    std::fflush(stdout);
+    announce(ready, "keys");
+    return keyboard.readKey() == platform::kEndOfInput ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--keys")
+        return keysOnly(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: screendemo READY_FILE\n");
+        std::fprintf(stderr, "usage: screendemo [--keys] READY_FILE\n");
         return 2;
     }
     common::CursesScreen screen;
     draw(screen);
-    if (std::FILE* ready = std::fopen(argv[1], "w")) {
-        std::fputs("drawn\n", ready);
-        std::fclose(ready);
-    }
-    char key = 0;
-    return ::read(STDIN_FILENO, &key, 1) == 1 ? 0 : 1;
+    announce(argv[1], "drawn");
+    common::TerminalKeyboard keyboard(STDIN_FILENO);
+    screen.write(2, 8, readKeys(keyboard), 0x07);
+    screen.refresh();
+    announce(argv[1], "keys");
+    return keyboard.readKey() == platform::kEndOfInput ? 1 : 0;
 }
