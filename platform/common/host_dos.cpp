@@ -126,30 +126,31 @@ HostDos::HostDos(const platform::Environment& env, const std::string& cwd) {
         drive.root = rootString(absoluteFrom(cwd, *value));
         drives_[letter - 'A'] = std::move(drive);
     }
-    std::string here = rootString(absoluteFrom(cwd, cwd));
-    std::size_t best = 0;
-    bool found = false;
+    startIn(rootString(absoluteFrom(cwd, cwd)));
+}
+
+void HostDos::startIn(const std::string& here) {
+    std::optional<char> best;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         Drive* d = drive(letter);
         if (d == nullptr)
             continue;
         bool inside = d->root.empty() || here == d->root || here.starts_with(d->root + "/");
-        if (inside && (!found || d->root.size() > best)) {
-            found = true;
-            best = d->root.size();
-            current_ = letter;
-        }
+        if (inside && (!best || d->root.size() > drive(*best)->root.size()))
+            best = letter;
     }
-    if (!found) {
+    if (!best) {
         // Outside every drive: start at the root of C, or of the first drive.
         for (char letter = 'A'; drive(current_) == nullptr && letter <= 'Z'; ++letter)
             current_ = letter;
         return;
     }
+    current_ = *best;
     Drive& d = *drive(current_);
-    for (const auto& part : fs::path(here.substr(best)))
+    for (const auto& part : fs::path(here.substr(d.root.size()))) {
         if (part != "/" && !part.empty())
             d.cwd.push_back(part.string());
+    }
 }
 
 HostDos::Drive* HostDos::drive(char letter) {
@@ -323,6 +324,8 @@ std::optional<std::uint64_t> HostDos::fileSize(std::string_view path) {
 
 std::vector<platform::DirEntry> HostDos::find(std::string_view pattern) {
     std::vector<platform::DirEntry> out;
+    if (pattern.empty() || pattern.back() == '\\' || pattern.back() == '/' || pattern.back() == ':')
+        return out; // a directory or drive alone names no file to look for
     Resolved where = resolve(pattern);
     if (where.error != DosError::None || where.nullDevice || where.given.empty())
         return out;

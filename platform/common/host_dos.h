@@ -53,6 +53,8 @@ class HostDos final : public platform::Dos {
         std::string host() const;
     };
 
+    // Picks the drive whose directory holds `here` and its current directory.
+    void startIn(const std::string& here);
     Drive* drive(char letter);
     Resolved resolve(std::string_view path);
     platform::DosError checkWritable(const Resolved& where) const;

@@ -36,8 +36,9 @@ std::pair<int, int> ScreenBuffer::write(int column, int row, std::string_view cp
                                         std::uint8_t attr) {
     if (row < 0 || row >= size_.rows)
         return {column, 0};
+    long end = static_cast<long>(column) + static_cast<long>(cp437.size());
     int first = std::max(column, 0);
-    int last = std::min<long>(column + static_cast<long>(cp437.size()), size_.columns);
+    int last = static_cast<int>(std::min<long>(end, size_.columns));
     for (int c = first; c < last; ++c) {
         auto ch = static_cast<std::uint8_t>(cp437[static_cast<std::size_t>(c - column)]);
         cells_[static_cast<std::size_t>(row * size_.columns + c)] = {ch, attr};

@@ -312,6 +312,8 @@ TEST_F(HostDosTest, FindListsMatchesSortedByName) {
         {"X\\*.SEL", {"IN.SEL"}},
         {"readme", {"README"}},
         {"NOSUCH\\*.*", {}},
+        {"X\\", {}}, // a directory alone names no file
+        {"D:", {}},
         {"*.XYZ", {}},
     };
     for (const auto& c : cases) {
