@@ -387,4 +387,10 @@ std::optional<std::string> HostDos::hostPath(std::string_view path) {
     return where.host();
 }
 
+std::unique_ptr<platform::Dos> makeDos(const platform::Environment& env) {
+    std::error_code ec;
+    std::string cwd = fs::current_path(ec).string();
+    return std::make_unique<HostDos>(env, ec ? std::string("/") : cwd);
+}
+
 } // namespace common

@@ -4,6 +4,7 @@
 #include "platform/environment.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,5 +63,9 @@ class HostDos final : public platform::Dos {
     std::array<std::optional<Drive>, 26> drives_;
     char current_ = 'C';
 };
+
+// The DOS layer of this process: its environment's drives, started in the
+// process's current directory.
+std::unique_ptr<platform::Dos> makeDos(const platform::Environment& env);
 
 } // namespace common

@@ -1,6 +1,7 @@
 #include "common/host_dos.h"
 #include "temp_dir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace common {
@@ -378,6 +379,21 @@ TEST_F(HostDosTest, CreateNewMakesAFreshFileOnce) {
     EXPECT_EQ(dos.open("c:\\~chk0001.tmp", FileMode::CreateNew, Translation::Binary).error,
               DosError::FileExists);
     EXPECT_EQ(dos.remove("C:\\~CHK0001.TMP"), DosError::None);
+}
+
+} // namespace
+} // namespace common
+
+namespace common {
+namespace {
+
+TEST(MakeDos, StartsInTheProcessDirectoryOnDriveC) {
+    platform::MapEnvironment env; // C is "/"
+    auto dos = makeDos(env);
+    std::string expected = std::filesystem::canonical(std::filesystem::current_path()).string();
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    EXPECT_EQ(dos->currentDrive(), 'C');
+    EXPECT_EQ(dos->currentDirectory('C'), expected);
 }
 
 } // namespace

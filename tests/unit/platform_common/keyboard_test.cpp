@@ -1,4 +1,5 @@
 #include "common/key_mapper.h"
+#include "common/keyboard_factory.h"
 #include "common/piped_keyboard.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,13 @@ TEST(PipedKeyboardDeathTest, ProgramWaitingPastTheEndIsEndedWithOneLine) {
     };
     EXPECT_EXIT(waitForever(), ::testing::ExitedWithCode(3),
                 "^keyboard input ended while a key was awaited\n$");
+}
+
+TEST(KeyboardFactory, HeadlessRunsReadStandardInputAsAPipe) {
+    platform::MapEnvironment env;
+    env.set("BMC_SCREEN", "headless");
+    auto keyboard = common::makeKeyboard(env);
+    EXPECT_NE(dynamic_cast<PipedKeyboard*>(keyboard.get()), nullptr);
 }
 
 TEST(KeyMapper, WaitsForTheRestOfASequence) {
