@@ -86,11 +86,15 @@ BmcResult KcsInterface::write(std::span<const std::uint8_t> message) {
 
 KcsReadResult KcsInterface::read(std::array<std::uint8_t, kKcsBufferSize>& buffer) {
     std::size_t count = 0;
-    while (count < buffer.size()) {
+    for (;;) {
         const Wait w = waitIbfClear();
         if (!w.ok)
             return {BmcResult::KcsTimeout, count};
         if (stateOf(w.status) == kStateRead) {
+            // A byte beyond the full buffer: the response is too long. A
+            // response of exactly the buffer's size still ends normally.
+            if (count == buffer.size())
+                return {BmcResult::KcsTooLong, count};
             if (!waitObfSet().ok)
                 return {BmcResult::KcsTimeout, count};
             buffer[count++] = ports_.in8(kKcsDataPort);
@@ -109,7 +113,6 @@ KcsReadResult KcsInterface::read(std::array<std::uint8_t, kKcsBufferSize>& buffe
         ports_.in8(kKcsDataPort);
         return {BmcResult::Ok, count};
     }
-    return {BmcResult::KcsTooLong, count};
 }
 
 // One GET_STATUS/ABORT sequence. True when the interface is idle afterwards;
