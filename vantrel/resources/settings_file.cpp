@@ -176,6 +176,8 @@ std::int32_t SettingsFile::getSettingInt(std::string_view section, std::string_v
 
 SettingsResult SettingsFile::writeSetting(std::string_view fileName, std::string_view section,
                                           std::string_view key, std::string_view value) {
+    if (cachedFile_ == fileName)
+        releaseSettingsCache(); // the cached text is about to be stale
     const std::string temporary = temporaryNameFor(dos_, fileName);
     if (temporary.empty() || dos_.rename(fileName, temporary) != platform::DosError::None)
         return SettingsResult::CannotOpen;
