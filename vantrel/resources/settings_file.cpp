@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <limits>
 
 namespace vantrel {
@@ -20,9 +19,9 @@ std::string temporaryNameFor(platform::Dos& dos, std::string_view fileName) {
     const std::string directory(slash == std::string_view::npos ? std::string_view{}
                                                                 : fileName.substr(0, slash + 1));
     for (int n = 0; n < kTemporaryNameTries; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "SET%05d.TMP", n);
-        const std::string candidate = directory + name;
+        std::string number = std::to_string(n);
+        number.insert(0, 5 - number.size(), '0');
+        const std::string candidate = directory + "SET" + number + ".TMP";
         if (!dos.fileSize(candidate))
             return candidate;
     }

@@ -117,6 +117,13 @@ TEST_F(SettingsFileTest, CacheHoldsTheFileUntilReleased) {
     EXPECT_EQ(out, "other");
 }
 
+TEST_F(SettingsFileTest, WriteMakesTheCacheReadTheFileAgain) {
+    dos.put(kFile, "[S]\r\nKey = old\r\n");
+    EXPECT_EQ(value("S", "Key"), "old");
+    ASSERT_EQ(settings.writeSetting(kFile, "S", "Key", "new"), SettingsResult::Ok);
+    EXPECT_EQ(value("S", "Key"), "new");
+}
+
 TEST(SettingNumber, ReadsLikeADecimalConversion) {
     struct Case {
         const char* text;
@@ -221,6 +228,15 @@ TEST_F(SettingsFileTest, WriteFailuresLeaveTheFileAsItWas) {
         EXPECT_EQ(caseDos.bytes(kFile), original);
         EXPECT_EQ(caseDos.fileCount(), 1u);
     }
+}
+
+TEST_F(SettingsFileTest, TemporaryNameAvoidsExistingFiles) {
+    dos.put("SET00000.TMP", "someone else's file");
+    dos.put(kFile, "[S]\r\nKey = old\r\n");
+    ASSERT_EQ(settings.writeSetting(kFile, "S", "Key", "new"), SettingsResult::Ok);
+    EXPECT_EQ(dos.bytes("SET00000.TMP"), "someone else's file");
+    EXPECT_EQ(dos.bytes(kFile), "\r\n[S]\r\nKey = new");
+    EXPECT_EQ(dos.fileCount(), 2u);
 }
 
 TEST_F(SettingsFileTest, WriteToAMissingFileCreatesNothing) {
