@@ -1,0 +1,168 @@
+#include "bmc/kcs_interface.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::uint8_t kObf = 0x01;
+constexpr std::uint8_t kIbf = 0x02;
+constexpr std::uint8_t kStateMask = 0xC0;
+constexpr std::uint8_t kStateIdle = 0x00;
+constexpr std::uint8_t kStateRead = 0x40;
+constexpr std::uint8_t kStateWrite = 0x80;
+
+constexpr std::uint8_t kGetStatusAbort = 0x60;
+constexpr std::uint8_t kWriteStart = 0x61;
+constexpr std::uint8_t kWriteEnd = 0x62;
+constexpr std::uint8_t kReadByte = 0x68;
+
+constexpr std::uint8_t stateOf(std::uint8_t status) {
+    return status & kStateMask;
+}
+
+} // namespace
+
+bool KcsInterface::present() {
+    if (ports_.in8(kKcsStatusPort) != 0xFF)
+        return true;
+    return ports_.in8(kKcsDataPort) != 0xFF;
+}
+
+KcsInterface::Wait KcsInterface::waitIbfClear() {
+    const std::uint64_t deadline = clock_.millis() + kWaitMillis;
+    for (;;) {
+        const std::uint8_t s = status();
+        if ((s & kIbf) == 0)
+            return {true, s};
+        if (clock_.millis() >= deadline)
+            return {false, s};
+    }
+}
+
+KcsInterface::Wait KcsInterface::waitObfSet() {
+    const std::uint64_t deadline = clock_.millis() + kWaitMillis;
+    for (;;) {
+        const std::uint8_t s = status();
+        if ((s & kObf) != 0)
+            return {true, s};
+        if (clock_.millis() >= deadline)
+            return {false, s};
+    }
+}
+
+void KcsInterface::drainObf(std::uint8_t s) {
+    if ((s & kObf) != 0)
+        ports_.in8(kKcsDataPort);
+}
+
+// One control or data byte of the write phase: the BMC must take it and stay
+// in the write state.
+BmcResult KcsInterface::writeControl(std::uint16_t port, std::uint8_t value) {
+    ports_.out8(port, value);
+    const Wait w = waitIbfClear();
+    if (!w.ok)
+        return BmcResult::KcsTimeout;
+    if (stateOf(w.status) != kStateWrite)
+        return BmcResult::KcsBadState;
+    drainObf(w.status);
+    return BmcResult::Ok;
+}
+
+BmcResult KcsInterface::write(std::span<const std::uint8_t> message) {
+    const Wait ready = waitIbfClear();
+    if (!ready.ok)
+        return BmcResult::KcsBusy;
+    drainObf(ready.status);
+    BmcResult r = writeControl(kKcsStatusPort, kWriteStart);
+    for (std::size_t i = 0; r == BmcResult::Ok && i + 1 < message.size(); ++i)
+        r = writeControl(kKcsDataPort, message[i]);
+    if (r == BmcResult::Ok)
+        r = writeControl(kKcsStatusPort, kWriteEnd);
+    if (r != BmcResult::Ok)
+        return r;
+    ports_.out8(kKcsDataPort, message.back());
+    return BmcResult::Ok;
+}
+
+KcsReadResult KcsInterface::read(std::array<std::uint8_t, kKcsBufferSize>& buffer) {
+    std::size_t count = 0;
+    for (;;) {
+        const Wait w = waitIbfClear();
+        if (!w.ok)
+            return {BmcResult::KcsTimeout, count};
+        if (stateOf(w.status) == kStateRead) {
+            // A byte beyond the full buffer: the response is too long. A
+            // response of exactly the buffer's size still ends normally.
+            if (count == buffer.size())
+                return {BmcResult::KcsTooLong, count};
+            if (!waitObfSet().ok)
+                return {BmcResult::KcsTimeout, count};
+            buffer[count++] = ports_.in8(kKcsDataPort);
+            ports_.out8(kKcsDataPort, kReadByte);
+            continue;
+        }
+        if (stateOf(w.status) != kStateIdle) {
+            // The outcome of the recovery shows in the state read after it.
+            recover();
+            if (stateOf(status()) != kStateIdle)
+                return {BmcResult::KcsBadState, count};
+        }
+        // Idle: the BMC ends the message with a dummy byte.
+        if (!waitObfSet().ok)
+            return {BmcResult::KcsTimeout, count};
+        ports_.in8(kKcsDataPort);
+        return {BmcResult::Ok, count};
+    }
+}
+
+// One GET_STATUS/ABORT sequence. True when the interface is idle afterwards;
+// a wait that runs out sets `failure` and ends the recovery.
+bool KcsInterface::recoverOnce(BmcResult& failure) {
+    failure = BmcResult::KcsTimeout;
+    if (!waitIbfClear().ok)
+        return false;
+    ports_.out8(kKcsStatusPort, kGetStatusAbort);
+    Wait w = waitIbfClear();
+    if (!w.ok)
+        return false;
+    drainObf(w.status);
+    ports_.out8(kKcsDataPort, 0x00);
+    w = waitIbfClear();
+    if (!w.ok)
+        return false;
+    failure = BmcResult::KcsBadState;
+    if (stateOf(w.status) != kStateRead)
+        return false;
+    if (!waitIbfClear().ok) {
+        failure = BmcResult::KcsTimeout;
+        return false;
+    }
+    ports_.in8(kKcsDataPort); // the interface's status code
+    ports_.out8(kKcsDataPort, kReadByte);
+    w = waitIbfClear();
+    if (!w.ok) {
+        failure = BmcResult::KcsTimeout;
+        return false;
+    }
+    if (stateOf(w.status) != kStateIdle)
+        return false;
+    if (!waitObfSet().ok) {
+        failure = BmcResult::KcsTimeout;
+        return false;
+    }
+    ports_.in8(kKcsDataPort);
+    return true;
+}
+
+BmcResult KcsInterface::recover() {
+    for (int attempt = 0; attempt < kRecoveryAttempts; ++attempt) {
+        BmcResult failure = BmcResult::Ok;
+        if (recoverOnce(failure))
+            return BmcResult::Ok;
+        if (failure == BmcResult::KcsTimeout)
+            return failure;
+    }
+    return BmcResult::KcsBadState;
+}
+
+} // namespace vantrel
