@@ -1,6 +1,7 @@
 // Opening and checking of input files (LibFunct).
 #include "input/lib_funct.h"
 
+#include <cctype>
 #include <vector>
 
 namespace pellam {
@@ -16,12 +17,12 @@ bool namesAPath(std::string_view name) {
     return name.find_first_of("\\/:") != std::string_view::npos;
 }
 
-// PATH holds DOS directories separated by ';' ("C:\TOOLS;D:\BIN") or, as on
-// the host, directories separated by ':' ("/usr/local/bin:/usr/bin"). A value
-// with a ';' or a leading drive letter is read the DOS way.
+// A PATH value with a ';' or a leading drive letter ("C:\TOOLS;D:\BIN") is
+// read the DOS way, any other as host directories ("/usr/local/bin:/usr/bin").
 std::vector<std::string> pathDirectories(std::string_view path) {
     const bool dosStyle =
-        path.find(';') != std::string_view::npos || (path.size() >= 2 && path[1] == ':');
+        path.find(';') != std::string_view::npos ||
+        (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':');
     const char separator = dosStyle ? ';' : ':';
     std::vector<std::string> dirs;
     std::size_t start = 0;
@@ -52,21 +53,21 @@ std::vector<std::uint8_t> readAll(platform::DosFile& file) {
 
 } // namespace
 
-// The current directory first, then every PATH directory (a name that already
-// holds a drive or directory is looked up as given only).
-bool LibFunct::foundForReading(std::string_view name) {
-    if (run_.dos.fileSize(name))
-        return true;
+std::optional<std::string> findInputFile(platform::Dos& dos, const platform::Environment& env,
+                                         std::string_view name) {
+    if (dos.fileSize(name))
+        return std::string(name);
     if (namesAPath(name))
-        return false;
-    const auto path = run_.env.get("PATH");
+        return std::nullopt;
+    const auto path = env.get("PATH");
     if (!path)
-        return false;
+        return std::nullopt;
     for (const std::string& dir : pathDirectories(*path)) {
-        if (run_.dos.fileSize(joinPath(dir, name)))
-            return true;
+        std::string candidate = joinPath(dir, name);
+        if (dos.fileSize(candidate))
+            return candidate;
     }
-    return false;
+    return std::nullopt;
 }
 
 // Line by line from 1: bytes 20h-7Fh, CR, tab, and Ctrl-Z as the very last
@@ -96,7 +97,7 @@ ErrorCode LibFunct::checkContent(platform::DosFile& file) {
 }
 
 ErrorCode LibFunct::openInput(std::string_view name, FileRecord& record, OpenMode mode) {
-    const bool found = foundForReading(name);
+    const bool found = findInputFile(run_.dos, run_.env, name).has_value();
     if (mode == OpenMode::Read && !found)
         return ErrorCode::kInputOpenFailed;
     // Opened by the given name, not by the place the search found.

@@ -4,6 +4,7 @@
 #include "input/file_record.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,13 +84,19 @@ class LibFunct {
     void writeDumpLines(std::span<const std::uint8_t> bytes);
     bool writeRunLog(std::string_view text);
     void bell();
-    bool foundForReading(std::string_view name);
     ErrorCode checkContent(platform::DosFile& file);
     ErrorCode entryLoop(std::string_view label, std::string_view defaultText, std::size_t maxLength,
                         std::string& value, Echo echo, bool confirm);
 
     RunContext& run_;
 };
+
+// Where an input file is found: the name itself (the current directory, or
+// the drive and directory it names), else the first PATH directory holding
+// it. PATH may list DOS directories separated by ';' or host directories
+// separated by ':' (a host directory is read as a path on the current drive).
+std::optional<std::string> findInputFile(platform::Dos& dos, const platform::Environment& env,
+                                         std::string_view name);
 
 // The text itself, or an empty text when it holds a character below 20h or
 // above 7Fh (keeps control characters off the screen).
