@@ -97,10 +97,10 @@ ErrorCode LibFunct::checkContent(platform::DosFile& file) {
 }
 
 ErrorCode LibFunct::openInput(std::string_view name, FileRecord& record, OpenMode mode) {
-    const bool found = findInputFile(run_.dos, run_.env, name).has_value();
-    if (mode == OpenMode::Read && !found)
+    // Only text reads look the name up first; every mode then opens the name
+    // itself, not the place the search found.
+    if (mode == OpenMode::Read && !findInputFile(run_.dos, run_.env, name))
         return ErrorCode::kInputOpenFailed;
-    // Opened by the given name, not by the place the search found.
     platform::OpenResult opened = run_.dos.open(
         name, mode == OpenMode::Write ? platform::FileMode::Write : platform::FileMode::Read,
         mode == OpenMode::ReadChecked ? platform::Translation::Binary
@@ -110,13 +110,14 @@ ErrorCode LibFunct::openInput(std::string_view name, FileRecord& record, OpenMod
     platform::DosFile& file = *opened.file;
     const std::uint64_t size = file.size();
     ErrorCode result = ErrorCode::kSuccess;
-    if (size == 0 && mode != OpenMode::Write)
-        result = ErrorCode::kAlreadyReported;
-    else if (size > kMaxInputFileSize) {
+    if (size == 0 && mode != OpenMode::Write) {
+        result = ErrorCode::kAlreadyReported; // an empty input file: nothing to say
+    } else if (size > kMaxInputFileSize) {
         run_.report(ErrorCode::kInvalidFileSize);
         result = ErrorCode::kAlreadyReported;
-    } else if (mode == OpenMode::ReadChecked)
+    } else if (mode == OpenMode::ReadChecked) {
         result = checkContent(file);
+    }
     if (result == ErrorCode::kSuccess && !file.seek(0))
         result = ErrorCode::kInputOpenFailed;
     if (result != ErrorCode::kSuccess) {
