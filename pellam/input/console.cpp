@@ -72,6 +72,26 @@ void LibFunct::bell() {
     run_.out.write(std::string_view(&kBell, 1));
 }
 
+// One key of the line editor other than the ending keys; false when the key
+// is refused with the bell.
+bool LibFunct::applyEditKey(std::string& text, platform::KeyWord key, std::size_t maxLength) {
+    const char c = characterOf(key);
+    if (key == keys::kBackspace) {
+        if (text.empty())
+            return false;
+        text.pop_back();
+    } else if (key == keys::kEscape) {
+        text.clear();
+    } else if (c == '%') {
+        // Ignored: the entry may end up in formatted output.
+    } else if (printable(c)) {
+        if (text.size() >= maxLength)
+            return false;
+        text.push_back(c);
+    }
+    return true;
+}
+
 EditEnd LibFunct::editLine(std::string& text, std::size_t maxLength, std::string_view label,
                            Echo echo) {
     const std::string labelText(label);
@@ -88,22 +108,8 @@ EditEnd LibFunct::editLine(std::string& text, std::size_t maxLength, std::string
                 return EditEnd::Enter;
             return key == keys::kCtrlC ? EditEnd::CtrlC : EditEnd::EndOfInput;
         }
-        const char c = characterOf(key);
-        if (key == keys::kBackspace) {
-            if (text.empty())
-                bell();
-            else
-                text.pop_back();
-        } else if (key == keys::kEscape) {
-            text.clear();
-        } else if (c == '%') {
-            // Refused: the entry may end up in formatted output.
-        } else if (printable(c)) {
-            if (text.size() < maxLength)
-                text.push_back(c);
-            else
-                bell();
-        }
+        if (!applyEditKey(text, key, maxLength))
+            bell();
     }
 }
 

@@ -84,6 +84,7 @@ class LibFunct {
     void writeDumpLines(std::span<const std::uint8_t> bytes);
     bool writeRunLog(std::string_view text);
     void bell();
+    static bool applyEditKey(std::string& text, platform::KeyWord key, std::size_t maxLength);
     ErrorCode checkContent(platform::DosFile& file);
     ErrorCode entryLoop(std::string_view label, std::string_view defaultText, std::size_t maxLength,
                         std::string& value, Echo echo, bool confirm);

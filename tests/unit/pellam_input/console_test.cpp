@@ -35,6 +35,11 @@ TEST_F(ConsoleTest, SayWritesConsoleAndRunLog) {
     EXPECT_EQ(rig.dos.contents("LOG.TMP"), "Reading SDR Repository.\r\n");
 }
 
+TEST_F(ConsoleTest, SayWithoutRunLogOnlyPrints) {
+    EXPECT_EQ(lib.say("Display Board Area\n"), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.out.text(), "Display Board Area\n");
+}
+
 TEST_F(ConsoleTest, SayReportsAFailedRunLogWriteAfterTheConsoleText) {
     rig.run.runLog =
         rig.dos.open("LOG.TMP", platform::FileMode::Write, platform::Translation::Text).file;

@@ -129,6 +129,26 @@ TEST_F(InputFileTest, LongLinesOfUncheckedFilesComeInPieces) {
     EXPECT_EQ(record.line, std::string(45, 'x') + "\n");
 }
 
+TEST_F(InputFileTest, RewindStartsOverWithTheLineCount) {
+    ASSERT_EQ(open("one\ntwo\n", OpenMode::Read), ErrorCode::kSuccess);
+    ASSERT_TRUE(record.readLine());
+    ASSERT_TRUE(record.readLine());
+    record.cursor = 2;
+    ASSERT_TRUE(record.rewind());
+    EXPECT_EQ(record.lineCount, 0u);
+    EXPECT_FALSE(record.cursor);
+    ASSERT_TRUE(record.readLine());
+    EXPECT_EQ(record.line, "one\n");
+    EXPECT_EQ(record.lineCount, 1u);
+}
+
+TEST_F(InputFileTest, AFileThatCannotBeCreatedGives261) {
+    rig.dos.failOpen("MASTER.ATE");
+    EXPECT_EQ(lib.openInput("MASTER.ATE", record, OpenMode::Write), ErrorCode::kInputOpenFailed);
+    EXPECT_FALSE(record.isOpen());
+    EXPECT_EQ(rig.out.text(), "");
+}
+
 TEST(FindInputFile, SearchesTheCurrentDirectoryThenPath) {
     struct Case {
         const char* name;
