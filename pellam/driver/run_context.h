@@ -6,6 +6,7 @@
 #include "platform/dos.h"
 #include "platform/environment.h"
 #include "platform/keyboard.h"
+#include "platform/platform.h"
 
 #include <array>
 #include <cstdint>
@@ -79,6 +80,9 @@ class RunContext {
     RunContext(const ConsolePlatform& machine, OutputSink& out)
         : keyboard(machine.keyboard), dos(machine.dos), env(machine.env), clock(machine.clock),
           out(out), errors(out) {}
+    RunContext(platform::Platform& machine, OutputSink& out)
+        : RunContext(ConsolePlatform{machine.keyboard, machine.dos, machine.env, machine.clock},
+                     out) {}
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 
