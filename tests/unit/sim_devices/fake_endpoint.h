@@ -11,7 +11,7 @@ namespace sim::test {
 
 // A BMC that records what reaches it and answers every request with `reply`.
 class FakeEndpoint final : public BmcEndpoint {
-public:
+  public:
     BmcReply reply{{0x1C, 0x01, 0x00, 0x20, 0x01, 0x10, 0x01, 0x51}, true, RegisterFault::None};
     bool waiting = false;
     std::vector<Bytes> requests;

@@ -3,9 +3,8 @@
 #include "sim/devices/port_bus.h"
 #include "sim/devices/virtual_clock.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,7 @@ constexpr std::uint8_t kWriteState = 0x80;
 constexpr std::uint8_t kErrorState = 0xC0;
 
 class KcsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { kcs.attachTo(bus); }
 
     std::uint8_t status() { return bus.in8(kCmd); }
@@ -119,12 +118,9 @@ struct Step {
 TEST_F(KcsTest, WholeExchangeFollowsTheKcsFlow) {
     const Bytes& reply = bmc.reply.bytes;
     std::vector<Step> steps = {
-        {Op::Status, 0, kIdle},
-        {Op::Command, KcsDevice::kWriteStart, kWriteState | kCd},
-        {Op::Data, 0x18, kWriteState},
-        {Op::Command, KcsDevice::kWriteEnd, kWriteState | kCd},
-        {Op::Requests, 0, 0},
-        {Op::Data, 0x01, kReadState | kObf},
+        {Op::Status, 0, kIdle},        {Op::Command, KcsDevice::kWriteStart, kWriteState | kCd},
+        {Op::Data, 0x18, kWriteState}, {Op::Command, KcsDevice::kWriteEnd, kWriteState | kCd},
+        {Op::Requests, 0, 0},          {Op::Data, 0x01, kReadState | kObf},
         {Op::Requests, 0, 1},
     };
     for (std::size_t i = 0; i < reply.size(); ++i) {
