@@ -22,6 +22,11 @@ std::int64_t toSeconds(const ClockStart& start) {
 
 VirtualClock::VirtualClock(ClockStart start) : startSeconds_(toSeconds(start)) {}
 
+std::uint32_t VirtualClock::secondsSinceEpoch() const {
+    return static_cast<std::uint32_t>(startSeconds_ +
+                                      static_cast<std::int64_t>(nanos_ / kNanosPerSecond));
+}
+
 std::uint64_t VirtualClock::millis() {
     advance(kClockReadNanos);
     return nanos_ / 1'000'000;

@@ -28,6 +28,10 @@ class VirtualClock final : public platform::Clock {
     std::uint64_t nanos() const { return nanos_; }
     void advance(std::uint64_t nanoseconds) { nanos_ += nanoseconds; }
 
+    // Local time as seconds since 1970-01-01 00:00:00 (IPMI time stamps),
+    // without charging for the look.
+    std::uint32_t secondsSinceEpoch() const;
+
     std::uint64_t millis() override;
     std::uint64_t micros() override;
     void delay(std::uint32_t milliseconds) override;

@@ -43,6 +43,14 @@ TEST(VirtualClockTest, DelayAdvancesExactly) {
     EXPECT_EQ(clock.micros() - before, 3000u);
 }
 
+TEST(VirtualClockTest, EpochSecondsForTimeStamps) {
+    VirtualClock clock;
+    const std::uint32_t start = clock.secondsSinceEpoch();
+    EXPECT_EQ(start, 1767254400u) << "2026-01-01 08:00:00";
+    clock.delay(2500);
+    EXPECT_EQ(clock.secondsSinceEpoch(), start + 2);
+}
+
 TEST(VirtualClockTest, WallClockRunsFromTheConfiguredStart) {
     struct Case {
         const char* what;
