@@ -29,6 +29,7 @@ namespace sim {
 // - ErrorState: the interface enters the error state instead of answering;
 // - no answer: the interface turns to the read state but OBF never comes, so
 //   the write phase succeeds and the read phase times out waiting for OBF.
+// The SMBus faults have no meaning here: such a reply is delivered as it is.
 class KcsDevice final : public PortDevice {
   public:
     static constexpr std::uint16_t kDataPort = 0xCA2;

@@ -170,24 +170,30 @@ void SmbusController::completeWrite() {
     }
 }
 
+// The KCS register faults have no meaning on this bus: such a reply is
+// delivered as it is.
 void SmbusController::deliverRequest() {
     const BmcReply reply = mbmc_->handle(written_);
     response_.clear();
-    if (reply.fault == RegisterFault::SmbusDeviceError) {
+    switch (reply.fault) {
+    case RegisterFault::SmbusDeviceError:
         responseError_ = kDeviceError;
-    } else if (reply.fault == RegisterFault::SmbusBusError) {
-        responseError_ = kBusError;
-    } else if (!reply.answered) {
-        responseError_ = kDeviceError; // nothing to send: the read address is not acknowledged
-        finish(kIntr);
+        finish(kDeviceError);
         return;
-    } else {
+    case RegisterFault::SmbusBusError:
+        responseError_ = kBusError;
+        finish(kBusError);
+        return;
+    default:
+        break;
+    }
+    if (reply.answered) {
         responseError_ = 0;
         response_ = reply.bytes;
-        finish(kIntr);
-        return;
+    } else {
+        responseError_ = kDeviceError; // nothing to send: the read address goes unacknowledged
     }
-    finish(responseError_);
+    finish(kIntr);
 }
 
 void SmbusController::finish(std::uint8_t bits) {

@@ -335,6 +335,16 @@ TEST_F(KcsTest, ErrorStateFaultReplacesTheAnswer) {
     EXPECT_EQ(bmc.requests.size(), 1u);
 }
 
+TEST_F(KcsTest, SmbusFaultsMeanNothingHere) {
+    for (const RegisterFault fault :
+         {RegisterFault::SmbusDeviceError, RegisterFault::SmbusBusError}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        bmc.reply.fault = fault;
+        EXPECT_EQ(writePhase({0x18, 0x01}), kReadState | kObf);
+        EXPECT_EQ(readPhase(), bmc.reply.bytes);
+    }
+}
+
 TEST_F(KcsTest, UnansweredRequestLeavesTheReadPhaseWithoutData) {
     bmc.reply.answered = false;
     bmc.reply.bytes.clear();

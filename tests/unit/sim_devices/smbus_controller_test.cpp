@@ -298,6 +298,8 @@ TEST_F(SmbusTest, FailuresShowInTheStatusRegister) {
          S::kBusError, 1},
         {"BMC never answers", true, 0x84, 0x02, RegisterFault::None, false, S::kIntr,
          S::kDeviceError, 1},
+        {"KCS fault means nothing here", true, 0x84, 0x02, RegisterFault::IbfStuck, true, S::kIntr,
+         kBusy | kDone, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -315,6 +317,9 @@ TEST_F(SmbusTest, FailuresShowInTheStatusRegister) {
         out(S::kCommand, S::kResponseCommand);
         out(S::kControl, kStartBlock);
         EXPECT_EQ(in(S::kStatus), c.readStart) << "busy clears with the error";
+        for (int i = 0; i < 64 && (in(S::kStatus)&kDone) != 0; ++i) {
+            out(S::kStatus, kDone); // finish a read that did start
+        }
         out(S::kStatus, 0xFE);
 
         // A good request afterwards is answered normally.
