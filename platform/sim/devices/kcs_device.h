@@ -1,0 +1,101 @@
+#pragma once
+
+#include "sim/bmc/bmc_model.h"
+#include "sim/devices/port_bus.h"
+#include "sim/devices/virtual_clock.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sim {
+
+// The BMC side of the IPMI KCS system interface: data register at 0CA2h,
+// status (read) / command (write) register at 0CA3h.
+//
+// Every host write sets IBF; the BMC takes the byte after a short virtual
+// processing time and clears IBF. The state bits follow the IPMI KCS flow:
+// WRITE_START enters the write state, WRITE_END announces the last byte,
+// after which the request goes to the BMC endpoint and the interface turns
+// to the read state with the first response byte in the output register
+// (OBF). Each READ byte loads the next one; after the last the interface goes
+// idle with a dummy byte. GET_STATUS/ABORT followed by a data byte returns the
+// last error code as a one-byte read phase. Illegal control codes put the
+// interface in the error state, from which only GET_STATUS/ABORT or a new
+// WRITE_START leaves.
+//
+// Register faults of the endpoint's reply:
+// - IbfStuck: IBF is never cleared again (the BMC stopped taking bytes), so
+//   both the end of the write phase and every later exchange time out;
+// - ErrorState: the interface enters the error state instead of answering;
+// - no answer: the interface turns to the read state but OBF never comes, so
+//   the write phase succeeds and the read phase times out waiting for OBF.
+// The SMBus faults have no meaning here: such a reply is delivered as it is.
+class KcsDevice final : public PortDevice {
+  public:
+    static constexpr std::uint16_t kDataPort = 0xCA2;
+    static constexpr std::uint16_t kStatusPort = 0xCA3;
+
+    static constexpr std::uint8_t kObf = 0x01;
+    static constexpr std::uint8_t kIbf = 0x02;
+    static constexpr std::uint8_t kSmsAtn = 0x04;
+    static constexpr std::uint8_t kCommandLast = 0x08; // C/D: last write went to 0CA3h
+
+    enum class State : std::uint8_t { Idle = 0, Read = 1, Write = 2, Error = 3 };
+
+    static constexpr std::uint8_t kGetStatusAbort = 0x60;
+    static constexpr std::uint8_t kWriteStart = 0x61;
+    static constexpr std::uint8_t kWriteEnd = 0x62;
+    static constexpr std::uint8_t kRead = 0x68;
+
+    // Status codes returned by GET_STATUS/ABORT.
+    static constexpr std::uint8_t kNoError = 0x00;
+    static constexpr std::uint8_t kAbortedByCommand = 0x01;
+    static constexpr std::uint8_t kIllegalControlCode = 0x02;
+    static constexpr std::uint8_t kLengthError = 0x06;
+    static constexpr std::uint8_t kUnspecifiedError = 0xFF;
+
+    // Virtual time the BMC needs to take one byte, and to produce a response.
+    static constexpr std::uint64_t kByteNanos = 2'000;
+    static constexpr std::uint64_t kResponseNanos = 15'000;
+    static constexpr std::size_t kMaxRequest = 272;
+
+    KcsDevice(VirtualClock& clock, BmcEndpoint& bmc) : clock_(clock), bmc_(bmc) {}
+    void attachTo(PortBus& bus);
+
+    std::uint8_t in8(std::uint16_t port) override;
+    void out8(std::uint16_t port, std::uint8_t value) override;
+
+  private:
+    void hostWrite(std::uint8_t value, bool command, std::uint64_t processingNanos);
+    void settle();
+    void takeCommand(std::uint8_t code);
+    void takeData(std::uint8_t value);
+    void takeRequestByte(std::uint8_t value);
+    void dispatch();
+    void loadNextByte();
+    void enterError(std::uint8_t code);
+    void beginTransaction();
+    std::uint8_t status() const;
+
+    VirtualClock& clock_;
+    BmcEndpoint& bmc_;
+
+    State state_ = State::Idle;
+    bool ibf_ = false;
+    bool obf_ = false;
+    bool commandLast_ = false;
+    std::uint8_t input_ = 0;
+    std::uint8_t output_ = 0;
+    std::uint64_t readyAt_ = 0;
+
+    bool writeEnd_ = false;     // WRITE_END seen: the next data byte is the last
+    bool abortPending_ = false; // GET_STATUS/ABORT seen: the next data byte asks for the code
+    bool ibfStuck_ = false;
+    bool silent_ = false; // the BMC will never answer this request
+    std::uint8_t errorCode_ = kNoError;
+    Bytes request_;
+    Bytes response_;
+    std::size_t next_ = 0;
+};
+
+} // namespace sim
