@@ -44,7 +44,8 @@ Reply setUserPassword(Runtime& runtime, const Controller&, const Request& reques
         runtime.passwordAccepted = true;
         return ok();
     }
-    if (mbmcProtected(runtime))
+    // The mBMC's password lies in its protected memory.
+    if (runtime.state.interface == InterfaceKind::Mbmc && mbmcProtected(runtime))
         return fail(Cc::InsufficientPrivilege);
     std::copy_n(password.begin(), stored.size(), stored.begin());
     runtime.changed = true;
