@@ -3,7 +3,6 @@
 #include "sim/bmc/bmc_model.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <numeric>
 #include <string>
@@ -13,7 +12,7 @@ namespace sim::test {
 // A BMC over a machine the test fills first; requests and replies are wire
 // bytes.
 class BmcFixture : public ::testing::Test {
-protected:
+  protected:
     MachineState state;
 
     BmcModel& bmc() {
@@ -37,7 +36,7 @@ protected:
         return Bytes(reply.begin() + 3, reply.end());
     }
 
-private:
+  private:
     std::unique_ptr<BmcModel> model_;
 };
 

@@ -4,8 +4,8 @@ namespace sim::test {
 namespace {
 
 // An IPMB request frame from the BMC (20h) with requester LUN 2.
-Bytes ipmbRequest(std::uint8_t responder, std::uint8_t netFnLun, std::uint8_t seq,
-                  std::uint8_t cmd, const Bytes& data) {
+Bytes ipmbRequest(std::uint8_t responder, std::uint8_t netFnLun, std::uint8_t seq, std::uint8_t cmd,
+                  const Bytes& data) {
     Bytes frame{responder, netFnLun};
     frame.push_back(checksumOf(frame, 0, 2));
     frame.push_back(0x20);
@@ -17,7 +17,7 @@ Bytes ipmbRequest(std::uint8_t responder, std::uint8_t netFnLun, std::uint8_t se
 }
 
 class BridgeTest : public BmcFixture {
-protected:
+  protected:
     void SetUp() override {
         Satellite board;
         board.address = 0x28;
@@ -50,16 +50,16 @@ TEST_F(BridgeTest, BridgedFruReadWithIpmi10CommandPair) {
     EXPECT_EQ(sendMessage(0x34, ipmbRequest(0x28, 0x28, 1, 0x11, {0x00, 0x00, 0x00, 0x02})),
               (Bytes{0x1C, 0x34, 0x00}));
     EXPECT_TRUE(bmc().messageWaiting());
-    EXPECT_EQ(send({0x18, 0x33}), (Bytes{0x1C, 0x33, 0x00, 0x00, 0x2E, 0xB2, 0x28, 0x04, 0x11,
-                                         0x00, 0x02, 0x40, 0x41, 0x40}));
+    EXPECT_EQ(send({0x18, 0x33}), (Bytes{0x1C, 0x33, 0x00, 0x00, 0x2E, 0xB2, 0x28, 0x04, 0x11, 0x00,
+                                         0x02, 0x40, 0x41, 0x40}));
     EXPECT_FALSE(bmc().messageWaiting());
 }
 
 TEST_F(BridgeTest, BridgedFruReadWithOlderCommandPairHasNoChannelByte) {
     EXPECT_EQ(sendMessage(0x50, ipmbRequest(0x28, 0x28, 1, 0x11, {0x00, 0x00, 0x00, 0x02})),
               (Bytes{0x1C, 0x50, 0x00}));
-    EXPECT_EQ(send({0x18, 0x37}), (Bytes{0x1C, 0x37, 0x00, 0x2E, 0xB2, 0x28, 0x04, 0x11, 0x00,
-                                         0x02, 0x40, 0x41, 0x40}));
+    EXPECT_EQ(send({0x18, 0x37}), (Bytes{0x1C, 0x37, 0x00, 0x2E, 0xB2, 0x28, 0x04, 0x11, 0x00, 0x02,
+                                         0x40, 0x41, 0x40}));
 }
 
 // The loader's byte-wise read behind a controller: one bridged Read FRU Data
@@ -73,12 +73,12 @@ TEST_F(BridgeTest, WholeDeviceReadByteByByteThroughTheBridge) {
                   0x00);
         const Bytes frame = bridgedFrame();
         ASSERT_EQ(frame.size(), 10u);
-        EXPECT_EQ(frame[1], 0x2E);          // Storage response, requester LUN 2
-        EXPECT_EQ(frame[3], 0x28);          // responder
-        EXPECT_EQ(frame[4] >> 2, seq);      // sequence number as sent
-        EXPECT_EQ(frame[5], 0x11);          // command
-        EXPECT_EQ(frame[6], 0x00);          // completion code
-        EXPECT_EQ(frame[7], 0x01);          // count returned
+        EXPECT_EQ(frame[1], 0x2E);     // Storage response, requester LUN 2
+        EXPECT_EQ(frame[3], 0x28);     // responder
+        EXPECT_EQ(frame[4] >> 2, seq); // sequence number as sent
+        EXPECT_EQ(frame[5], 0x11);     // command
+        EXPECT_EQ(frame[6], 0x00);     // completion code
+        EXPECT_EQ(frame[7], 0x01);     // count returned
         image.push_back(frame[8]);
     }
     EXPECT_EQ(image, ramp(16, 0x40));

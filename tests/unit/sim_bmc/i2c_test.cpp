@@ -4,7 +4,7 @@ namespace sim::test {
 namespace {
 
 class I2cTest : public BmcFixture {
-protected:
+  protected:
     void SetUp() override {
         state.i2c.push_back({0x03, 0xA0, "AT24C02", ramp(256)});
         state.i2c.push_back({0x05, 0x9E, "DS1624S", Bytes(256, 0xFF)});

@@ -19,7 +19,7 @@ std::uint32_t clockValue(void* context) {
 }
 
 class SdrTest : public BmcFixture {
-protected:
+  protected:
     std::uint32_t now = 0x5F000000;
 
     void SetUp() override {
@@ -51,8 +51,14 @@ protected:
                       bytes);
     }
     static Bytes clear(std::uint16_t reservation, std::uint8_t action) {
-        return {0x28, 0x27, static_cast<std::uint8_t>(reservation),
-                static_cast<std::uint8_t>(reservation >> 8), 'C', 'L', 'R', action};
+        return {0x28,
+                0x27,
+                static_cast<std::uint8_t>(reservation),
+                static_cast<std::uint8_t>(reservation >> 8),
+                'C',
+                'L',
+                'R',
+                action};
     }
     // Reads the whole repository as the loader does: header first, then
     // 16-byte pieces, following the next-ID chain to FFFFh.
@@ -67,9 +73,10 @@ protected:
             Bytes record(head.begin() + 2, head.end());
             const std::size_t size = record[4] + 5u;
             while (record.size() < size) {
-                const auto count = static_cast<std::uint8_t>(std::min<std::size_t>(16, size - record.size()));
-                const Bytes piece =
-                    dataOf(getSdr(reservation, id, static_cast<std::uint8_t>(record.size()), count));
+                const auto count =
+                    static_cast<std::uint8_t>(std::min<std::size_t>(16, size - record.size()));
+                const Bytes piece = dataOf(
+                    getSdr(reservation, id, static_cast<std::uint8_t>(record.size()), count));
                 if (piece.size() != count + 2u)
                     return records;
                 record.insert(record.end(), piece.begin() + 2, piece.end());
@@ -139,8 +146,8 @@ TEST_F(SdrTest, PartialAddInPiecesThenReadBack) {
         const bool last = offset + 16 >= record.size();
         const Bytes piece(record.begin() + static_cast<std::ptrdiff_t>(offset),
                           record.begin() + static_cast<std::ptrdiff_t>(offset + 16));
-        const Bytes reply = dataOf(partialAdd(reservation, id, static_cast<std::uint8_t>(offset),
-                                              last ? 1 : 0, piece));
+        const Bytes reply = dataOf(
+            partialAdd(reservation, id, static_cast<std::uint8_t>(offset), last ? 1 : 0, piece));
         ASSERT_EQ(reply.size(), 2u);
         if (!assigned.empty()) {
             EXPECT_EQ(reply, assigned);
