@@ -84,6 +84,18 @@ TEST_F(BridgeTest, WholeDeviceReadByteByByteThroughTheBridge) {
     EXPECT_EQ(image, ramp(16, 0x40));
 }
 
+// The target's LUN travels in the request's NetFn/LUN byte and comes back
+// beside the sequence number.
+TEST_F(BridgeTest, ResponderLunComesBackWithTheSequenceNumber) {
+    ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
+                          ipmbRequest(0x28, 0x29, 9, 0x11, {0x00, 0x03, 0x00, 0x01}))),
+              0x00);
+    const Bytes frame = bridgedFrame();
+    ASSERT_EQ(frame.size(), 10u);
+    EXPECT_EQ(frame[4], 9 << 2 | 1);
+    EXPECT_EQ(frame[8], 0x43);
+}
+
 TEST_F(BridgeTest, BridgedWriteFruDataChangesTheSatellite) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
                           ipmbRequest(0x28, 0x28, 5, 0x12, {0x00, 0x10, 0x00, 0x99}))),

@@ -125,6 +125,7 @@ TEST_F(SdrTest, GetSdrRejections) {
         {"offset past the record", getSdr(current, 0x0002, 0x14, 1), 0xC9},
         {"partial read without reservation", getSdr(0, 0x0001, 5, 16), 0xC5},
         {"superseded reservation", getSdr(old, 0x0001, 5, 16), 0xC5},
+        {"superseded reservation at offset 0", getSdr(old, 0x0001, 0, 5), 0xC5},
         {"whole 69-byte record at once", getSdr(current, 0x0005, 0, 0xFF), 0xCA},
         {"28 bytes pass the 32-byte reply", getSdr(current, 0x0005, 0, 28), 0xCA},
     };
