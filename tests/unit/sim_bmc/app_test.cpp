@@ -3,15 +3,15 @@
 namespace sim::test {
 namespace {
 
-using AppTest = BmcFixture;
+using SimBmcAppTest = BmcFixture;
 
-TEST_F(AppTest, GetDeviceIdAnswersElevenBytesFromTheIdentity) {
+TEST_F(SimBmcAppTest, GetDeviceIdAnswersElevenBytesFromTheIdentity) {
     state.bmc = {0x21, 0x03, 0x02, 0x45, 0x51, 0x8F, 0x0A0157, 0x1234, false};
     EXPECT_EQ(send({0x18, 0x01}), (Bytes{0x1C, 0x01, 0x00, 0x21, 0x03, 0x02, 0x45, 0x51, 0x8F, 0x57,
                                          0x01, 0x0A, 0x34, 0x12}));
 }
 
-TEST_F(AppTest, GetDeviceIdShowsTransferModeInFirmwareRevisionBit7) {
+TEST_F(SimBmcAppTest, GetDeviceIdShowsTransferModeInFirmwareRevisionBit7) {
     state.bmc.firmwareMajor = 0x81; // bit 7 of the stored value is not the flag
     state.bmc.firmwareTransfer = false;
     EXPECT_EQ(dataOf({0x18, 0x01}).at(2), 0x01);
@@ -19,13 +19,13 @@ TEST_F(AppTest, GetDeviceIdShowsTransferModeInFirmwareRevisionBit7) {
     EXPECT_EQ(dataOf({0x18, 0x01}).at(2), 0x81);
 }
 
-TEST_F(AppTest, ReplyKeepsTheRequestLun) {
+TEST_F(SimBmcAppTest, ReplyKeepsTheRequestLun) {
     const Bytes reply = send({0x1B, 0x01});
     ASSERT_GE(reply.size(), 2u);
     EXPECT_EQ(reply[0], 0x1F);
 }
 
-TEST_F(AppTest, UnknownCommandsAndNetFnsAnswerC1) {
+TEST_F(SimBmcAppTest, UnknownCommandsAndNetFnsAnswerC1) {
     for (const Bytes& request : {Bytes{0x18, 0x99}, Bytes{0x3C, 0x01}, Bytes{0x28, 0x13}}) {
         SCOPED_TRACE(hex(request));
         const Bytes reply = send(request);
@@ -33,13 +33,13 @@ TEST_F(AppTest, UnknownCommandsAndNetFnsAnswerC1) {
     }
 }
 
-TEST_F(AppTest, RequestWithoutCommandByteAnswersC7) {
+TEST_F(SimBmcAppTest, RequestWithoutCommandByteAnswersC7) {
     EXPECT_EQ(send({0x18}), (Bytes{0x1C, 0x00, 0xC7}));
 }
 
 // Requests shorter or longer than their command takes are refused before
 // anything happens.
-TEST_F(AppTest, LengthIsCheckedBeforeTheHandler) {
+TEST_F(SimBmcAppTest, LengthIsCheckedBeforeTheHandler) {
     const Bytes cases[] = {
         {0x18, 0x01, 0x00},                         // Get Device ID takes no data
         {0x28, 0x11, 0x00, 0x00},                   // Read FRU Data
@@ -61,7 +61,7 @@ TEST_F(AppTest, LengthIsCheckedBeforeTheHandler) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(AppTest, PasswordTestOnFullBmcComparesUserOnePassword) {
+TEST_F(SimBmcAppTest, PasswordTestOnFullBmcComparesUserOnePassword) {
     state.userPassword = Bytes(16, 0);
     const Bytes secret{'s', 'e', 'c', 'r', 'e', 't'};
     std::copy(secret.begin(), secret.end(), state.userPassword.begin());
@@ -76,7 +76,7 @@ TEST_F(AppTest, PasswordTestOnFullBmcComparesUserOnePassword) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(AppTest, SetPasswordStoresItAndMarksChange) {
+TEST_F(SimBmcAppTest, SetPasswordStoresItAndMarksChange) {
     Bytes password(16, 0);
     password[0] = 'x';
     EXPECT_EQ(ccOf(concat({0x18, 0x47, 0x01, 0x02}, password)), 0x00);
@@ -85,7 +85,7 @@ TEST_F(AppTest, SetPasswordStoresItAndMarksChange) {
     EXPECT_EQ(ccOf(concat({0x18, 0x47, 0x01, 0x03}, password)), 0x00);
 }
 
-TEST_F(AppTest, GetMessageFlagsShowsNoMessageOnIdleBmc) {
+TEST_F(SimBmcAppTest, GetMessageFlagsShowsNoMessageOnIdleBmc) {
     EXPECT_EQ(dataOf({0x18, 0x31}), (Bytes{0x00}));
     EXPECT_FALSE(bmc().messageWaiting());
 }

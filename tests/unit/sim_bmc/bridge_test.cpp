@@ -16,7 +16,7 @@ Bytes ipmbRequest(std::uint8_t responder, std::uint8_t netFnLun, std::uint8_t se
     return frame;
 }
 
-class BridgeTest : public BmcFixture {
+class SimBmcBridgeTest : public BmcFixture {
   protected:
     void SetUp() override {
         Satellite board;
@@ -46,7 +46,7 @@ class BridgeTest : public BmcFixture {
     }
 };
 
-TEST_F(BridgeTest, BridgedFruReadWithIpmi10CommandPair) {
+TEST_F(SimBmcBridgeTest, BridgedFruReadWithIpmi10CommandPair) {
     EXPECT_EQ(sendMessage(0x34, ipmbRequest(0x28, 0x28, 1, 0x11, {0x00, 0x00, 0x00, 0x02})),
               (Bytes{0x1C, 0x34, 0x00}));
     EXPECT_TRUE(bmc().messageWaiting());
@@ -55,7 +55,7 @@ TEST_F(BridgeTest, BridgedFruReadWithIpmi10CommandPair) {
     EXPECT_FALSE(bmc().messageWaiting());
 }
 
-TEST_F(BridgeTest, BridgedFruReadWithOlderCommandPairHasNoChannelByte) {
+TEST_F(SimBmcBridgeTest, BridgedFruReadWithOlderCommandPairHasNoChannelByte) {
     EXPECT_EQ(sendMessage(0x50, ipmbRequest(0x28, 0x28, 1, 0x11, {0x00, 0x00, 0x00, 0x02})),
               (Bytes{0x1C, 0x50, 0x00}));
     EXPECT_EQ(send({0x18, 0x37}), (Bytes{0x1C, 0x37, 0x00, 0x2E, 0xB2, 0x28, 0x04, 0x11, 0x00, 0x02,
@@ -64,7 +64,7 @@ TEST_F(BridgeTest, BridgedFruReadWithOlderCommandPairHasNoChannelByte) {
 
 // The loader's byte-wise read behind a controller: one bridged Read FRU Data
 // per byte, each with the next sequence number.
-TEST_F(BridgeTest, WholeDeviceReadByteByByteThroughTheBridge) {
+TEST_F(SimBmcBridgeTest, WholeDeviceReadByteByByteThroughTheBridge) {
     Bytes image;
     for (std::uint8_t offset = 0; offset < 16; ++offset) {
         const std::uint8_t seq = static_cast<std::uint8_t>(offset + 1);
@@ -86,7 +86,7 @@ TEST_F(BridgeTest, WholeDeviceReadByteByByteThroughTheBridge) {
 
 // The target's LUN travels in the request's NetFn/LUN byte and comes back
 // beside the sequence number.
-TEST_F(BridgeTest, ResponderLunComesBackWithTheSequenceNumber) {
+TEST_F(SimBmcBridgeTest, ResponderLunComesBackWithTheSequenceNumber) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
                           ipmbRequest(0x28, 0x29, 9, 0x11, {0x00, 0x03, 0x00, 0x01}))),
               0x00);
@@ -96,7 +96,7 @@ TEST_F(BridgeTest, ResponderLunComesBackWithTheSequenceNumber) {
     EXPECT_EQ(frame[8], 0x43);
 }
 
-TEST_F(BridgeTest, BridgedWriteFruDataChangesTheSatellite) {
+TEST_F(SimBmcBridgeTest, BridgedWriteFruDataChangesTheSatellite) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
                           ipmbRequest(0x28, 0x28, 5, 0x12, {0x00, 0x10, 0x00, 0x99}))),
               0x00);
@@ -107,7 +107,7 @@ TEST_F(BridgeTest, BridgedWriteFruDataChangesTheSatellite) {
     EXPECT_TRUE(bmc().changed());
 }
 
-TEST_F(BridgeTest, BridgedMasterWriteReadReachesSatelliteEeprom) {
+TEST_F(SimBmcBridgeTest, BridgedMasterWriteReadReachesSatelliteEeprom) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
                           ipmbRequest(0x28, 0x18, 2, 0x52, {0x01, 0xA0, 0x02, 0x07}))),
               0x00);
@@ -117,7 +117,7 @@ TEST_F(BridgeTest, BridgedMasterWriteReadReachesSatelliteEeprom) {
     EXPECT_EQ(Bytes(frame.begin() + 6, frame.end() - 1), (Bytes{0x00, 0x87, 0x88}));
 }
 
-TEST_F(BridgeTest, OlderByteWriteCommandAtSatellite) {
+TEST_F(SimBmcBridgeTest, OlderByteWriteCommandAtSatellite) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
                           ipmbRequest(0x28, 0x18, 3, 0x50, {0x01, 0xA0, 0x05, 0x3C}))),
               0x00);
@@ -129,7 +129,7 @@ TEST_F(BridgeTest, OlderByteWriteCommandAtSatellite) {
 
 // The probe's identity check: the product ID lands in bytes 19 and 20 of the
 // Get Message reply.
-TEST_F(BridgeTest, BridgedGetDeviceIdCarriesSatelliteProductId) {
+TEST_F(SimBmcBridgeTest, BridgedGetDeviceIdCarriesSatelliteProductId) {
     EXPECT_EQ(send({0x18, 0x34, 0x00, 0x28, 0x18, 0xC0, 0x20, 0x06, 0x01, 0xD9}),
               (Bytes{0x1C, 0x34, 0x00}));
     const Bytes reply = send({0x18, 0x33});
@@ -138,14 +138,14 @@ TEST_F(BridgeTest, BridgedGetDeviceIdCarriesSatelliteProductId) {
     EXPECT_EQ(reply[10], 0x01); // the satellite's device ID
 }
 
-TEST_F(BridgeTest, UnknownSatelliteCommandAnswersC1InTheFrame) {
+TEST_F(SimBmcBridgeTest, UnknownSatelliteCommandAnswersC1InTheFrame) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00}, ipmbRequest(0x28, 0x28, 4, 0x40, {}))), 0x00);
     const Bytes frame = bridgedFrame();
     ASSERT_EQ(frame.size(), 8u);
     EXPECT_EQ(frame[6], 0xC1);
 }
 
-TEST_F(BridgeTest, SatelliteReplyStaysWithin32ByteGetMessage) {
+TEST_F(SimBmcBridgeTest, SatelliteReplyStaysWithin32ByteGetMessage) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
                           ipmbRequest(0x28, 0x28, 6, 0x11, {0x00, 0x00, 0x00, 0x14}))),
               0x00);
@@ -158,7 +158,7 @@ TEST_F(BridgeTest, SatelliteReplyStaysWithin32ByteGetMessage) {
     EXPECT_EQ(frame[6], 0xCA);
 }
 
-TEST_F(BridgeTest, RefusedFramesQueueNothing) {
+TEST_F(SimBmcBridgeTest, RefusedFramesQueueNothing) {
     Bytes badHeader = ipmbRequest(0x28, 0x28, 1, 0x11, {0x00, 0x00, 0x00, 0x01});
     ++badHeader[2];
     Bytes badData = ipmbRequest(0x28, 0x28, 1, 0x11, {0x00, 0x00, 0x00, 0x01});
@@ -184,12 +184,12 @@ TEST_F(BridgeTest, RefusedFramesQueueNothing) {
     }
 }
 
-TEST_F(BridgeTest, GetMessageWithEmptyQueueAnswers80) {
+TEST_F(SimBmcBridgeTest, GetMessageWithEmptyQueueAnswers80) {
     EXPECT_EQ(send({0x18, 0x33}), (Bytes{0x1C, 0x33, 0x80}));
     EXPECT_EQ(send({0x18, 0x37}), (Bytes{0x1C, 0x37, 0x80}));
 }
 
-TEST_F(BridgeTest, MessagesComeOutInOrderAndTheQueueKeepsTheNewestEight) {
+TEST_F(SimBmcBridgeTest, MessagesComeOutInOrderAndTheQueueKeepsTheNewestEight) {
     for (std::uint8_t seq = 1; seq <= 9; ++seq)
         ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00}, ipmbRequest(0x28, 0x18, seq, 0x01, {}))), 0);
     EXPECT_EQ(dataOf({0x18, 0x31}), (Bytes{0x01}));

@@ -4,16 +4,16 @@
 namespace sim::test {
 namespace {
 
-using ConfigTest = BmcFixture;
+using SimBmcConfigTest = BmcFixture;
 
-TEST_F(ConfigTest, PefParameterRoundTrip) {
+TEST_F(SimBmcConfigTest, PefParameterRoundTrip) {
     EXPECT_EQ(send({0x10, 0x12, 0x01, 0x0F}), (Bytes{0x14, 0x12, 0x00}));
     EXPECT_EQ(send({0x10, 0x13, 0x01, 0x00, 0x00}), (Bytes{0x14, 0x13, 0x00, 0x11, 0x0F}));
     EXPECT_EQ(state.pef.parameters[1], (Bytes{0x0F}));
     EXPECT_TRUE(bmc().changed());
 }
 
-TEST_F(ConfigTest, PefTableEntriesAreKeptBySetSelector) {
+TEST_F(SimBmcConfigTest, PefTableEntriesAreKeptBySetSelector) {
     const Bytes filter3{0x06, 0x03, 0xC0, 0x01, 0x02, 0x03};
     const Bytes filter4{0x06, 0x04, 0x80, 0x09};
     EXPECT_EQ(ccOf(concat({0x10, 0x12}, filter3)), 0x00);
@@ -23,7 +23,7 @@ TEST_F(ConfigTest, PefTableEntriesAreKeptBySetSelector) {
     EXPECT_EQ(ccOf({0x10, 0x13, 0x06, 0x05, 0x00}), 0x80);
 }
 
-TEST_F(ConfigTest, PefRejections) {
+TEST_F(SimBmcConfigTest, PefRejections) {
     struct Case {
         const char* what;
         Bytes request;
@@ -43,18 +43,18 @@ TEST_F(ConfigTest, PefRejections) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(ConfigTest, PefRevisionOnlyAndCapabilities) {
+TEST_F(SimBmcConfigTest, PefRevisionOnlyAndCapabilities) {
     EXPECT_EQ(dataOf({0x10, 0x13, 0x81, 0x00, 0x00}), (Bytes{0x11}));
     EXPECT_EQ(dataOf({0x10, 0x10}), (Bytes{0x51, 0x3F, 0x10}));
 }
 
-class LanTest : public BmcFixture {
+class SimBmcLanTest : public BmcFixture {
   protected:
     void SetUp() override { state.lan.push_back({1, 0x03, {192, 168, 0, 2}}); }
 };
 
 // The platform probe takes any answer but CCh as "this board".
-TEST_F(LanTest, ChannelAndParameterLookups) {
+TEST_F(SimBmcLanTest, ChannelAndParameterLookups) {
     struct Case {
         const char* what;
         Bytes request;
@@ -75,7 +75,7 @@ TEST_F(LanTest, ChannelAndParameterLookups) {
     EXPECT_EQ(send({0x30, 0x02, 0x03, 0xC3, 0x00, 0x00}), (Bytes{0x34, 0x02, 0x00, 0x11, 0x01}));
 }
 
-TEST_F(ConfigTest, OemConfigQueryAnswersTheStoredValue) {
+TEST_F(SimBmcConfigTest, OemConfigQueryAnswersTheStoredValue) {
     state.oemConfig["PLATFORM"] = "ZEPHYR";
     EXPECT_EQ(send({0xC8, 0x10, 'P', 'L', 'A', 'T', 'F', 'O', 'R', 'M'}),
               (Bytes{0xCC, 0x10, 0x00, 'Z', 'E', 'P', 'H', 'Y', 'R'}));

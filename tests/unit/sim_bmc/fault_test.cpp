@@ -11,7 +11,7 @@ FaultRule rule(FaultKind kind, std::optional<std::uint8_t> netfn, std::optional<
     return r;
 }
 
-class FaultTest : public BmcFixture {
+class SimBmcFaultTest : public BmcFixture {
   protected:
     void SetUp() override {
         for (std::uint16_t id = 0; id < 3; ++id) {
@@ -27,7 +27,7 @@ class FaultTest : public BmcFixture {
     }
 };
 
-TEST_F(FaultTest, ReplyShapingKinds) {
+TEST_F(SimBmcFaultTest, ReplyShapingKinds) {
     struct Case {
         const char* what;
         FaultRule fault;
@@ -58,7 +58,7 @@ TEST_F(FaultTest, ReplyShapingKinds) {
     }
 }
 
-TEST_F(FaultTest, KindsWithoutAnswer) {
+TEST_F(SimBmcFaultTest, KindsWithoutAnswer) {
     struct Case {
         FaultKind kind;
         RegisterFault fault;
@@ -80,7 +80,7 @@ TEST_F(FaultTest, KindsWithoutAnswer) {
     }
 }
 
-TEST_F(FaultTest, CompletionCodeRuleStopsTheRequest) {
+TEST_F(SimBmcFaultTest, CompletionCodeRuleStopsTheRequest) {
     FaultRule fault = rule(FaultKind::CompletionCode, 0x0A, 0x44);
     fault.cc = 0xFF;
     state.faults = {fault};
@@ -88,7 +88,7 @@ TEST_F(FaultTest, CompletionCodeRuleStopsTheRequest) {
     EXPECT_EQ(state.sel.entries.size(), 3u);
 }
 
-TEST_F(FaultTest, ReplyShapingRulesStillCarryOutTheRequest) {
+TEST_F(SimBmcFaultTest, ReplyShapingRulesStillCarryOutTheRequest) {
     FaultRule fault = rule(FaultKind::ShortReply, 0x0A, 0x44);
     fault.length = 3;
     state.faults = {fault};
@@ -96,7 +96,7 @@ TEST_F(FaultTest, ReplyShapingRulesStillCarryOutTheRequest) {
     EXPECT_EQ(state.sel.entries.size(), 4u);
 }
 
-TEST_F(FaultTest, SkipThenTimesThenSpent) {
+TEST_F(SimBmcFaultTest, SkipThenTimesThenSpent) {
     FaultRule fault = rule(FaultKind::CompletionCode, 0x0A, 0x43);
     fault.cc = 0xC0;
     fault.skip = 2;
@@ -115,7 +115,7 @@ TEST_F(FaultTest, SkipThenTimesThenSpent) {
     EXPECT_TRUE(bmc().changed()) << "the spent rule must reach the machine file";
 }
 
-TEST_F(FaultTest, RuleWithoutTimesActsForever) {
+TEST_F(SimBmcFaultTest, RuleWithoutTimesActsForever) {
     state.faults = {rule(FaultKind::NoAnswer, std::nullopt, std::nullopt)};
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(bmc().handle(Bytes{0x18, 0x01}).answered);
@@ -123,7 +123,7 @@ TEST_F(FaultTest, RuleWithoutTimesActsForever) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(FaultTest, MatchingByNetFnCommandAndDataPrefix) {
+TEST_F(SimBmcFaultTest, MatchingByNetFnCommandAndDataPrefix) {
     FaultRule fault = rule(FaultKind::CompletionCode, 0x0A, 0x43);
     fault.cc = 0xCB;
     fault.dataPrefix = {0x00, 0x00, 0x01, 0x00}; // reservation 0000h, record 0001h
@@ -134,7 +134,7 @@ TEST_F(FaultTest, MatchingByNetFnCommandAndDataPrefix) {
     EXPECT_EQ(ccOf({0x18, 0x01}), 0x00); // other NetFn
 }
 
-TEST_F(FaultTest, FirstMatchingLiveRuleDecides) {
+TEST_F(SimBmcFaultTest, FirstMatchingLiveRuleDecides) {
     FaultRule spent = rule(FaultKind::CompletionCode, 0x0A, std::nullopt);
     spent.cc = 0xC1;
     spent.times = 0;
@@ -149,7 +149,7 @@ TEST_F(FaultTest, FirstMatchingLiveRuleDecides) {
     EXPECT_EQ(state.faults[0].times, std::optional<std::uint32_t>(0));
 }
 
-TEST_F(FaultTest, MachineLevelKindsAreNotTheBmcs) {
+TEST_F(SimBmcFaultTest, MachineLevelKindsAreNotTheBmcs) {
     for (const FaultKind kind : {FaultKind::PciBiosFail, FaultKind::NoSmbiosAnchor,
                                  FaultKind::NoPnp, FaultKind::PnpFail}) {
         SCOPED_TRACE(static_cast<int>(kind));

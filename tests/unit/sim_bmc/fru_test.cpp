@@ -3,21 +3,21 @@
 namespace sim::test {
 namespace {
 
-class FruTest : public BmcFixture {
+class SimBmcFruTest : public BmcFixture {
   protected:
     void SetUp() override { state.fru[0].data = ramp(0x40, 0x10); }
 };
 
-TEST_F(FruTest, ReadFruDataReturnsCountThenBytes) {
+TEST_F(SimBmcFruTest, ReadFruDataReturnsCountThenBytes) {
     EXPECT_EQ(send({0x28, 0x11, 0x00, 0x08, 0x00, 0x05}),
               (Bytes{0x2C, 0x11, 0x00, 0x05, 0x18, 0x19, 0x1A, 0x1B, 0x1C}));
 }
 
-TEST_F(FruTest, ReadRunningPastTheEndIsCut) {
+TEST_F(SimBmcFruTest, ReadRunningPastTheEndIsCut) {
     EXPECT_EQ(dataOf({0x28, 0x11, 0x00, 0x3D, 0x00, 0x08}), (Bytes{0x03, 0x4D, 0x4E, 0x4F}));
 }
 
-TEST_F(FruTest, WriteFruDataStoresAndCounts) {
+TEST_F(SimBmcFruTest, WriteFruDataStoresAndCounts) {
     EXPECT_EQ(send({0x28, 0x12, 0x00, 0x02, 0x00, 0xAA, 0xBB, 0xCC}),
               (Bytes{0x2C, 0x12, 0x00, 0x03}));
     EXPECT_EQ(dataOf({0x28, 0x11, 0x00, 0x01, 0x00, 0x05}),
@@ -25,24 +25,24 @@ TEST_F(FruTest, WriteFruDataStoresAndCounts) {
     EXPECT_TRUE(bmc().changed());
 }
 
-TEST_F(FruTest, WriteRunningPastTheEndIsCut) {
+TEST_F(SimBmcFruTest, WriteRunningPastTheEndIsCut) {
     EXPECT_EQ(dataOf({0x28, 0x12, 0x00, 0x3E, 0x00, 1, 2, 3, 4}), (Bytes{0x02}));
     EXPECT_EQ(state.fru[0].data.back(), 2);
     EXPECT_EQ(state.fru[0].data.size(), 0x40u);
 }
 
-TEST_F(FruTest, OffsetsAboveByte255UseBothOffsetBytes) {
+TEST_F(SimBmcFruTest, OffsetsAboveByte255UseBothOffsetBytes) {
     state.fru[3].data = Bytes(0x200, 0);
     state.fru[3].data[0x123] = 0x5A;
     EXPECT_EQ(dataOf({0x28, 0x11, 0x03, 0x23, 0x01, 0x01}), (Bytes{0x01, 0x5A}));
 }
 
-TEST_F(FruTest, InventoryAreaInfoGivesTheSize) {
+TEST_F(SimBmcFruTest, InventoryAreaInfoGivesTheSize) {
     state.fru[1].data = Bytes(0x800, 0);
     EXPECT_EQ(dataOf({0x28, 0x10, 0x01}), (Bytes{0x00, 0x08, 0x00}));
 }
 
-TEST_F(FruTest, Rejections) {
+TEST_F(SimBmcFruTest, Rejections) {
     struct Case {
         Bytes request;
         std::uint8_t cc;
@@ -63,14 +63,14 @@ TEST_F(FruTest, Rejections) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(FruTest, LargestReadFillsThe32ByteReply) {
+TEST_F(SimBmcFruTest, LargestReadFillsThe32ByteReply) {
     const Bytes reply = send({0x28, 0x11, 0x00, 0x00, 0x00, 0x1C});
     EXPECT_EQ(reply.size(), 32u);
     EXPECT_EQ(reply[3], 0x1C);
 }
 
 // Controllers before IPMI 1.0 take no device ID byte: device 0 is meant.
-TEST_F(FruTest, PreIpmi10ControllerTakesNoDeviceId) {
+TEST_F(SimBmcFruTest, PreIpmi10ControllerTakesNoDeviceId) {
     state.bmc.ipmiVersion = 0x10;
     EXPECT_EQ(dataOf({0x28, 0x11, 0x02, 0x00, 0x02}), (Bytes{0x02, 0x12, 0x13}));
     EXPECT_EQ(dataOf({0x28, 0x12, 0x00, 0x00, 0x77}), (Bytes{0x01}));
@@ -78,7 +78,7 @@ TEST_F(FruTest, PreIpmi10ControllerTakesNoDeviceId) {
     EXPECT_EQ(ccOf({0x28, 0x11, 0x00, 0x02, 0x00, 0x02}), 0xC7);
 }
 
-TEST_F(FruTest, Ipmi20ControllerTakesDeviceId) {
+TEST_F(SimBmcFruTest, Ipmi20ControllerTakesDeviceId) {
     state.bmc.ipmiVersion = 0x02;
     EXPECT_EQ(dataOf({0x28, 0x11, 0x00, 0x00, 0x00, 0x01}), (Bytes{0x01, 0x10}));
 }

@@ -12,7 +12,7 @@ const Bytes kPassword = [] {
     return password;
 }();
 
-class MbmcTest : public BmcFixture {
+class SimBmcMbmcTest : public BmcFixture {
   protected:
     void SetUp() override {
         state.interface = InterfaceKind::Mbmc;
@@ -32,11 +32,11 @@ class MbmcTest : public BmcFixture {
     }
 };
 
-TEST_F(MbmcTest, ConfigurationByteReadsThroughMasterWriteRead) {
+TEST_F(SimBmcMbmcTest, ConfigurationByteReadsThroughMasterWriteRead) {
     EXPECT_EQ(send({0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00}), (Bytes{0x1C, 0x52, 0x00, 0x07}));
 }
 
-TEST_F(MbmcTest, ProtectedMemoryRefusesWritesAndPasswordReads) {
+TEST_F(SimBmcMbmcTest, ProtectedMemoryRefusesWritesAndPasswordReads) {
     EXPECT_EQ(send(memory(0, 0x0100, {0x11})), (Bytes{0x1C, 0x52, 0xD4}));
     EXPECT_EQ(ccOf(memory(0, 0x003A, {0x05})), 0xD4);
     EXPECT_EQ(ccOf(memory(4, 0x0038)), 0xD4);            // runs into 3Bh
@@ -48,7 +48,7 @@ TEST_F(MbmcTest, ProtectedMemoryRefusesWritesAndPasswordReads) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(MbmcTest, WrongPasswordFailsTestWith80) {
+TEST_F(SimBmcMbmcTest, WrongPasswordFailsTestWith80) {
     Bytes wrong = kPassword;
     wrong[2] = 'C';
     EXPECT_EQ(send(testPassword(wrong)), (Bytes{0x1C, 0x47, 0x80}));
@@ -58,7 +58,7 @@ TEST_F(MbmcTest, WrongPasswordFailsTestWith80) {
 
 // The unlock sequence: test the password, then write the configuration byte
 // with bit 1 cleared and the password after it; the relock sets bit 1 again.
-TEST_F(MbmcTest, UnlockWriteAndRelock) {
+TEST_F(SimBmcMbmcTest, UnlockWriteAndRelock) {
     EXPECT_EQ(send(testPassword(kPassword)), (Bytes{0x1C, 0x47, 0x00}));
     EXPECT_EQ(ccOf(memory(0, 0x003A, concat({0x05}, kPassword))), 0x00);
     EXPECT_EQ(dataOf(memory(1, 0x003A)), (Bytes{0x05}));
@@ -71,14 +71,14 @@ TEST_F(MbmcTest, UnlockWriteAndRelock) {
     EXPECT_TRUE(bmc().changed());
 }
 
-TEST_F(MbmcTest, UnprotectedMemoryNeedsNoPassword) {
+TEST_F(SimBmcMbmcTest, UnprotectedMemoryNeedsNoPassword) {
     state.mbmc.memory[0x3A] = 0x05;
     EXPECT_EQ(send({0xC0, 0x20, 0x01}), concat({0xC4, 0x20, 0x00}, kPassword));
     EXPECT_EQ(ccOf(memory(0, 0x0200, {0xEE})), 0x00);
     EXPECT_EQ(state.mbmc.memory[0x200], 0xEE);
 }
 
-TEST_F(MbmcTest, MemoryRejections) {
+TEST_F(SimBmcMbmcTest, MemoryRejections) {
     state.mbmc.memory[0x3A] = 0x05;
     struct Case {
         const char* what;
@@ -97,7 +97,7 @@ TEST_F(MbmcTest, MemoryRejections) {
     EXPECT_EQ(send({0x18, 0x52, 0x12, 0x00, 0x00}), (Bytes{0x1C, 0x52, 0x00}));
 }
 
-TEST_F(MbmcTest, SetPasswordOnProtectedMbmcIsRefused) {
+TEST_F(SimBmcMbmcTest, SetPasswordOnProtectedMbmcIsRefused) {
     Bytes other(16, 0x31);
     EXPECT_EQ(ccOf(concat({0x18, 0x47, 0x01, 0x02}, other)), 0xD4);
     ASSERT_EQ(ccOf(testPassword(kPassword)), 0x00);
@@ -105,14 +105,14 @@ TEST_F(MbmcTest, SetPasswordOnProtectedMbmcIsRefused) {
     EXPECT_EQ(Bytes(state.mbmc.memory.begin() + 0x3B, state.mbmc.memory.begin() + 0x4B), other);
 }
 
-TEST_F(MbmcTest, SmbusAccessSwitches) {
+TEST_F(SimBmcMbmcTest, SmbusAccessSwitches) {
     EXPECT_EQ(send({0xC0, 0x25, 0x01}), (Bytes{0xC4, 0x25, 0x00}));
     EXPECT_EQ(send({0xC0, 0x25, 0x00}), (Bytes{0xC4, 0x25, 0x00}));
     EXPECT_EQ(send({0xC0, 0x25, 0x02}), (Bytes{0xC4, 0x25, 0xCC}));
     EXPECT_EQ(send({0xC0, 0x25}), (Bytes{0xC4, 0x25, 0xC7}));
 }
 
-TEST_F(MbmcTest, FirmwareTransferOverSmbusHostCommands) {
+TEST_F(SimBmcMbmcTest, FirmwareTransferOverSmbusHostCommands) {
     bmc().firmwareTransferCommand(bmc::kTransferEnterHostCommand,
                                   std::array<std::uint8_t, 4>{0, 0, 0, 0});
     EXPECT_FALSE(state.bmc.firmwareTransfer);

@@ -18,7 +18,7 @@ std::uint32_t clockValue(void* context) {
     return *static_cast<std::uint32_t*>(context);
 }
 
-class SdrTest : public BmcFixture {
+class SimBmcSdrTest : public BmcFixture {
   protected:
     std::uint32_t now = 0x5F000000;
 
@@ -88,7 +88,7 @@ class SdrTest : public BmcFixture {
     }
 };
 
-TEST_F(SdrTest, RepositoryInfoCountsRecordsAndFreeSpace) {
+TEST_F(SimBmcSdrTest, RepositoryInfoCountsRecordsAndFreeSpace) {
     state.sdr.capacity = 0x0100; // 35h + 14h + 45h = 8Eh bytes used
     state.sdr.addTimestamp = 0x11223344;
     state.sdr.eraseTimestamp = 0x55667788;
@@ -96,11 +96,11 @@ TEST_F(SdrTest, RepositoryInfoCountsRecordsAndFreeSpace) {
                                            0x88, 0x77, 0x66, 0x55, 0x66}));
 }
 
-TEST_F(SdrTest, ChainReadReturnsEveryRecordInOrder) {
+TEST_F(SimBmcSdrTest, ChainReadReturnsEveryRecordInOrder) {
     EXPECT_EQ(readChain(), state.sdr.records);
 }
 
-TEST_F(SdrTest, GetSdrGivesNextIdAndTheAskedBytes) {
+TEST_F(SimBmcSdrTest, GetSdrGivesNextIdAndTheAskedBytes) {
     EXPECT_EQ(send(getSdr(0, 0x0002, 0, 5)),
               (Bytes{0x2C, 0x23, 0x00, 0x05, 0x00, 0x02, 0x00, 0x51, 0x02, 0x0F}));
     const Bytes last = dataOf(getSdr(0, 0xFFFF, 0, 5));
@@ -112,7 +112,7 @@ TEST_F(SdrTest, GetSdrGivesNextIdAndTheAskedBytes) {
     EXPECT_EQ(dataOf(getSdr(reserve(), 0x0002, 0x10, 0x08)).size(), 2u + 4u);
 }
 
-TEST_F(SdrTest, GetSdrRejections) {
+TEST_F(SimBmcSdrTest, GetSdrRejections) {
     const std::uint16_t old = reserve();
     const std::uint16_t current = reserve();
     ASSERT_NE(old, current);
@@ -136,7 +136,7 @@ TEST_F(SdrTest, GetSdrRejections) {
     EXPECT_EQ(dataOf(getSdr(current, 0x0005, 0, 27)).size(), 29u);
 }
 
-TEST_F(SdrTest, PartialAddInPiecesThenReadBack) {
+TEST_F(SimBmcSdrTest, PartialAddInPiecesThenReadBack) {
     const std::uint16_t reservation = reserve();
     const Bytes record = sdrRecord(0x0000, 0x01, 0x30); // 48 bytes, ID to be given
     Bytes assigned;
@@ -166,7 +166,7 @@ TEST_F(SdrTest, PartialAddInPiecesThenReadBack) {
     EXPECT_TRUE(bmc().changed());
 }
 
-TEST_F(SdrTest, SeventeenByteRecordInTwoPieces) {
+TEST_F(SimBmcSdrTest, SeventeenByteRecordInTwoPieces) {
     state.sdr.records.clear();
     const std::uint16_t reservation = reserve();
     const Bytes record = sdrRecord(0, 0x03, 17);
@@ -180,7 +180,7 @@ TEST_F(SdrTest, SeventeenByteRecordInTwoPieces) {
     EXPECT_EQ(state.sdr.records[0], expected);
 }
 
-TEST_F(SdrTest, PartialAddRejections) {
+TEST_F(SimBmcSdrTest, PartialAddRejections) {
     const std::uint16_t reservation = reserve();
     const Bytes record = sdrRecord(0, 0x01, 0x20);
     const Bytes first(record.begin(), record.begin() + 16);
@@ -205,14 +205,14 @@ TEST_F(SdrTest, PartialAddRejections) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(SdrTest, PartialAddBeyondCapacityIsOutOfSpace) {
+TEST_F(SimBmcSdrTest, PartialAddBeyondCapacityIsOutOfSpace) {
     state.sdr.capacity = 0x35 + 0x14 + 0x45 + 0x10;
     const Bytes record = sdrRecord(0, 0x01, 0x11);
     EXPECT_EQ(ccOf(partialAdd(reserve(), 0, 0, 1, record)), 0xC4);
     EXPECT_EQ(state.sdr.records.size(), 3u);
 }
 
-TEST_F(SdrTest, AddSdrStoresWholeRecord) {
+TEST_F(SimBmcSdrTest, AddSdrStoresWholeRecord) {
     const Bytes record = sdrRecord(0x7777, 0xC0, 12);
     EXPECT_EQ(dataOf(concat({0x28, 0x24}, record)), (Bytes{0x06, 0x00}));
     ASSERT_EQ(state.sdr.records.size(), 4u);
@@ -220,7 +220,7 @@ TEST_F(SdrTest, AddSdrStoresWholeRecord) {
     EXPECT_EQ(ccOf(concat({0x28, 0x24}, Bytes(record.begin(), record.end() - 1))), 0x80);
 }
 
-TEST_F(SdrTest, ClearReportsProgressThenCompletion) {
+TEST_F(SimBmcSdrTest, ClearReportsProgressThenCompletion) {
     now = 0x12345678;
     const std::uint16_t reservation = reserve();
     EXPECT_EQ(send(clear(reservation, 0xAA)), (Bytes{0x2C, 0x27, 0x00, 0x00}));
@@ -233,7 +233,7 @@ TEST_F(SdrTest, ClearReportsProgressThenCompletion) {
     EXPECT_EQ(dataOf({0x28, 0x20}).at(1), 0x00);
 }
 
-TEST_F(SdrTest, ClearCancelsTheReservation) {
+TEST_F(SimBmcSdrTest, ClearCancelsTheReservation) {
     const std::uint16_t reservation = reserve();
     ASSERT_EQ(ccOf(clear(reservation, 0xAA)), 0x00);
     const Bytes record = sdrRecord(0, 0x01, 16);
@@ -243,7 +243,7 @@ TEST_F(SdrTest, ClearCancelsTheReservation) {
     EXPECT_EQ(ccOf(partialAdd(fresh, 0, 0, 1, record)), 0x00);
 }
 
-TEST_F(SdrTest, ClearRejections) {
+TEST_F(SimBmcSdrTest, ClearRejections) {
     const std::uint16_t reservation = reserve();
     Bytes wrongLetters = clear(reservation, 0xAA);
     wrongLetters[6] = 'X';
@@ -255,7 +255,7 @@ TEST_F(SdrTest, ClearRejections) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(SdrTest, UpdateModeEnterAndExitAnswer) {
+TEST_F(SimBmcSdrTest, UpdateModeEnterAndExitAnswer) {
     EXPECT_EQ(send({0x28, 0x2A}), (Bytes{0x2C, 0x2A, 0x00}));
     EXPECT_EQ(send({0x28, 0x2B}), (Bytes{0x2C, 0x2B, 0x00}));
 }

@@ -15,7 +15,7 @@ std::uint32_t clockValue(void* context) {
     return *static_cast<std::uint32_t*>(context);
 }
 
-class SelTest : public BmcFixture {
+class SimBmcSelTest : public BmcFixture {
   protected:
     std::uint32_t now = 0x01020304;
 
@@ -66,7 +66,7 @@ class SelTest : public BmcFixture {
     }
 };
 
-TEST_F(SelTest, InfoReportsEntriesFreeSpaceAndTimeStamps) {
+TEST_F(SimBmcSelTest, InfoReportsEntriesFreeSpaceAndTimeStamps) {
     state.sel.capacity = 10;
     state.sel.addTimestamp = 0xAABBCCDD;
     state.sel.eraseTimestamp = 0x00000010;
@@ -74,7 +74,7 @@ TEST_F(SelTest, InfoReportsEntriesFreeSpaceAndTimeStamps) {
                                          0xBB, 0xAA, 0x10, 0x00, 0x00, 0x00, 0x02}));
 }
 
-TEST_F(SelTest, ChainFromNonZeroFirstId) {
+TEST_F(SimBmcSelTest, ChainFromNonZeroFirstId) {
     EXPECT_EQ(send(getEntry(0, 0x0000, 0, 0xFF)),
               concat({0x2C, 0x43, 0x00, 0x01, 0x01}, state.sel.entries[0]));
     EXPECT_EQ(walk(), state.sel.entries);
@@ -82,14 +82,14 @@ TEST_F(SelTest, ChainFromNonZeroFirstId) {
     EXPECT_EQ(dataOf(getEntry(0, 0x0102, 0, 0xFF)).at(1), 0xFF);
 }
 
-TEST_F(SelTest, PartialEntryReadNeedsTheReservation) {
+TEST_F(SimBmcSelTest, PartialEntryReadNeedsTheReservation) {
     const std::uint16_t reservation = reserve();
     EXPECT_EQ(dataOf(getEntry(reservation, 0x0101, 2, 3)), (Bytes{0x02, 0x01, 0xC1, 0xA2, 0xA2}));
     EXPECT_EQ(ccOf(getEntry(0, 0x0101, 2, 3)), 0xC5);
     EXPECT_EQ(ccOf(getEntry(static_cast<std::uint16_t>(reservation + 1), 0x0101, 0, 3)), 0xC5);
 }
 
-TEST_F(SelTest, GetEntryRejections) {
+TEST_F(SimBmcSelTest, GetEntryRejections) {
     struct Case {
         const char* what;
         Bytes request;
@@ -107,7 +107,7 @@ TEST_F(SelTest, GetEntryRejections) {
     EXPECT_EQ(ccOf(getEntry(0, 0x0000, 0, 0xFF)), 0xCB);
 }
 
-TEST_F(SelTest, AddEntryGivesNextIdAndStampsTimedRecords) {
+TEST_F(SimBmcSelTest, AddEntryGivesNextIdAndStampsTimedRecords) {
     struct Case {
         std::uint8_t type;
         bool stamped;
@@ -133,13 +133,13 @@ TEST_F(SelTest, AddEntryGivesNextIdAndStampsTimedRecords) {
     EXPECT_TRUE(bmc().changed());
 }
 
-TEST_F(SelTest, AddEntryToFullLogIsOutOfSpace) {
+TEST_F(SimBmcSelTest, AddEntryToFullLogIsOutOfSpace) {
     state.sel.capacity = 3;
     EXPECT_EQ(send(concat({0x28, 0x44}, selEntry(0, 0x02, 0))), (Bytes{0x2C, 0x44, 0xC4}));
     EXPECT_EQ(state.sel.entries.size(), 3u);
 }
 
-TEST_F(SelTest, ClearThenFirstAddedEntryGetsFirstId) {
+TEST_F(SimBmcSelTest, ClearThenFirstAddedEntryGetsFirstId) {
     now = 0x0BADCAFE;
     const std::uint16_t reservation = reserve();
     EXPECT_EQ(send(clear(reservation, 0xAA)), (Bytes{0x2C, 0x47, 0x00, 0x00}));
@@ -153,7 +153,7 @@ TEST_F(SelTest, ClearThenFirstAddedEntryGetsFirstId) {
     EXPECT_EQ(ccOf(getEntry(reservation, 0x0100, 1, 1)), 0xC5);
 }
 
-TEST_F(SelTest, ClearRejections) {
+TEST_F(SimBmcSelTest, ClearRejections) {
     const std::uint16_t reservation = reserve();
     Bytes wrongLetters = clear(reservation, 0xAA);
     wrongLetters[4] = 'c';
@@ -164,11 +164,11 @@ TEST_F(SelTest, ClearRejections) {
     EXPECT_FALSE(bmc().changed());
 }
 
-TEST_F(SelTest, SelTimeComesFromTheSecondsSource) {
+TEST_F(SimBmcSelTest, SelTimeComesFromTheSecondsSource) {
     EXPECT_EQ(dataOf({0x28, 0x48}), (Bytes{0x04, 0x03, 0x02, 0x01}));
 }
 
-TEST_F(SelTest, SelAndSdrReservationsAreSeparate) {
+TEST_F(SimBmcSelTest, SelAndSdrReservationsAreSeparate) {
     const std::uint16_t sel = reserve();
     dataOf({0x28, 0x22}); // an SDR reservation leaves the SEL one standing
     EXPECT_EQ(ccOf(getEntry(sel, 0x0100, 1, 1)), 0x00);
