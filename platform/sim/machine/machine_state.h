@@ -41,7 +41,7 @@ struct I2cDevice {
 
 // A satellite management controller on the IPMB, reached by Send Message.
 struct Satellite {
-    std::uint8_t address = 0;   // IPMB slave address
+    std::uint8_t address = 0; // IPMB slave address
     BmcIdentity identity{0x01}; // answered to a bridged Get Device ID
     std::map<std::uint8_t, FruDevice> fru;
     std::vector<I2cDevice> i2c;
@@ -55,7 +55,7 @@ struct SdrRepository {
 };
 
 struct SelLog {
-    std::vector<Bytes> entries;     // 16 bytes each; bytes 0-1 record ID, LS byte first
+    std::vector<Bytes> entries;  // 16 bytes each; bytes 0-1 record ID, LS byte first
     std::uint16_t firstId = 0x0000; // ID given to the first entry after a clear
     std::uint16_t capacity = 512;   // entries
     std::uint32_t addTimestamp = 0;
@@ -63,7 +63,7 @@ struct SelLog {
 };
 
 struct PefConfig {
-    std::map<std::uint8_t, Bytes> parameters;                    // by parameter selector
+    std::map<std::uint8_t, Bytes> parameters; // by parameter selector
     std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> sets; // (selector, set) -> data
 };
 
@@ -87,8 +87,8 @@ struct SmbiosStructure {
 };
 
 struct Smbios {
-    bool present = true;     // false: no "_SM_" anchor
-    bool aboveOneMb = false; // structure table above 1 MB
+    bool present = true;      // false: no "_SM_" anchor
+    bool aboveOneMb = false;  // structure table above 1 MB
     std::uint8_t major = 2, minor = 4;
     std::vector<SmbiosStructure> structures;
 };
@@ -104,13 +104,13 @@ struct PciFunction {
 // A fault rule: which requests it matches and what happens instead of the
 // normal answer. Rules are tried in order; the first that matches applies.
 enum class FaultKind {
-    CompletionCode,   // reply with `cc` and no data
-    ShortReply,       // cut the normal reply to `length` bytes (header included)
-    LongReply,        // pad the normal reply with `length` extra bytes
-    WrongCommand,     // reply with command byte + 1
-    NoAnswer,         // the BMC never answers (KCS read phase / SMBus time-out)
-    IbfStuck,         // KCS IBF stays set from this request on (while the rule lasts)
-    ErrorState,       // KCS enters the error state instead of answering
+    CompletionCode, // reply with `cc` and no data
+    ShortReply,     // cut the normal reply to `length` bytes (header included)
+    LongReply,      // pad the normal reply with `length` extra bytes
+    WrongCommand,   // reply with command byte + 1
+    NoAnswer,       // the BMC never answers (KCS read phase / SMBus time-out)
+    IbfStuck,       // KCS IBF stays set from this request on (while the rule lasts)
+    ErrorState,     // KCS enters the error state instead of answering
     SmbusDeviceError, // host status device error (04h) on this request
     SmbusBusError,    // host status bus error (08h)
     PciBiosFail,      // the PCI BIOS Read Configuration Word returns 87h
@@ -123,8 +123,8 @@ struct FaultRule {
     FaultKind kind = FaultKind::CompletionCode;
     std::optional<std::uint8_t> netfn; // NetFn (not shifted), any when absent
     std::optional<std::uint8_t> cmd;
-    Bytes dataPrefix;                   // request data must start with these bytes
-    std::uint32_t skip = 0;             // matching requests let through before the rule acts
+    Bytes dataPrefix;        // request data must start with these bytes
+    std::uint32_t skip = 0;  // matching requests let through before the rule acts
     std::optional<std::uint32_t> times; // how often it acts; forever when absent
     std::uint8_t cc = 0xC0;
     std::uint32_t length = 0;
