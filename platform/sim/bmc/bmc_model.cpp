@@ -61,20 +61,14 @@ BmcModel::BmcModel(MachineState& state) : state_(state), impl_(std::make_unique<
 BmcModel::~BmcModel() = default;
 
 BmcReply BmcModel::handle(std::span<const std::uint8_t> request) {
-    const std::vector<FaultRule> before = state_.faults;
-    const FaultRule* rule = takeFaultRule(state_.faults, request);
+    const FaultMatch match = takeFaultRule(state_.faults, request);
     BmcReply reply;
-    if (!rule || faultRunsRequest(rule->kind))
+    if (!match.rule || faultRunsRequest(match.rule->kind))
         reply.bytes = impl_->execute(request);
-    if (rule)
-        reply = faultReply(*rule, request, std::move(reply));
+    if (match.rule)
+        reply = faultReply(*match.rule, request, std::move(reply));
     // A counted-down rule is machine state too: the file must record it.
-    const bool rulesMoved =
-        !std::equal(before.begin(), before.end(), state_.faults.begin(), state_.faults.end(),
-                    [](const FaultRule& a, const FaultRule& b) {
-                        return a.skip == b.skip && a.times == b.times;
-                    });
-    changed_ = changed_ || impl_->runtime.changed || rulesMoved;
+    changed_ = changed_ || impl_->runtime.changed || match.counted;
     return reply;
 }
 

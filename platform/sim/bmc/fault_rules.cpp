@@ -47,20 +47,19 @@ RegisterFault registerFault(FaultKind kind) {
 
 } // namespace
 
-const FaultRule* takeFaultRule(std::vector<FaultRule>& rules,
-                               std::span<const std::uint8_t> request) {
+FaultMatch takeFaultRule(std::vector<FaultRule>& rules, std::span<const std::uint8_t> request) {
     for (FaultRule& rule : rules) {
         if (!isBmcFault(rule.kind) || (rule.times && *rule.times == 0) || !matches(rule, request))
             continue;
         if (rule.skip > 0) {
             --rule.skip;
-            return nullptr;
+            return {nullptr, true};
         }
         if (rule.times)
             --*rule.times;
-        return &rule;
+        return {&rule, rule.times.has_value()};
     }
-    return nullptr;
+    return {};
 }
 
 bool faultRunsRequest(FaultKind kind) {

@@ -12,8 +12,11 @@ namespace sim::bmc {
 // `skip` count lasts the request passes untouched (nullptr), otherwise the
 // rule acts and its `times` is counted down. Spent rules stay in the vector.
 // Machine-level kinds never match here.
-const FaultRule* takeFaultRule(std::vector<FaultRule>& rules,
-                               std::span<const std::uint8_t> request);
+struct FaultMatch {
+    const FaultRule* rule = nullptr; // the rule that acts, if any
+    bool counted = false;            // a skip or times count went down
+};
+FaultMatch takeFaultRule(std::vector<FaultRule>& rules, std::span<const std::uint8_t> request);
 
 // Whether the request is still carried out under this rule (the reply is
 // altered afterwards) or replaced altogether.
