@@ -176,3 +176,21 @@ TEST_F(SimBmcSelTest, SelAndSdrReservationsAreSeparate) {
 
 } // namespace
 } // namespace sim::test
+
+namespace sim::test {
+namespace {
+
+using SimBmcClockTest = BmcFixture;
+
+TEST_F(SimBmcClockTest, WithoutSecondsSourceTimeStampsAreZero) {
+    Bytes entry(16, 0xFF);
+    entry[2] = 0x02;
+    EXPECT_EQ(dataOf(concat({0x28, 0x44}, entry)), (Bytes{0x00, 0x00}));
+    ASSERT_EQ(state.sel.entries.size(), 1u);
+    EXPECT_EQ(Bytes(state.sel.entries[0].begin() + 3, state.sel.entries[0].begin() + 7),
+              (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(state.sel.addTimestamp, 0u);
+}
+
+} // namespace
+} // namespace sim::test
