@@ -15,7 +15,7 @@ enum class RegisterFault { None, IbfStuck, ErrorState, SmbusDeviceError, SmbusBu
 
 struct BmcReply {
     Bytes bytes;  // NetFn/LUN, command, completion code, data; empty with NoAnswer
-    bool answered = true; // false: the BMC never answers this request
+    bool answered = true; // false: the BMC never answers this request (also with a fault)
     RegisterFault fault = RegisterFault::None;
 };
 
@@ -50,8 +50,6 @@ public:
     void setSecondsSource(std::uint32_t (*source)(void*), void* context);
     // True once any request changed the non-volatile state.
     bool changed() const { return changed_; }
-    // Non-fault state that machine-level faults also need (PCI BIOS, SMBIOS).
-    bool machineFault(FaultKind kind) const;
 
 private:
     struct Impl;

@@ -42,6 +42,7 @@ struct I2cDevice {
 // A satellite management controller on the IPMB, reached by Send Message.
 struct Satellite {
     std::uint8_t address = 0; // IPMB slave address
+    BmcIdentity identity{0x01}; // answered to a bridged Get Device ID
     std::map<std::uint8_t, FruDevice> fru;
     std::vector<I2cDevice> i2c;
 };
@@ -141,6 +142,9 @@ struct MachineState {
     MbmcState mbmc;
     Bytes userPassword = Bytes(16, 0); // user 1, for Set User Password test
     std::vector<LanParameter> lan;
+    // Board settings answered to the OEM configuration query (NetFn 32h,
+    // command 10h) by key; the value's bytes are the reply data.
+    std::map<std::string, std::string> oemConfig;
     Smbios smbios;
     bool pnpBios = true;
     std::vector<PciFunction> pci;

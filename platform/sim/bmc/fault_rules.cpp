@@ -1,0 +1,97 @@
+#include "sim/bmc/fault_rules.h"
+
+#include <algorithm>
+
+namespace sim::bmc {
+
+namespace {
+
+bool isBmcFault(FaultKind kind) {
+    switch (kind) {
+    case FaultKind::PciBiosFail:
+    case FaultKind::NoSmbiosAnchor:
+    case FaultKind::NoPnp:
+    case FaultKind::PnpFail:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool matches(const FaultRule& rule, std::span<const std::uint8_t> request) {
+    if (request.size() < 2)
+        return !rule.netfn && !rule.cmd && rule.dataPrefix.empty();
+    if (rule.netfn && *rule.netfn != request[0] >> 2)
+        return false;
+    if (rule.cmd && *rule.cmd != request[1])
+        return false;
+    const auto data = request.subspan(2);
+    return rule.dataPrefix.size() <= data.size() &&
+           std::equal(rule.dataPrefix.begin(), rule.dataPrefix.end(), data.begin());
+}
+
+RegisterFault registerFault(FaultKind kind) {
+    switch (kind) {
+    case FaultKind::IbfStuck:
+        return RegisterFault::IbfStuck;
+    case FaultKind::ErrorState:
+        return RegisterFault::ErrorState;
+    case FaultKind::SmbusDeviceError:
+        return RegisterFault::SmbusDeviceError;
+    case FaultKind::SmbusBusError:
+        return RegisterFault::SmbusBusError;
+    default:
+        return RegisterFault::None;
+    }
+}
+
+} // namespace
+
+FaultMatch takeFaultRule(std::vector<FaultRule>& rules, std::span<const std::uint8_t> request) {
+    for (FaultRule& rule : rules) {
+        if (!isBmcFault(rule.kind) || (rule.times && *rule.times == 0) || !matches(rule, request))
+            continue;
+        if (rule.skip > 0) {
+            --rule.skip;
+            return {nullptr, true};
+        }
+        if (rule.times)
+            --*rule.times;
+        return {&rule, rule.times.has_value()};
+    }
+    return {};
+}
+
+bool faultRunsRequest(FaultKind kind) {
+    return kind == FaultKind::ShortReply || kind == FaultKind::LongReply ||
+           kind == FaultKind::WrongCommand;
+}
+
+BmcReply faultReply(const FaultRule& rule, std::span<const std::uint8_t> request, BmcReply normal) {
+    BmcReply reply;
+    switch (rule.kind) {
+    case FaultKind::CompletionCode:
+        reply.bytes = {static_cast<std::uint8_t>(request.empty() ? 0x04 : request[0] + 4),
+                       static_cast<std::uint8_t>(request.size() < 2 ? 0 : request[1]), rule.cc};
+        return reply;
+    case FaultKind::ShortReply:
+        normal.bytes.resize(std::min<std::size_t>(normal.bytes.size(), rule.length));
+        return normal;
+    case FaultKind::LongReply:
+        normal.bytes.resize(normal.bytes.size() + rule.length, 0x00);
+        return normal;
+    case FaultKind::WrongCommand:
+        if (normal.bytes.size() >= 2)
+            ++normal.bytes[1];
+        return normal;
+    default:
+        // NoAnswer and the register-level faults: the request is never
+        // carried out and nothing is answered; the interface device acts out
+        // the register fault.
+        reply.answered = false;
+        reply.fault = registerFault(rule.kind);
+        return reply;
+    }
+}
+
+} // namespace sim::bmc
