@@ -91,7 +91,7 @@ std::vector<Bytes> eventRecords(std::uint16_t firstId) {
         records.push_back(selEventRecord(id++, event));
         if (id == firstId + 40) {
             // OEM records among the later system events.
-            records.push_back(selOemStampedRecord(id++, 0xC0, kPowerOnTime - 300, kManufacturerId,
+            records.push_back(selOemStampedRecord(id++, 0xC0, kEarlierBoot + 8010, kManufacturerId,
                                                   {0x01, 0x02, 0x10, 0x00, 0xA5, 0x5A}));
             records.push_back(selOemRecord(
                 id++, 0xE0,
