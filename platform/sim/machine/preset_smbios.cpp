@@ -139,8 +139,10 @@ SmbiosStructure dimm(int index) {
 
 SmbiosStructure oemStrings() {
     StructureBuilder b(11, 0x0B00);
-    b.u8(3);
-    b.str("Calder CS2400 Platform").str("BMC:Calder IPMI").str("FRU:CS2400BB");
+    b.u8(3); // string count
+    b.extraString("Calder CS2400 Platform")
+        .extraString("BMC:Calder IPMI")
+        .extraString("FRU:CS2400BB");
     return b.build();
 }
 

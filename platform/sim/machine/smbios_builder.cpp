@@ -40,4 +40,9 @@ StructureBuilder& StructureBuilder::str(const std::string& text) {
     return u8(static_cast<std::uint8_t>(s_.strings.size()));
 }
 
+StructureBuilder& StructureBuilder::extraString(const std::string& text) {
+    s_.strings.push_back(text);
+    return *this;
+}
+
 } // namespace sim

@@ -21,6 +21,8 @@ class StructureBuilder {
     StructureBuilder& bytes(std::initializer_list<std::uint8_t> values);
     // Adds the text to the string set (an empty text gives string number 0).
     StructureBuilder& str(const std::string& text);
+    // Adds the text to the string set only (OEM strings: no field refers to them).
+    StructureBuilder& extraString(const std::string& text);
     SmbiosStructure build() const { return s_; }
 
   private:
