@@ -15,7 +15,7 @@ void printHelp() {
     std::cout << "Usage: bmcsim COMMAND ARGUMENTS\n\nCommands:\n";
     for (const auto& c : commands()) {
         std::string line = "  bmcsim " + std::string(c.name) + " " + std::string(c.usage);
-        std::cout << format("%-48s %.*s\n", line.c_str(), static_cast<int>(c.summary.size()),
+        std::cout << format("%-44s %.*s\n", line.c_str(), static_cast<int>(c.summary.size()),
                             c.summary.data());
     }
     std::cout << "\nPresets:";
@@ -35,8 +35,8 @@ bool runHelp(const Args&, std::string&) {
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
         {"new", "PRESET [FILE] [--force]", "create a machine file from a preset", 1, 3, runNew},
-        {"show", "FILE [fru N|ADDR:N | sdr | sel | smbios | mbmc | faults]",
-         "show the whole machine or one section", 1, 3, runShow},
+        {"show", "FILE [SECTION]",
+         "summary, or SECTION: fru N|ADDR:N, sdr, sel, smbios, mbmc, faults", 1, 3, runShow},
         {"set-fru", "FILE N|ADDR:N OFFSET HEX", "write bytes into a FRU device", 4, 4, runSetFru},
         {"add-sel", "FILE HEX16", "append a 16-byte SEL entry as given", 2, 2, runAddSel},
         {"add-sdr", "FILE HEX", "append a whole SDR record as given", 2, 2, runAddSdr},

@@ -229,12 +229,13 @@ bool section(JsonReader& r, const Json& j, const char* key, Reader reader, Targe
 bool machineFromJson(const Json& json, MachineState& out, std::string& error) {
     JsonReader r;
     MachineState s;
+    // The version comes first: a newer file may hold keys this reader does not know.
     bool ok =
+        (!json.is_object() || readFormat(r, json)) &&
         r.object(json, "",
                  {"format", "interface", "bmc", "fru", "i2c", "ipmb", "sdr", "sel", "pef", "mbmc",
                   "user_password", "lan", "smbios", "pnp_bios", "pci", "equipment", "faults"}) &&
-        readFormat(r, json) && readInterface(r, json, s.interface) &&
-        section(r, json, "bmc", readBmc, s.bmc) &&
+        readInterface(r, json, s.interface) && section(r, json, "bmc", readBmc, s.bmc) &&
         (!json.contains("fru") || readFruDevices(r, json["fru"], "fru", s.fru)) &&
         (!json.contains("i2c") || readI2c(r, json["i2c"], "i2c", s.i2c)) &&
         section(r, json, "ipmb", readSatellites, s.ipmb) &&

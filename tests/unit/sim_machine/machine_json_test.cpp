@@ -168,6 +168,7 @@ const BadFile kBadFiles[] = {
     {"{\"equipment\": {\"diskettes\": 5}}", "equipment.diskettes: expected a number from 0 to 4"},
     {"{\"fauts\": []}", "fauts: unknown key"},
     {"[]", "top level: expected an object"},
+    {"{\"format\": 2, \"new_section\": {}}", "unknown format version 2"},
 };
 
 TEST(MachineJson, BadFilesAreRefusedWithOneLineNamingTheFile) {
