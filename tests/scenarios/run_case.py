@@ -165,7 +165,11 @@ def main(argv):
     if len(argv) != 3:
         print("usage: run_case.py CASE_DIR BIN_DIR", file=sys.stderr)
         return 2
-    case = Case(argv[1], argv[2])
+    try:
+        case = Case(argv[1], argv[2])
+    except (OSError, ValueError) as problem:
+        print("FAIL: case could not be read: %s" % problem)
+        return 1
     try:
         case.execute()
     except (OSError, ValueError, RuntimeError, subprocess.TimeoutExpired) as problem:
