@@ -126,6 +126,20 @@ void syncDirectory(const std::string& directory) {
     }
 }
 
+// Gives the temporary file the machine file's name. A file this run does
+// not hold yet must not exist: link() fails rather than replace a file that
+// another run created meanwhile.
+bool publish(const std::string& temp, const std::string& path, bool newFile) {
+    if (!newFile) {
+        return ::rename(temp.c_str(), path.c_str()) == 0;
+    }
+    if (::link(temp.c_str(), path.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(temp.c_str());
+    return true;
+}
+
 } // namespace
 
 MachineFile::MachineFile(std::string path, int lockFd) : path_(std::move(path)), lockFd_(lockFd) {}
@@ -173,6 +187,25 @@ std::unique_ptr<MachineFile> MachineFile::create(const std::string& path, const 
     return file;
 }
 
+std::unique_ptr<MachineFile> MachineFile::openOrCreate(const std::string& path,
+                                                       const MachineState& initial, bool& created,
+                                                       std::string& error) {
+    created = false;
+    auto file = open(path, error);
+    if (file || ::access(path.c_str(), F_OK) == 0) {
+        return file;
+    }
+    std::string createError;
+    file = create(path, initial, createError);
+    if (file) {
+        created = true;
+        error.clear();
+        return file;
+    }
+    // Another run created it first: use theirs.
+    return ::access(path.c_str(), F_OK) == 0 ? open(path, error) : (error = createError, nullptr);
+}
+
 bool MachineFile::save(std::string& error) {
     PathParts parts = splitPath(path_);
     std::string temp =
@@ -189,7 +222,7 @@ bool MachineFile::save(std::string& error) {
     }
     // Locked before it takes the file's name, so that no other run can slip in.
     bool ok = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, machineToText(state_)) &&
-              ::fsync(fd) == 0 && ::rename(temp.c_str(), path_.c_str()) == 0;
+              ::fsync(fd) == 0 && publish(temp, path_, lockFd_ < 0);
     if (!ok) {
         int code = errno;
         ::close(fd);

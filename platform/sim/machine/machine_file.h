@@ -23,6 +23,13 @@ class MachineFile {
     static std::unique_ptr<MachineFile> create(const std::string& path, const MachineState& state,
                                                std::string& error);
 
+    // Opens the file, or creates it from `initial` when there is none
+    // (`created` tells which). When another run creates it at the same time,
+    // that run's file is opened instead.
+    static std::unique_ptr<MachineFile> openOrCreate(const std::string& path,
+                                                     const MachineState& initial, bool& created,
+                                                     std::string& error);
+
     ~MachineFile();
     MachineFile(const MachineFile&) = delete;
     MachineFile& operator=(const MachineFile&) = delete;

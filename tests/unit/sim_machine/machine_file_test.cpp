@@ -141,5 +141,35 @@ TEST_F(MachineFileTest, MissingFileIsNamed) {
     EXPECT_EQ(error, path + ": cannot open: No such file or directory");
 }
 
+TEST_F(MachineFileTest, OpenOrCreateMakesAMissingFileOnce) {
+    std::string path = dir_.file("first-use.json");
+    MachineState initial;
+    initial.diskettes = 4;
+    bool created = false;
+    std::string error;
+    {
+        auto file = MachineFile::openOrCreate(path, initial, created, error);
+        ASSERT_NE(file, nullptr) << error;
+        EXPECT_TRUE(created);
+        EXPECT_EQ(file->state().diskettes, 4);
+        file->state().diskettes = 3;
+        ASSERT_TRUE(file->save(error)) << error;
+    }
+    auto again = MachineFile::openOrCreate(path, initial, created, error);
+    ASSERT_NE(again, nullptr) << error;
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again->state().diskettes, 3);
+}
+
+TEST_F(MachineFileTest, OpenOrCreateDoesNotReplaceABrokenFile) {
+    TempDir::write(path_, "{\"format\": 9}");
+    bool created = true;
+    std::string error;
+    EXPECT_EQ(MachineFile::openOrCreate(path_, MachineState{}, created, error), nullptr);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(error, path_ + ": unknown format version 9");
+    EXPECT_EQ(TempDir::read(path_), "{\"format\": 9}");
+}
+
 } // namespace
 } // namespace sim
