@@ -44,8 +44,11 @@ bool readPassword(JsonReader& r, const Json& j, Bytes& memory) {
     if (!r.text(j, "mbmc", "password", password) || !j.contains("password")) {
         return r.error().empty();
     }
-    if (password.size() > kPasswordSize || memory.size() < kPasswordOffset + kPasswordSize) {
+    if (password.size() > kPasswordSize) {
         return r.fail("mbmc.password", "expected at most 16 characters");
+    }
+    if (memory.size() < kPasswordOffset + kPasswordSize) {
+        return r.fail("mbmc.password", "the memory ends before 004Bh");
     }
     std::fill_n(memory.begin() + kPasswordOffset, kPasswordSize, 0);
     std::copy(password.begin(), password.end(), memory.begin() + kPasswordOffset);
@@ -111,7 +114,7 @@ bool readBdf(JsonReader& r, const Json& j, const std::string& p, PciFunction& f)
         return false;
     }
     if (std::sscanf(text.c_str(), "%2x:%2x.%1u%c", &bus, &device, &function, &end) != 3 ||
-        device > 0x1F || function > 7) {
+        bus > 0xFF || device > 0x1F || function > 7) {
         return r.fail(childPath(p, "bdf"), "expected bus:device.function such as \"00:1f.3\"");
     }
     f.bus = static_cast<std::uint8_t>(bus);
