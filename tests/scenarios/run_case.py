@@ -21,9 +21,9 @@ TIMEOUT_SECONDS = 60
 KNOWN_KEYS = {
     "description", "machine", "files", "env", "setup", "command", "stdin", "keys",
     "stdout", "stdout_contains", "stdout_excludes", "stderr", "stderr_contains", "exit",
-    "machine_unchanged", "after",
+    "machine_unchanged", "after", "files_after", "files_absent",
 }
-KNOWN_AFTER_KEYS = {"command", "exit", "equals", "contains", "excludes"}
+KNOWN_AFTER_KEYS = {"command", "exit", "equals", "contains", "excludes", "stderr_contains"}
 MACHINE_NAME = "machine.json"
 
 
@@ -141,6 +141,19 @@ class Case:
                                      % (what, code, check.get("exit", 0), err.strip()))
             self.check_text(what, out, check.get("equals"), check.get("contains", ()),
                             check.get("excludes", ()))
+            self.check_text(what + " stderr", err, None, check.get("stderr_contains", ()))
+
+    def check_files(self):
+        for name, golden in self.spec.get("files_after", {}).items():
+            path = os.path.join(self.work, name)
+            if not os.path.isfile(path):
+                self.failures.append("no file %s after the command" % name)
+                continue
+            with open(path, encoding="latin-1", newline="") as f:
+                self.compare(name, self.normalise(f.read()), self.golden(golden))
+        for name in self.spec.get("files_absent", []):
+            if os.path.exists(os.path.join(self.work, name)):
+                self.failures.append("file %s exists after the command" % name)
 
     def execute(self):
         self.prepare()
@@ -155,6 +168,7 @@ class Case:
                         self.spec.get("stderr_contains", ()))
         if self.spec.get("machine_unchanged") and self.machine_digest() != before:
             self.failures.append("the machine file changed")
+        self.check_files()
         self.check_after()
 
     def cleanup(self):
