@@ -142,7 +142,8 @@ bool publish(const std::string& temp, const std::string& path, bool newFile) {
 
 } // namespace
 
-MachineFile::MachineFile(std::string path, int lockFd) : path_(std::move(path)), lockFd_(lockFd) {}
+MachineFile::MachineFile(Key, std::string path, int lockFd)
+    : path_(std::move(path)), lockFd_(lockFd) {}
 
 MachineFile::~MachineFile() {
     if (lockFd_ >= 0) {
@@ -155,7 +156,7 @@ std::unique_ptr<MachineFile> MachineFile::open(const std::string& path, std::str
     if (fd < 0) {
         return nullptr;
     }
-    std::unique_ptr<MachineFile> file(new MachineFile(path, fd));
+    auto file = std::make_unique<MachineFile>(Key(), path, fd);
     std::string text;
     if (!readAll(fd, text)) {
         error = systemError(path, "cannot read", errno);
@@ -179,7 +180,7 @@ std::unique_ptr<MachineFile> MachineFile::create(const std::string& path, const 
             return nullptr;
         }
     }
-    std::unique_ptr<MachineFile> file(new MachineFile(path, fd));
+    auto file = std::make_unique<MachineFile>(Key(), path, fd);
     file->state_ = state;
     if (!file->save(error)) {
         return nullptr;
@@ -202,8 +203,11 @@ std::unique_ptr<MachineFile> MachineFile::openOrCreate(const std::string& path,
         error.clear();
         return file;
     }
-    // Another run created it first: use theirs.
-    return ::access(path.c_str(), F_OK) == 0 ? open(path, error) : (error = createError, nullptr);
+    if (::access(path.c_str(), F_OK) == 0) {
+        return open(path, error); // another run created it first: use theirs
+    }
+    error = createError;
+    return nullptr;
 }
 
 bool MachineFile::save(std::string& error) {

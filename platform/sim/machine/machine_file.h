@@ -38,9 +38,14 @@ class MachineFile {
     const std::string& path() const { return path_; }
     bool save(std::string& error);
 
-  private:
-    MachineFile(std::string path, int lockFd);
+    // Only this class can make the key, so only open() and create() construct.
+    class Key {
+        friend class MachineFile;
+        Key() = default;
+    };
+    MachineFile(Key, std::string path, int lockFd);
 
+  private:
     std::string path_;
     int lockFd_ = -1; // the current file, flock'ed
     MachineState state_;
