@@ -145,10 +145,27 @@ bool readPciIds(JsonReader& r, const Json& j, const std::string& p, PciFunction&
     return true;
 }
 
+// The early form {"reply": {"cc": "C5"}} stands for kind "cc" with that code.
+bool readReply(JsonReader& r, const Json& j, const std::string& p, std::string& kind,
+               FaultRule& rule) {
+    if (!j.contains("reply")) {
+        return true;
+    }
+    std::string replyPath = childPath(p, "reply");
+    if (!r.object(j["reply"], replyPath, {"cc"}) || !r.byte(j["reply"], replyPath, "cc", rule.cc)) {
+        return false;
+    }
+    if (kind.empty()) {
+        kind = "cc";
+    }
+    return true;
+}
+
 bool readFault(JsonReader& r, const Json& j, const std::string& p, FaultRule& rule) {
     std::string kind;
-    if (!r.object(j, p, {"kind", "netfn", "cmd", "data", "skip", "times", "cc", "length"}) ||
-        !r.text(j, p, "kind", kind)) {
+    if (!r.object(j, p,
+                  {"kind", "netfn", "cmd", "data", "skip", "times", "cc", "length", "reply"}) ||
+        !r.text(j, p, "kind", kind) || !readReply(r, j, p, kind, rule)) {
         return false;
     }
     auto parsed = faultKindFromName(kind);

@@ -108,7 +108,8 @@ TEST(MachineJson, FormatOneAndTheHandWrittenFormsAreRead) {
         "fru": {"0": {"size": 4, "data": "01 02"}},
         "mbmc": {"size": 128, "memory": {"3a": "06"}, "password": "KWB"},
         "pci": [{"bdf": "00:1f.3", "id": "8086:2930", "bar20": "401h"}],
-        "sel": {"first_id": "1"}
+        "sel": {"first_id": "1"},
+        "faults": [{"netfn": "0A", "cmd": "43", "times": 1, "reply": {"cc": "C5"}}]
     })",
                                 read, error))
         << error;
@@ -125,6 +126,11 @@ TEST(MachineJson, FormatOneAndTheHandWrittenFormsAreRead) {
     EXPECT_EQ(read.pci[0].deviceId, 0x2930);
     EXPECT_EQ(read.pci[0].bar20, 0x401u);
     EXPECT_EQ(read.sel.firstId, 0x0001);
+    ASSERT_EQ(read.faults.size(), 1u);
+    EXPECT_EQ(read.faults[0].kind, FaultKind::CompletionCode);
+    EXPECT_EQ(read.faults[0].cc, 0xC5);
+    EXPECT_EQ(read.faults[0].netfn, std::optional<std::uint8_t>(0x0A));
+    EXPECT_EQ(read.faults[0].times, std::optional<std::uint32_t>(1));
 }
 
 struct BadFile {
@@ -155,7 +161,9 @@ const BadFile kBadFiles[] = {
     {"{\"faults\": [{\"netfn\": \"0A\"}]}", "faults[0].kind: missing"},
     {"{\"faults\": [{\"kind\": \"cc\", \"netfn\": \"40\"}]}",
      "faults[0].netfn: a NetFn is at most 3F"},
-    {"{\"faults\": [{\"kind\": \"cc\", \"reply\": {}}]}", "faults[0].reply: unknown key"},
+    {"{\"faults\": [{\"kind\": \"cc\", \"reply\": {\"data\": \"00\"}}]}",
+     "faults[0].reply.data: unknown key"},
+    {"{\"faults\": [{\"kind\": \"cc\", \"answer\": {}}]}", "faults[0].answer: unknown key"},
     {"{\"pnp_bios\": 1}", "pnp_bios: expected true or false"},
     {"{\"user_password\": \"00\"}", "user_password: expected 16 bytes"},
     {"{\"mbmc\": {\"size\": 16, \"memory\": {\"000F\": \"0102\"}}}",
