@@ -32,11 +32,11 @@ class Case:
         self.case_dir = os.path.abspath(case_dir)
         self.bin_dir = os.path.abspath(bin_dir)
         with open(os.path.join(self.case_dir, "case.json"), encoding="utf-8") as f:
-            self.spec = json.load(f)
-        unknown = set(self.spec) - KNOWN_KEYS
+            self.definition = json.load(f)
+        unknown = set(self.definition) - KNOWN_KEYS
         if unknown:
             raise ValueError("case.json: unknown keys: " + ", ".join(sorted(unknown)))
-        if "command" not in self.spec:
+        if "command" not in self.definition:
             raise ValueError("case.json: no command")
         self.work = tempfile.mkdtemp(prefix="scenario.")
         self.machine = os.path.join(self.work, MACHINE_NAME)
@@ -60,7 +60,7 @@ class Case:
                and k != "LANGUAGE"}
         env.update({"BMC_MACHINE": self.machine, "BMC_SCREEN": "headless",
                     "TZ": "UTC", "LC_ALL": "C"})
-        for key, value in self.spec.get("env", {}).items():
+        for key, value in self.definition.get("env", {}).items():
             env[key] = self.expand(value)
         return env
 
@@ -78,11 +78,11 @@ class Case:
                 self.normalise(result.stderr.decode("latin-1")))
 
     def prepare(self):
-        files = self.spec.get("files")
+        files = self.definition.get("files")
         if files:
             source = os.path.join(self.case_dir, files)
             shutil.copytree(source, self.work, dirs_exist_ok=True)
-        machine = self.spec.get("machine")
+        machine = self.definition.get("machine")
         if isinstance(machine, str):
             code, out, err = self.run(["bmcsim", "new", machine, MACHINE_NAME])
             if code != 0:
@@ -91,16 +91,16 @@ class Case:
             shutil.copyfile(os.path.join(self.case_dir, machine["file"]), self.machine)
         elif machine is not None:
             raise ValueError("case.json: machine is a preset name, {\"file\": ...} or null")
-        for words in self.spec.get("setup", []):
+        for words in self.definition.get("setup", []):
             code, out, err = self.run(words)
             if code != 0:
                 raise RuntimeError("setup %s failed (%d): %s" % (words, code, err.strip()))
 
     def stdin(self):
-        if "stdin" in self.spec:
-            with open(os.path.join(self.case_dir, self.spec["stdin"]), "rb") as f:
+        if "stdin" in self.definition:
+            with open(os.path.join(self.case_dir, self.definition["stdin"]), "rb") as f:
                 return f.read()
-        return self.spec.get("keys", "").encode("latin-1")
+        return self.definition.get("keys", "").encode("latin-1")
 
     def golden(self, name):
         with open(os.path.join(self.case_dir, name), encoding="latin-1", newline="") as f:
@@ -130,7 +130,7 @@ class Case:
             return hashlib.sha256(f.read()).hexdigest()
 
     def check_after(self):
-        for i, check in enumerate(self.spec.get("after", [])):
+        for i, check in enumerate(self.definition.get("after", [])):
             unknown = set(check) - KNOWN_AFTER_KEYS
             if unknown:
                 raise ValueError("case.json: after[%d]: unknown keys %s" % (i, sorted(unknown)))
@@ -144,29 +144,29 @@ class Case:
             self.check_text(what + " stderr", err, None, check.get("stderr_contains", ()))
 
     def check_files(self):
-        for name, golden in self.spec.get("files_after", {}).items():
+        for name, golden in self.definition.get("files_after", {}).items():
             path = os.path.join(self.work, name)
             if not os.path.isfile(path):
                 self.failures.append("no file %s after the command" % name)
                 continue
             with open(path, encoding="latin-1", newline="") as f:
                 self.compare(name, self.normalise(f.read()), self.golden(golden))
-        for name in self.spec.get("files_absent", []):
+        for name in self.definition.get("files_absent", []):
             if os.path.exists(os.path.join(self.work, name)):
                 self.failures.append("file %s exists after the command" % name)
 
     def execute(self):
         self.prepare()
         before = self.machine_digest()
-        code, out, err = self.run(self.spec["command"], self.stdin())
-        expected_exit = self.spec.get("exit", 0)
+        code, out, err = self.run(self.definition["command"], self.stdin())
+        expected_exit = self.definition.get("exit", 0)
         if code != expected_exit:
             self.failures.append("exit code %d, expected %d" % (code, expected_exit))
-        self.check_text("stdout", out, self.spec.get("stdout"),
-                        self.spec.get("stdout_contains", ()), self.spec.get("stdout_excludes", ()))
-        self.check_text("stderr", err, self.spec.get("stderr"),
-                        self.spec.get("stderr_contains", ()))
-        if self.spec.get("machine_unchanged") and self.machine_digest() != before:
+        self.check_text("stdout", out, self.definition.get("stdout"),
+                        self.definition.get("stdout_contains", ()), self.definition.get("stdout_excludes", ()))
+        self.check_text("stderr", err, self.definition.get("stderr"),
+                        self.definition.get("stderr_contains", ()))
+        if self.definition.get("machine_unchanged") and self.machine_digest() != before:
             self.failures.append("the machine file changed")
         self.check_files()
         self.check_after()
