@@ -7,7 +7,6 @@
 namespace sim {
 namespace {
 
-constexpr std::uint32_t kMaxU8 = 0xFF;
 constexpr std::uint32_t kMaxU16 = 0xFFFF;
 constexpr std::uint32_t kMaxU32 = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kMaxDeviceSize = 0x10000; // 64 KB: the 16-bit FRU offset range
@@ -267,6 +266,12 @@ bool machineFromText(std::string_view text, MachineState& out, std::string& erro
                                 ? "byte " + std::to_string(e.byte)
                                 : what.substr(at + 3, what.find(',', at) - at - 3);
         error = where + ": " + (detail == std::string::npos ? what : what.substr(detail + 2));
+        return false;
+    } catch (const Json::exception& e) {
+        // A number too large for any type: "[json.exception.out_of_range.406] number overflow ..."
+        std::string what = e.what();
+        std::size_t tag = what.find("] ");
+        error = tag == std::string::npos ? what : what.substr(tag + 2);
         return false;
     }
     return machineFromJson(json, out, error);

@@ -142,6 +142,7 @@ const BadFile kBadFiles[] = {
     {"{\n  \"interface\": \"kcs\"\n  \"pnp_bios\": true\n}", "line 3: syntax error"},
     {"", "line 1: "},
     {"{\"format\": 7}", "unknown format version 7"},
+    {"{\"sel\": {\"capacity\": 1E400}}", "number overflow parsing '1E400'"},
     {"{\"format\": \"1\"}", "format: expected a number"},
     {"{\"sdr\": {\"records\": [\"0100511200\", \"01\", \"01005112zz\"]}}",
      "sdr.records[1]: expected at least 5 bytes, found 1"},
