@@ -24,10 +24,14 @@ struct BmcIdentity {
     std::uint32_t manufacturerId = 0x000157; // 20 bits, LS byte first on the wire
     std::uint16_t productId = 0x0021;
     bool firmwareTransfer = false; // reported as firmware revision 1 bit 7
+
+    bool operator==(const BmcIdentity&) const = default;
 };
 
 struct FruDevice {
     Bytes data; // its size is the device size
+
+    bool operator==(const FruDevice&) const = default;
 };
 
 // An I2C EEPROM behind Master Write-Read. AT24C02: 1-byte offset, 8-byte
@@ -37,6 +41,8 @@ struct I2cDevice {
     std::uint8_t address = 0; // 8-bit slave address (write form)
     std::string type = "AT24C02";
     Bytes data;
+
+    bool operator==(const I2cDevice&) const = default;
 };
 
 // A satellite management controller on the IPMB, reached by Send Message.
@@ -45,6 +51,8 @@ struct Satellite {
     BmcIdentity identity{0x01}; // answered to a bridged Get Device ID
     std::map<std::uint8_t, FruDevice> fru;
     std::vector<I2cDevice> i2c;
+
+    bool operator==(const Satellite&) const = default;
 };
 
 struct SdrRepository {
@@ -52,31 +60,41 @@ struct SdrRepository {
     std::uint32_t addTimestamp = 0;
     std::uint32_t eraseTimestamp = 0;
     std::uint16_t capacity = 0x2000; // free-space bytes reported when empty
+
+    bool operator==(const SdrRepository&) const = default;
 };
 
 struct SelLog {
-    std::vector<Bytes> entries;  // 16 bytes each; bytes 0-1 record ID, LS byte first
+    std::vector<Bytes> entries;     // 16 bytes each; bytes 0-1 record ID, LS byte first
     std::uint16_t firstId = 0x0000; // ID given to the first entry after a clear
     std::uint16_t capacity = 512;   // entries
     std::uint32_t addTimestamp = 0;
     std::uint32_t eraseTimestamp = 0;
+
+    bool operator==(const SelLog&) const = default;
 };
 
 struct PefConfig {
-    std::map<std::uint8_t, Bytes> parameters; // by parameter selector
+    std::map<std::uint8_t, Bytes> parameters;                    // by parameter selector
     std::map<std::pair<std::uint8_t, std::uint8_t>, Bytes> sets; // (selector, set) -> data
+
+    bool operator==(const PefConfig&) const = default;
 };
 
 // The mini-BMC's internal memory (configuration byte at 003Ah, its access
 // password at 003Bh-004Ah), reached by Master Write-Read to bus 12h slave 00h.
 struct MbmcState {
     Bytes memory = Bytes(0x800, 0xFF);
+
+    bool operator==(const MbmcState&) const = default;
 };
 
 struct LanParameter {
     std::uint8_t channel = 1;
     std::uint8_t selector = 0;
     Bytes data;
+
+    bool operator==(const LanParameter&) const = default;
 };
 
 struct SmbiosStructure {
@@ -84,13 +102,17 @@ struct SmbiosStructure {
     std::uint16_t handle = 0;
     Bytes fields; // formatted area after the 4-byte header (type, length, handle)
     std::vector<std::string> strings;
+
+    bool operator==(const SmbiosStructure&) const = default;
 };
 
 struct Smbios {
-    bool present = true;      // false: no "_SM_" anchor
-    bool aboveOneMb = false;  // structure table above 1 MB
+    bool present = true;     // false: no "_SM_" anchor
+    bool aboveOneMb = false; // structure table above 1 MB
     std::uint8_t major = 2, minor = 4;
     std::vector<SmbiosStructure> structures;
+
+    bool operator==(const Smbios&) const = default;
 };
 
 struct PciFunction {
@@ -99,18 +121,20 @@ struct PciFunction {
     std::uint16_t command = 0x0103;
     std::uint32_t bar20 = 0; // configuration register 20h (SMBus I/O base | 1)
     std::uint8_t classCode = 0x0C, subclass = 0x05;
+
+    bool operator==(const PciFunction&) const = default;
 };
 
 // A fault rule: which requests it matches and what happens instead of the
 // normal answer. Rules are tried in order; the first that matches applies.
 enum class FaultKind {
-    CompletionCode, // reply with `cc` and no data
-    ShortReply,     // cut the normal reply to `length` bytes (header included)
-    LongReply,      // pad the normal reply with `length` extra bytes
-    WrongCommand,   // reply with command byte + 1
-    NoAnswer,       // the BMC never answers (KCS read phase / SMBus time-out)
-    IbfStuck,       // KCS IBF stays set from this request on (while the rule lasts)
-    ErrorState,     // KCS enters the error state instead of answering
+    CompletionCode,   // reply with `cc` and no data
+    ShortReply,       // cut the normal reply to `length` bytes (header included)
+    LongReply,        // pad the normal reply with `length` extra bytes
+    WrongCommand,     // reply with command byte + 1
+    NoAnswer,         // the BMC never answers (KCS read phase / SMBus time-out)
+    IbfStuck,         // KCS IBF stays set from this request on (while the rule lasts)
+    ErrorState,       // KCS enters the error state instead of answering
     SmbusDeviceError, // host status device error (04h) on this request
     SmbusBusError,    // host status bus error (08h)
     PciBiosFail,      // the PCI BIOS Read Configuration Word returns 87h
@@ -123,11 +147,13 @@ struct FaultRule {
     FaultKind kind = FaultKind::CompletionCode;
     std::optional<std::uint8_t> netfn; // NetFn (not shifted), any when absent
     std::optional<std::uint8_t> cmd;
-    Bytes dataPrefix;        // request data must start with these bytes
-    std::uint32_t skip = 0;  // matching requests let through before the rule acts
+    Bytes dataPrefix;                   // request data must start with these bytes
+    std::uint32_t skip = 0;             // matching requests let through before the rule acts
     std::optional<std::uint32_t> times; // how often it acts; forever when absent
     std::uint8_t cc = 0xC0;
     std::uint32_t length = 0;
+
+    bool operator==(const FaultRule&) const = default;
 };
 
 struct MachineState {
@@ -150,6 +176,8 @@ struct MachineState {
     std::vector<PciFunction> pci;
     std::uint8_t diskettes = 1;
     std::vector<FaultRule> faults;
+
+    bool operator==(const MachineState&) const = default;
 };
 
 } // namespace sim
