@@ -136,7 +136,8 @@ SmbusReadResult SmbusInterface::blockRead(std::array<std::uint8_t, kSmbusBufferS
     buffer[0] = in(kBlockData);
     for (std::size_t i = 1; i < count; ++i) {
         if (i + 1 == count)
-            out(kHostControl, in(kHostControl) | kControlLastByte);
+            out(kHostControl,
+                kControlBlock | kControlLastByte); // a read of +2 would restart the block
         out(kHostStatus, w.status & kStatusClearAll);
         w = waitStatus();
         if (!w.ok)

@@ -35,7 +35,7 @@ SimMachine::SimMachine(MachineState& state, BmcEndpoint& bmc, ClockStart start)
     }
     if (const std::uint16_t base = smbusBaseOf(state.pci); base != 0) {
         BmcEndpoint* mbmc = state.interface == InterfaceKind::Mbmc ? &bmc : nullptr;
-        smbus_ = std::make_unique<SmbusController>(base, mbmc);
+        smbus_ = std::make_unique<SmbusController>(base, mbmc, clock_);
         smbus_->attachTo(bus_);
     }
 }

@@ -10,12 +10,31 @@ void SmbusController::attachTo(PortBus& bus) {
     bus.attach(base_, kPortCount, *this);
 }
 
+void SmbusController::schedule(Step step) {
+    due_ = step;
+    dueAt_ = clock_.nanos() + kByteNanos;
+}
+
+void SmbusController::catchUp() {
+    if (due_ != Step::None && clock_.nanos() >= dueAt_) {
+        runStep();
+    }
+}
+
+void SmbusController::runStep() {
+    const Step step = due_;
+    due_ = Step::None;
+    if (step == Step::Begin) {
+        begin();
+    } else if (step == Step::Advance) {
+        advance();
+    }
+}
+
 std::uint8_t SmbusController::in8(std::uint16_t port) {
+    catchUp();
     switch (port - base_) {
     case kStatus:
-        if (phase_ == Phase::Starting) {
-            begin();
-        }
         return status_;
     case kControl:
         readIndex_ = 0;
@@ -39,6 +58,7 @@ std::uint8_t SmbusController::in8(std::uint16_t port) {
 }
 
 void SmbusController::out8(std::uint16_t port, std::uint8_t value) {
+    catchUp();
     switch (port - base_) {
     case kStatus:
         writeStatus(value);
@@ -69,15 +89,26 @@ void SmbusController::out8(std::uint16_t port, std::uint8_t value) {
 void SmbusController::writeControl(std::uint8_t value) {
     control_ = value & static_cast<std::uint8_t>(~(kStart | kKill)); // both read back as 0
     if ((value & kKill) != 0) {
+        due_ = Step::None;
         if (phase_ != Phase::Idle) {
             finish(kFailed);
         }
         return;
     }
-    if ((value & kStart) != 0 && phase_ == Phase::Idle) {
+    if ((value & kStart) == 0) {
+        return;
+    }
+    if (due_ == Step::Advance) {
+        runStep(); // the byte released just before is finished first
+    }
+    if (phase_ != Phase::Idle) {
+        finish(0); // a host that starts anew abandons what it left unfinished
+    }
+    {
         phase_ = Phase::Starting;
         status_ |= kHostBusy;
         readIndex_ = 0;
+        schedule(Step::Begin);
     }
 }
 
@@ -85,15 +116,18 @@ void SmbusController::writeStatus(std::uint8_t value) {
     const bool byteDoneCleared = (value & kByteDone) != 0 && (status_ & kByteDone) != 0;
     status_ &= static_cast<std::uint8_t>(~(value & kClearableStatus));
     if (byteDoneCleared && (phase_ == Phase::Writing || phase_ == Phase::Reading)) {
-        advance();
+        schedule(Step::Advance);
     }
 }
 
 bool SmbusController::mbmcAddressed() const {
-    return mbmc_ != nullptr && (address_ & 0xFE) == kMbmcAddress;
+    return mbmc_ != nullptr && (txAddress_ & 0xFE) == kMbmcAddress;
 }
 
 void SmbusController::begin() {
+    // Latched: the host may set up its next transfer before this one ends.
+    txAddress_ = address_;
+    txCommand_ = command_;
     if ((control_ & kProtocolMask) != kBlockProtocol) {
         finish(kDeviceError); // the mBMC speaks the block protocol only
         return;
@@ -112,7 +146,7 @@ void SmbusController::begin() {
 }
 
 void SmbusController::beginRead() {
-    if (!mbmcAddressed() || command_ != kResponseCommand) {
+    if (!mbmcAddressed() || txCommand_ != kResponseCommand) {
         finish(kDeviceError); // nobody acknowledges the address or command
         return;
     }
@@ -155,13 +189,13 @@ void SmbusController::completeWrite() {
         finish(kDeviceError);
         return;
     }
-    switch (command_) {
+    switch (txCommand_) {
     case kRequestCommand:
         deliverRequest();
         return;
     case kFirmwareEnter:
     case kFirmwareExit:
-        mbmc_->firmwareTransferCommand(command_, written_);
+        mbmc_->firmwareTransferCommand(txCommand_, written_);
         finish(kIntr);
         return;
     default:

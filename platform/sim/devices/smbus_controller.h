@@ -2,6 +2,7 @@
 
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/port_bus.h"
+#include "sim/devices/virtual_clock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,13 +17,17 @@ namespace sim {
 // +4 transmit slave address (bit 0 = read), +5 data 0 (block byte count),
 // +6 data 1, +7 block data.
 //
-// A transaction starts at the first status read after START and then moves
-// on each time the host clears BYTE DONE. Block write: BYTE DONE after every
-// byte sent (the host puts the next byte into +7 before clearing it); clearing
-// the last one ends the transfer with INTR. Block read: the slave's whole
-// block is buffered at the start, +7 reads step through it; BYTE DONE is
-// reported for every byte received including the last, and clearing the last
-// one ends the transfer with INTR.
+// Bus time is modelled: a transaction starts one byte time after START and
+// moves on one byte time after the host clears BYTE DONE, as a real
+// controller does while the next byte is on the wire. So a host that writes
+// BYTE DONE back twice in a row only releases one byte, and a status read
+// right after a release does not yet see the next byte. Block write: BYTE
+// DONE after every byte sent (the host puts the next byte into +7 before
+// clearing it); releasing the last one ends the transfer with INTR. Block
+// read: the slave's whole block is buffered at the start, +7 reads step
+// through it; BYTE DONE is reported for every byte received including the
+// last, and releasing the last one ends the transfer with INTR. A START
+// while a release is still on the wire first completes it.
 //
 // The mBMC: write command 02h carries a request (handed to the endpoint),
 // read command 03h returns the last response, write commands 30h and 33h are
@@ -61,8 +66,12 @@ class SmbusController final : public PortDevice {
     static constexpr std::uint8_t kFirmwareEnter = 0x30;
     static constexpr std::uint8_t kFirmwareExit = 0x33;
 
+    // Virtual time one byte (or the start of a transfer) takes on the bus.
+    static constexpr std::uint64_t kByteNanos = 50'000;
+
     // `mbmc` null: nothing answers at 84h.
-    SmbusController(std::uint16_t base, BmcEndpoint* mbmc) : base_(base), mbmc_(mbmc) {}
+    SmbusController(std::uint16_t base, BmcEndpoint* mbmc, const VirtualClock& clock)
+        : base_(base), mbmc_(mbmc), clock_(clock) {}
     void attachTo(PortBus& bus);
     std::uint16_t base() const { return base_; }
 
@@ -71,6 +80,11 @@ class SmbusController final : public PortDevice {
 
   private:
     enum class Phase { Idle, Starting, Writing, Reading };
+    enum class Step { None, Begin, Advance }; // what happens when the bus time is up
+
+    void schedule(Step step);
+    void catchUp();
+    void runStep();
 
     void writeControl(std::uint8_t value);
     void writeStatus(std::uint8_t value);
@@ -84,6 +98,9 @@ class SmbusController final : public PortDevice {
 
     std::uint16_t base_;
     BmcEndpoint* mbmc_;
+    const VirtualClock& clock_;
+    Step due_ = Step::None;
+    std::uint64_t dueAt_ = 0;
 
     Phase phase_ = Phase::Idle;
     std::uint8_t status_ = 0;
@@ -92,7 +109,9 @@ class SmbusController final : public PortDevice {
     std::uint8_t address_ = 0;
     std::uint8_t data0_ = 0;
     std::uint8_t data1_ = 0;
-    std::uint8_t blockOut_ = 0; // last byte the host wrote to +7
+    std::uint8_t blockOut_ = 0;  // last byte the host wrote to +7
+    std::uint8_t txAddress_ = 0; // slave address and command of the transfer in progress
+    std::uint8_t txCommand_ = 0;
 
     Bytes written_;             // bytes of the block write in progress
     Bytes readBuffer_;          // block received by the last block read

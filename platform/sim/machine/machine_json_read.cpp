@@ -77,8 +77,7 @@ bool readI2c(JsonReader& r, const Json& j, const std::string& path, std::vector<
     return true;
 }
 
-bool readBmc(JsonReader& r, const Json& j, BmcIdentity& b) {
-    const std::string p = "bmc";
+bool readIdentity(JsonReader& r, const Json& j, const std::string& p, BmcIdentity& b) {
     return r.object(j, p,
                     {"device_id", "device_revision", "firmware_major", "firmware_minor",
                      "ipmi_version", "additional_support", "manufacturer_id", "product_id",
@@ -94,6 +93,24 @@ bool readBmc(JsonReader& r, const Json& j, BmcIdentity& b) {
            r.flag(j, p, "firmware_transfer", b.firmwareTransfer);
 }
 
+bool readBmc(JsonReader& r, const Json& j, BmcIdentity& b) { return readIdentity(r, j, "bmc", b); }
+
+// Answers of the OEM configuration query: {"key": "text", ...}.
+bool readOemConfig(JsonReader& r, const Json& j, std::map<std::string, std::string>& out) {
+    if (!j.is_object()) {
+        return r.fail("oem_config", "expected an object");
+    }
+    std::map<std::string, std::string> config;
+    for (const auto& item : j.items()) {
+        if (!item.value().is_string()) {
+            return r.fail(childPath("oem_config", item.key()), "expected a string");
+        }
+        config[item.key()] = item.value().get<std::string>();
+    }
+    out = std::move(config);
+    return true;
+}
+
 bool readSatellites(JsonReader& r, const Json& j, std::vector<Satellite>& out) {
     if (!r.array(j, "ipmb")) {
         return false;
@@ -103,8 +120,10 @@ bool readSatellites(JsonReader& r, const Json& j, std::vector<Satellite>& out) {
         std::string p = indexPath("ipmb", i);
         Satellite s;
         const Json& item = j[i];
-        if (!r.object(item, p, {"address", "fru", "i2c"}) ||
+        if (!r.object(item, p, {"address", "identity", "fru", "i2c"}) ||
             !r.byte(item, p, "address", s.address) ||
+            (item.contains("identity") &&
+             !readIdentity(r, item["identity"], childPath(p, "identity"), s.identity)) ||
             (item.contains("fru") && !readFruDevices(r, item["fru"], childPath(p, "fru"), s.fru)) ||
             (item.contains("i2c") && !readI2c(r, item["i2c"], childPath(p, "i2c"), s.i2c))) {
             return false;
@@ -233,7 +252,7 @@ bool machineFromJson(const Json& json, MachineState& out, std::string& error) {
         (!json.is_object() || readFormat(r, json)) &&
         r.object(json, "",
                  {"format", "interface", "bmc", "fru", "i2c", "ipmb", "sdr", "sel", "pef", "mbmc",
-                  "user_password", "lan", "smbios", "pnp_bios", "pci", "equipment", "faults"}) &&
+                  "user_password", "lan", "smbios", "pnp_bios", "pci", "equipment", "faults", "oem_config"}) &&
         readInterface(r, json, s.interface) && section(r, json, "bmc", readBmc, s.bmc) &&
         (!json.contains("fru") || readFruDevices(r, json["fru"], "fru", s.fru)) &&
         (!json.contains("i2c") || readI2c(r, json["i2c"], "i2c", s.i2c)) &&
@@ -244,7 +263,8 @@ bool machineFromJson(const Json& json, MachineState& out, std::string& error) {
         section(r, json, "smbios", readSmbios, s.smbios) &&
         r.flag(json, "", "pnp_bios", s.pnpBios) && section(r, json, "pci", readPci, s.pci) &&
         section(r, json, "equipment", readEquipment, s.diskettes) &&
-        section(r, json, "faults", readFaults, s.faults);
+        section(r, json, "faults", readFaults, s.faults) &&
+        section(r, json, "oem_config", readOemConfig, s.oemConfig);
     if (!ok) {
         error = r.error();
         return false;

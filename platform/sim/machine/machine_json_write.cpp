@@ -201,6 +201,7 @@ Json machineToJson(const MachineState& state) {
     Json ipmb = Json::array();
     for (const auto& satellite : state.ipmb) {
         ipmb.push_back(Json{{"address", byteText(satellite.address)},
+                            {"identity", bmcJson(satellite.identity)},
                             {"fru", fruMapJson(satellite.fru)},
                             {"i2c", i2cJson(satellite.i2c)}});
     }
@@ -213,6 +214,7 @@ Json machineToJson(const MachineState& state) {
     json["lan"] = lanJson(state.lan);
     json["smbios"] = smbiosJson(state.smbios);
     json["pnp_bios"] = state.pnpBios;
+    json["oem_config"] = Json(state.oemConfig);
     json["pci"] = pciJson(state.pci);
     json["equipment"] = Json{{"diskettes", state.diskettes}};
     Json faults = Json::array();

@@ -23,11 +23,13 @@ class SmbusTest : public ::testing::Test {
     void SetUp() override { attach(&bmc); }
 
     void attach(BmcEndpoint* mbmc) {
-        controller = std::make_unique<SmbusController>(kBase, mbmc);
+        controller = std::make_unique<SmbusController>(kBase, mbmc, clock);
         controller->attachTo(bus);
     }
 
     std::uint8_t in(std::uint16_t offset) { return bus.in8(kBase + offset); }
+    // Lets one byte go over the bus.
+    void byteTime() { clock.advance(S::kByteNanos); }
     void out(std::uint16_t offset, std::uint8_t value) { bus.out8(kBase + offset, value); }
 
     // Polls host status (bounded) until any of `mask` is set.
@@ -111,7 +113,7 @@ class SmbusTest : public ::testing::Test {
     std::unique_ptr<SmbusController> controller;
 };
 
-enum class Op { Out, In, Requests };
+enum class Op { Out, In, Requests, Wait };
 
 struct Step {
     Op op;
@@ -129,12 +131,17 @@ TEST_F(SmbusTest, BlockWriteThenBlockReadRegisterByRegister) {
         {Op::Out, S::kData0, 0x02},
         {Op::Out, S::kBlockData, 0x18},
         {Op::Out, S::kControl, 0x54},
+        {Op::In, S::kStatus, kBusy}, // the first byte is still on the wire
+        {Op::Wait, 0, 0},
         {Op::In, S::kStatus, kBusy | kDone},
         {Op::Out, S::kBlockData, 0x01},
         {Op::Out, S::kStatus, kDone},
+        {Op::Out, S::kStatus, kDone}, // a second release at once changes nothing
+        {Op::Wait, 0, 0},
         {Op::In, S::kStatus, kBusy | kDone}, // the last byte is reported too
         {Op::Requests, 0, 0},                // and held until the host releases it
         {Op::Out, S::kStatus, kDone},
+        {Op::Wait, 0, 0},
         {Op::In, S::kStatus, S::kIntr},
         {Op::Requests, 0, 1},
         {Op::Out, S::kStatus, 0xFE},
@@ -144,6 +151,7 @@ TEST_F(SmbusTest, BlockWriteThenBlockReadRegisterByRegister) {
         {Op::Out, S::kCommand, 0x03},
         {Op::In, S::kControl, 0x14},
         {Op::Out, S::kControl, 0x54},
+        {Op::Wait, 0, 0},
         {Op::In, S::kStatus, kBusy | kDone},
         {Op::In, S::kData0, static_cast<std::uint8_t>(reply.size())},
     };
@@ -154,6 +162,7 @@ TEST_F(SmbusTest, BlockWriteThenBlockReadRegisterByRegister) {
             steps.push_back({Op::Out, S::kControl, 0x34}); // LAST BYTE before the last one
         }
         steps.push_back({Op::Out, S::kStatus, kDone});
+        steps.push_back({Op::Wait, 0, 0});
         const std::uint8_t after = last ? S::kIntr : kBusy | kDone;
         steps.push_back({Op::In, S::kStatus, after});
     }
@@ -174,6 +183,9 @@ TEST_F(SmbusTest, BlockWriteThenBlockReadRegisterByRegister) {
         case Op::Requests:
             EXPECT_EQ(bmc.requests.size(), s.value);
             break;
+        case Op::Wait:
+            byteTime();
+            break;
         }
     }
     ASSERT_EQ(bmc.requests.size(), 1u);
@@ -192,8 +204,10 @@ TEST_F(SmbusTest, EveryByteOfALongBlockIsReportedAndDelivered) {
     EXPECT_EQ(bmc.requests[0], request);
 }
 
-// The programs' block write: after the last byte they write the status they
-// last saw back once more, which releases the final BYTE DONE.
+// The programs' block write: after the last byte they write back the status
+// they last saw (the load utility) or nothing (the viewer), while the last
+// byte is still on the wire; the clear that opens their block read releases
+// the final BYTE DONE and so delivers the request.
 TEST_F(SmbusTest, ProgramsBlockWriteDeliversTheWholeRequestOnce) {
     struct Case {
         const char* what;
@@ -219,15 +233,19 @@ TEST_F(SmbusTest, ProgramsBlockWriteDeliversTheWholeRequestOnce) {
             out(S::kBlockData, request[i]);
             out(S::kStatus, c.writeBackStatus ? st & 0x9E : kDone);
         }
-        EXPECT_TRUE(bmc.requests.empty()) << "the last byte is not released yet";
         if (c.writeBackStatus) {
             out(S::kStatus, st & 0x9E);
-        } else {
-            out(S::kStatus, kDone);
         }
+        byteTime();
+        EXPECT_EQ(in(S::kStatus), kBusy | kDone) << "the last byte is held";
+        EXPECT_TRUE(bmc.requests.empty());
+        out(S::kStatus, c.initialClear);
+        out(S::kControl, S::kBlockProtocol);
+        out(S::kAddress, 0x85);
+        out(S::kCommand, S::kResponseCommand);
+        out(S::kControl, kStartBlock);
         ASSERT_EQ(bmc.requests.size(), 1u);
         EXPECT_EQ(bmc.requests[0], request);
-        EXPECT_EQ(in(S::kStatus), S::kIntr);
     }
 }
 
@@ -243,7 +261,10 @@ TEST_F(SmbusTest, HostsThatReleaseByteDoneBeforeReadingGetEveryByte) {
         ASSERT_EQ(blockWrite(0x84, S::kRequestCommand, {0x28, 0x43}), S::kIntr);
         std::uint8_t final = 0;
         EXPECT_EQ(readReleasingFirst(c.mask, &final), bmc.reply.bytes);
-        EXPECT_EQ(final, S::kIntr);
+        EXPECT_EQ(final, kBusy | kDone) << "the last byte is reported";
+        byteTime();
+        EXPECT_EQ(in(S::kStatus), S::kIntr);
+        out(S::kStatus, S::kIntr);
         EXPECT_EQ(in(S::kStatus), 0x00);
     }
 }
@@ -261,13 +282,15 @@ TEST_F(SmbusTest, ReadingHostControlRestartsTheBlockData) {
     EXPECT_EQ(in(S::kBlockData), first[0]);
 }
 
-TEST_F(SmbusTest, BlockReadStartsAtTheFirstStatusRead) {
+TEST_F(SmbusTest, BlockReadStartsOneByteTimeAfterStart) {
     ASSERT_EQ(blockWrite(0x84, S::kRequestCommand, {0x18, 0x01}), S::kIntr);
     out(S::kData0, 0x00);
     out(S::kAddress, 0x85);
     out(S::kCommand, S::kResponseCommand);
     out(S::kControl, kStartBlock);
-    EXPECT_EQ(in(S::kData0), 0x00) << "nothing moved before the status read";
+    EXPECT_EQ(in(S::kData0), 0x00) << "nothing moved yet";
+    EXPECT_EQ(in(S::kStatus), kBusy);
+    byteTime();
     EXPECT_EQ(in(S::kStatus), kBusy | kDone);
     EXPECT_EQ(in(S::kData0), bmc.reply.bytes.size());
     EXPECT_EQ(in(S::kBlockData), bmc.reply.bytes[0]);
@@ -316,9 +339,11 @@ TEST_F(SmbusTest, FailuresShowInTheStatusRegister) {
         out(S::kAddress, static_cast<std::uint8_t>(c.address | 1));
         out(S::kCommand, S::kResponseCommand);
         out(S::kControl, kStartBlock);
+        byteTime();
         EXPECT_EQ(in(S::kStatus), c.readStart) << "busy clears with the error";
         for (int i = 0; i < 64 && (in(S::kStatus)&kDone) != 0; ++i) {
             out(S::kStatus, kDone); // finish a read that did start
+            byteTime();
         }
         out(S::kStatus, 0xFE);
 
@@ -373,6 +398,7 @@ TEST_F(SmbusTest, TransfersTheMbmcCannotServe) {
         out(S::kCommand, c.command);
         out(S::kData0, c.count);
         out(S::kControl, c.control);
+        byteTime();
         EXPECT_EQ(in(S::kStatus), c.status);
         EXPECT_TRUE(bmc.requests.empty());
     }
@@ -384,6 +410,7 @@ TEST_F(SmbusTest, KillEndsATransferWithFailed) {
     out(S::kData0, 2);
     out(S::kBlockData, 0x18);
     out(S::kControl, kStartBlock);
+    byteTime();
     ASSERT_EQ(in(S::kStatus), kBusy | kDone);
     out(S::kControl, S::kKill | S::kBlockProtocol);
     EXPECT_EQ(in(S::kStatus), kDone | S::kFailed);
@@ -398,12 +425,15 @@ TEST_F(SmbusTest, StatusBitsClearOnlyWhereOnesAreWritten) {
     out(S::kData0, 2);
     out(S::kBlockData, 0x18);
     out(S::kControl, kStartBlock);
+    byteTime();
     ASSERT_EQ(in(S::kStatus), kBusy | kDone);
     out(S::kStatus, S::kIntr | S::kDeviceError | kBusy);
     EXPECT_EQ(in(S::kStatus), kBusy | kDone) << "busy is read-only, other bits untouched";
     out(S::kStatus, kDone);
+    byteTime();
     ASSERT_EQ(in(S::kStatus), kBusy | kDone); // the second byte
     out(S::kStatus, kDone);
+    byteTime();
     ASSERT_EQ(in(S::kStatus), S::kIntr);
     out(S::kStatus, S::kDeviceError);
     EXPECT_EQ(in(S::kStatus), S::kIntr);

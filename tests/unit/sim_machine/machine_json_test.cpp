@@ -52,8 +52,11 @@ MachineState unusualMachine() {
     m.fru[0x00].data = Bytes{0x01, 0xFF, 0x00, 0xFF}; // ends in FFh: trimmed and restored
     m.fru[0xFE].data = Bytes(4, 0xFF);
     m.i2c = {{0x12, 0x00, "DS1624S", Bytes{0x00, 0x00}}, {0x03, 0xA0, "AT24C02", {}}};
-    m.ipmb = {{0xC0, {}, {}},
-              {0xB0, {{0x01, {Bytes{0x55}}}}, {{0x05, 0xA2, "AT24C02", Bytes(8, 0)}}}};
+    m.ipmb = {{.address = 0xC0, .identity = {}, .fru = {}, .i2c = {}},
+              {.address = 0xB0,
+               .identity = {0x21, 0x03, 0x02, 0x45, 0x51, 0x01, 0x000157, 0x0C0D, false},
+               .fru = {{0x01, {Bytes{0x55}}}},
+               .i2c = {{0x05, 0xA2, "AT24C02", Bytes(8, 0)}}}};
     m.sdr = {{Bytes{0x01, 0x00, 0x51, 0x12, 0x00}}, 0xFFFFFFFF, 1, 0};
     m.sel = {{Bytes(16, 0xAB)}, 0xFFFE, 0, 0x20000000, 0xFFFFFFFF};
     m.pef.parameters[0x00] = {};
@@ -70,6 +73,7 @@ MachineState unusualMachine() {
     m.pnpBios = false;
     m.pci = {{0xFF, 0x1F, 7, 0x1166, 0x0201, 0xFFFF, 0xFFFFFFFF, 0xFF, 0x00}};
     m.diskettes = 2;
+    m.oemConfig = {{"BOARD", "S5000"}, {"", "empty key"}, {"blank", ""}};
     FaultRule everything{FaultKind::LongReply, 0x3F, 0x00, {0x01, 0x02}, 3, 0, 0x00, 65535};
     m.faults = {everything, FaultRule{}};
     for (FaultKind kind : {FaultKind::ShortReply, FaultKind::WrongCommand, FaultKind::NoAnswer,

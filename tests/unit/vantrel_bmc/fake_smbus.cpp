@@ -29,6 +29,10 @@ std::uint8_t FakeSmbus::in(std::uint16_t offset) {
         }
         return status_;
     case 2:
+        // As on real controllers, reading host control restarts the block
+        // data index: a host that reads it mid-block gets the first byte again.
+        if (phase_ == Phase::Reading)
+            index_ = 0;
         return control_; // the start bit always reads 0
     case 3:
         return command_;
