@@ -6,6 +6,7 @@
 #include "screen/edit_line.h"
 #include "screen/list_widget.h"
 #include "screen/message_box.h"
+#include "screen/saved_area.h"
 #include "screen/ui_status.h"
 
 #include <array>
@@ -49,54 +50,8 @@ constexpr std::string_view kInvalidNameHint = "Enter a valid DOS file name (8.3 
 constexpr std::string_view kDriveWriteProtected = "*ERROR* Drive Write Protected.";
 constexpr std::string_view kDriveUnusable = "*ERROR* Unable to access drive.";
 
-struct DefaultText {
-    std::string DialogTexts::*text;
-    std::string_view builtIn;
-};
-
-constexpr std::array kDefaultTexts{
-    DefaultText{&DialogTexts::nameLabel, "File Name:"},
-    DefaultText{&DialogTexts::helpLine,
-                "<Tab>=Moves between edit box, file list, and directory list."},
-    DefaultText{&DialogTexts::overwriteMark, " |OVR| "},
-    DefaultText{&DialogTexts::insertMark, " |INS| "},
-    DefaultText{&DialogTexts::fileListTitle, " Files "},
-    DefaultText{&DialogTexts::directoryListTitle, " Directories "},
-    DefaultText{&DialogTexts::pathNotFound, "*ERROR* Path was not found."},
-    DefaultText{&DialogTexts::overwriteQuestion, "File exists, overwrite?"},
-    DefaultText{&DialogTexts::fileNotFound, "*ERROR* File was not found."},
-    DefaultText{&DialogTexts::invalidName, "*ERROR* Invalid file name."},
-    DefaultText{&DialogTexts::noName, "No file name entered, please enter file name."},
-};
-
 enum class Focus { kEdit, kFiles, kDirectories };
 enum class Outcome { kStay, kChosen, kCancelled };
-
-// The cells of a rectangle as the shadow holds them, to be put back later.
-class SavedArea {
-  public:
-    SavedArea(TextScreen& screen, const Rect& rect) : screen_(screen), rect_(rect) {
-        for (int row = rect.top; row <= rect.bottom; ++row) {
-            for (int column = rect.left; column <= rect.right; ++column) {
-                cells_.push_back(screen.shadowAt(column, row));
-            }
-        }
-    }
-    void putBack() {
-        std::size_t index = 0;
-        for (int row = rect_.top; row <= rect_.bottom; ++row) {
-            for (int column = rect_.left; column <= rect_.right; ++column) {
-                const platform::Cell cell = cells_[index++];
-                screen_.putChar(column, row, cell.ch, cell.attr);
-            }
-        }
-    }
-
-  private:
-    TextScreen& screen_;
-    Rect rect_;
-    std::vector<platform::Cell> cells_;
-};
 
 class FileDialog {
   public:
@@ -109,7 +64,7 @@ class FileDialog {
   private:
     Rect box() const { return Rect{kBoxLeft, kBoxTop, kBoxRight, screen_.rows() - 5}; }
     bool startDirectory();
-    void createWidgets();
+    std::int32_t createWidgets();
     void drawDialog();
     void drawMark();
     void drawDirectory();
@@ -161,7 +116,7 @@ ListColours dialogListColours() {
     return colours;
 }
 
-void FileDialog::createWidgets() {
+std::int32_t FileDialog::createWidgets() {
     const int bottom = screen_.rows() - 6;
     ListSpec files;
     files.frame = Rect{kLabelColumn, kListTop, kFileListRight, bottom};
@@ -185,8 +140,10 @@ void FileDialog::createWidgets() {
     directories.keyLoop = [](ListWidget&, const Key& key) {
         return key.isChar(kCharEnter) || key.is(KeyCode::kLeft) || key.is(KeyCode::kEsc);
     };
-    ListWidget::create(screen_, std::move(files), files_);
-    ListWidget::create(screen_, std::move(directories), directories_);
+    std::int32_t status = ListWidget::create(screen_, std::move(files), files_);
+    if (status == kStatusOk) {
+        status = ListWidget::create(screen_, std::move(directories), directories_);
+    }
     edit_ = EditField{};
     edit_.column = kEditColumn;
     edit_.row = kEditRow;
@@ -194,6 +151,7 @@ void FileDialog::createWidgets() {
     edit_.maxLength = kEditMaxLength;
     edit_.attr = kEditAttr;
     edit_.setText(request_.pattern);
+    return status;
 }
 
 void FileDialog::drawDialog() {
@@ -375,22 +333,6 @@ void FileDialog::directoryEnter() {
     reload();
 }
 
-// Keeps the shadow output on while the dialog is up, so that message boxes
-// over it restore the dialog rather than the screen beneath it.
-class ShadowOutputOn {
-  public:
-    explicit ShadowOutputOn(TextScreen& screen) : screen_(screen), was_(screen.shadowOutput()) {
-        screen_.setShadowOutput(true);
-    }
-    ~ShadowOutputOn() { screen_.setShadowOutput(was_); }
-    ShadowOutputOn(const ShadowOutputOn&) = delete;
-    ShadowOutputOn& operator=(const ShadowOutputOn&) = delete;
-
-  private:
-    TextScreen& screen_;
-    bool was_;
-};
-
 std::int32_t FileDialog::run() {
     if (!startDirectory()) {
         showError(request_.texts.pathNotFound);
@@ -404,7 +346,11 @@ std::int32_t FileDialog::run() {
     // The owner's list keeps its look under the dialog: taking its focus
     // would redraw it over the dialog.
     screen_.setFocus(nullptr);
-    createWidgets();
+    // Too few rows for the lists: nothing drawn, nothing chosen.
+    if (const std::int32_t status = createWidgets(); status != kStatusOk) {
+        screen_.setFocus(ownerFocus);
+        return status;
+    }
     drawDialog();
 
     Focus focus = Focus::kEdit;
@@ -441,21 +387,6 @@ std::int32_t FileDialog::run() {
 }
 
 } // namespace
-
-void applyDialogDefaults(DialogRequest& request) {
-    if (request.title.empty()) {
-        request.title = " Open ";
-    }
-    if (request.pattern.empty()) {
-        request.pattern = "*.*";
-    }
-    for (const DefaultText& entry : kDefaultTexts) {
-        std::string& text = request.texts.*entry.text;
-        if (text.empty()) {
-            text = entry.builtIn;
-        }
-    }
-}
 
 std::int32_t fileDialog(const DialogContext& context, DialogRequest& request) {
     applyDialogDefaults(request);
