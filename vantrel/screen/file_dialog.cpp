@@ -72,6 +72,7 @@ class FileDialog {
     void showError(std::string_view line);
     bool confirmOverwrite();
 
+    Outcome runFocus();
     Outcome runEdit(Focus& focus);
     Outcome runFiles(Focus& focus);
     Outcome runDirectories(Focus& focus);
@@ -88,6 +89,8 @@ class FileDialog {
     EditField edit_;
     std::unique_ptr<ListWidget> files_;
     std::unique_ptr<ListWidget> directories_;
+    // The file list's selection as last copied into the edit box.
+    int fileSelection_ = 0;
 };
 
 bool FileDialog::startDirectory() {
@@ -125,10 +128,9 @@ std::int32_t FileDialog::createWidgets() {
     // Moving the selection copies the file's name into the edit box; Enter,
     // Right and Esc end the list's loop for the dialog to handle.
     files.keyLoop = [this](ListWidget& list, const Key& key) {
-        if ((key.is(KeyCode::kUp) || key.is(KeyCode::kDown) || key.is(KeyCode::kPageUp) ||
-             key.is(KeyCode::kPageDown)) &&
-            list.rowCount() > 0) {
-            edit_.setText(std::string(list.row(list.selected())));
+        if (list.rowCount() > 0 && list.selected() != fileSelection_) {
+            fileSelection_ = list.selected();
+            edit_.setText(std::string(list.row(fileSelection_)));
             drawEditField(screen_, edit_);
         }
         return key.isChar(kCharEnter) || key.is(KeyCode::kRight) || key.is(KeyCode::kEsc);
@@ -178,6 +180,7 @@ void FileDialog::drawDirectory() {
 void FileDialog::reload() {
     files_->setRows(lists_.files(directory_, request_.pattern));
     files_->select(0);
+    fileSelection_ = 0;
     directories_->setRows(lists_.directories(directory_));
     directories_->select(0);
     drawDirectory();
@@ -333,26 +336,9 @@ void FileDialog::directoryEnter() {
     reload();
 }
 
-std::int32_t FileDialog::run() {
-    if (!startDirectory()) {
-        showError(request_.texts.pathNotFound);
-        return kStatusCancelled;
-    }
-    const ShadowOutputOn shadowOn(screen_);
-    SavedArea under(screen_, withShadow(box()));
-    const int status = screen_.statusRow();
-    SavedArea statusLine(screen_, Rect{0, status, screen_.columns() - 1, status});
-    ListWidget* const ownerFocus = screen_.focus();
-    // The owner's list keeps its look under the dialog: taking its focus
-    // would redraw it over the dialog.
-    screen_.setFocus(nullptr);
-    // Too few rows for the lists: nothing drawn, nothing chosen.
-    if (const std::int32_t status = createWidgets(); status != kStatusOk) {
-        screen_.setFocus(ownerFocus);
-        return status;
-    }
-    drawDialog();
-
+// Passes the keys to the part with the focus until a file is chosen or the
+// dialog is cancelled.
+Outcome FileDialog::runFocus() {
     Focus focus = Focus::kEdit;
     Outcome outcome = Outcome::kStay;
     while (outcome == Outcome::kStay) {
@@ -373,6 +359,30 @@ std::int32_t FileDialog::run() {
             }
         }
     }
+    return outcome;
+}
+
+std::int32_t FileDialog::run() {
+    if (!startDirectory()) {
+        showError(request_.texts.pathNotFound);
+        return kStatusCancelled;
+    }
+    const ShadowOutputOn shadowOn(screen_);
+    SavedArea under(screen_, withShadow(box()));
+    const int statusRow = screen_.statusRow();
+    SavedArea statusLine(screen_, Rect{0, statusRow, screen_.columns() - 1, statusRow});
+    ListWidget* const ownerFocus = screen_.focus();
+    // The owner's list keeps its look under the dialog: taking its focus
+    // would redraw it over the dialog.
+    screen_.setFocus(nullptr);
+    // Too few rows for the lists: nothing drawn, nothing chosen.
+    if (const std::int32_t status = createWidgets(); status != kStatusOk) {
+        screen_.setFocus(ownerFocus);
+        return status;
+    }
+    drawDialog();
+
+    const Outcome outcome = runFocus();
     files_.reset();
     directories_.reset();
     screen_.setFocus(ownerFocus);

@@ -1,4 +1,5 @@
 #include "dialog_fixture.h"
+#include "screen/list_widget.h"
 
 namespace vantrel::screen::test {
 namespace {
@@ -59,9 +60,12 @@ TEST_F(DialogTest, SaveOverAnExistingFileAsksFirst) {
     // MAY.SEL: question, Tab to Cancel, Enter; then again with OK.
     EXPECT_EQ(run(enter("MAY.SEL") + std::vector{kw::kTab, kw::kEnter} + enter("MAY.SEL") +
                       std::vector{kw::kEnter},
-                  {8, 10}),
+                  {0, 8, 10}),
               kStatusOk);
     EXPECT_TRUE(shows(pictures.at(8), "File exists, overwrite?"));
+    // The question's area shows the dialog again.
+    const Rect lists{12, 9, 68, 19};
+    EXPECT_EQ(textBlock(pictures.at(10), lists), textBlock(pictures.at(0), lists));
     EXPECT_FALSE(shows(pictures.at(10), "File exists, overwrite?"));
     EXPECT_EQ(line(pictures.at(10), 5, 10, 70),
               "┌────────────────────────── Open ───────────────────────────┐");
@@ -271,6 +275,25 @@ TEST_F(DialogTest, EscapeOrEndOfInputCancelsAndRestoresTheScreen) {
         EXPECT_EQ(textBlock(device, Rect{0, 0, 79, 24}), before);
         EXPECT_EQ(attrBlock(device, Rect{0, 0, 79, 24}, legend), beforeAttrs);
     }
+}
+
+TEST_F(DialogTest, OwnersListKeepsItsFocusAndStaysUnderTheDialog) {
+    ListSpec spec;
+    spec.frame = Rect{0, 2, 79, 23};
+    spec.colours.normal = 0x17;
+    std::unique_ptr<ListWidget> table;
+    ASSERT_EQ(ListWidget::create(screen, std::move(spec), table), kStatusOk);
+    table->setRows({"event 1", "event 2"});
+    table->giveFocus();
+    // Tab to the file list, Tab to the directories, picture, Esc.
+    EXPECT_EQ(run({kw::kTab, kw::kTab, kw::kEsc}, {1, 2}), kStatusCancelled);
+    for (const std::size_t index : {1u, 2u}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(line(pictures.at(index), 5, 10, 70),
+                  "┌────────────────────────── Open ───────────────────────────┐");
+    }
+    EXPECT_EQ(screen.focus(), table.get());
+    EXPECT_TRUE(table->focused());
 }
 
 TEST_F(DialogTest, UnknownCurrentDirectoryCancelsWithTheMessage) {
