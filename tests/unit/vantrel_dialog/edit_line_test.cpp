@@ -1,4 +1,4 @@
-#include "../vantrel_screen/fakes.h"
+#include "dialog_fixture.h"
 #include "screen/edit_line.h"
 
 #include <gtest/gtest.h>
@@ -8,27 +8,7 @@ namespace {
 
 constexpr platform::KeyWord kInsert = 0x52E0;
 constexpr platform::KeyWord kDelete = 0x53E0;
-constexpr platform::KeyWord kBackspace = 0x0E08;
 constexpr platform::KeyWord kF2 = 0x3C00;
-
-// The key word of a printable character (the scan code does not matter).
-platform::KeyWord ch(char c) {
-    return static_cast<platform::KeyWord>(0x1E00 | static_cast<unsigned char>(c));
-}
-
-std::vector<platform::KeyWord> typed(std::string_view text) {
-    std::vector<platform::KeyWord> words;
-    for (const char c : text) {
-        words.push_back(ch(c));
-    }
-    return words;
-}
-
-std::vector<platform::KeyWord> operator+(std::vector<platform::KeyWord> a,
-                                         const std::vector<platform::KeyWord>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class EditLineTest : public testing::Test {
   protected:
