@@ -40,6 +40,18 @@ std::vector<std::string> DialogLists::files(const std::string& directory,
     return names;
 }
 
+// Selecting a drive and going back leaves the DOS state as it was; a drive
+// that is selectable but not ready is listed too (the drive check then
+// refuses it).
+bool DialogLists::canSelect(char letter) {
+    const char current = dos_.currentDrive();
+    if (!dos_.selectDrive(letter)) {
+        return false;
+    }
+    dos_.selectDrive(current);
+    return true;
+}
+
 bool DialogLists::twoDiskettes() {
     const std::uint16_t word = bios_.equipmentWord();
     return (word & kDiskettesPresent) != 0 &&
@@ -61,7 +73,7 @@ std::vector<std::string> DialogLists::directories(const std::string& directory) 
         entries_.push_back(Entry{DirectoryKind::kDrive, driveName('B')});
     }
     for (char letter = 'C'; letter <= 'Z'; ++letter) {
-        if (dos_.driveExists(letter)) {
+        if (canSelect(letter)) {
             entries_.push_back(Entry{DirectoryKind::kDrive, driveName(letter)});
         }
     }

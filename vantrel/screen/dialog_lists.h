@@ -26,7 +26,8 @@ class DialogLists {
     // Names of the files in `directory` that match `pattern`, sorted.
     std::vector<std::string> files(const std::string& directory, std::string_view pattern);
     // ".." (unless at a root), the subdirectories, then the drives: A:, B:
-    // with two diskette drives, and every drive from C: to Z: that exists.
+    // with two diskette drives, and every drive from C: to Z: that can be
+    // selected.
     // Remembers the entries for target().
     std::vector<std::string> directories(const std::string& directory);
     // The entry `index` of the last directories() listing.
@@ -44,6 +45,7 @@ class DialogLists {
     };
 
     bool twoDiskettes();
+    bool canSelect(char letter);
 
     platform::Dos& dos_;
     platform::Bios& bios_;

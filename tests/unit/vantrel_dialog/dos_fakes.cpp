@@ -243,7 +243,8 @@ std::vector<platform::DirEntry> FakeDos::find(std::string_view pattern) {
 }
 
 bool FakeDos::selectDrive(char drive) {
-    if (!driveExists(drive)) {
+    selections.push_back(drive);
+    if (drives_.count(drive) == 0) {
         return false;
     }
     current_ = drive;
@@ -251,7 +252,7 @@ bool FakeDos::selectDrive(char drive) {
 }
 
 std::optional<std::string> FakeDos::currentDirectory(char drive) {
-    if (!driveExists(drive)) {
+    if (drives_.count(drive) == 0) {
         return std::nullopt;
     }
     return drive == current_ ? currentDir : std::optional<std::string>("\\");

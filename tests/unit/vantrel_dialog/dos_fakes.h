@@ -39,7 +39,12 @@ class FakeDos : public platform::Dos {
     std::vector<platform::DirEntry> find(std::string_view pattern) override;
     char currentDrive() override { return current_; }
     bool selectDrive(char drive) override;
-    bool driveExists(char drive) override { return drives_.count(drive) != 0; }
+    // A drive that is not ready can be selected but does not exist.
+    bool driveExists(char drive) override {
+        return drives_.count(drive) != 0 && !drives_.at(drive).notReady;
+    }
+    // Every drive selection, in order.
+    std::vector<char> selections;
     std::optional<std::string> currentDirectory(char drive) override;
     platform::DosError changeDirectory(std::string_view path) override;
     std::optional<std::string> hostPath(std::string_view path) override;

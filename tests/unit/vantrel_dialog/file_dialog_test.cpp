@@ -205,6 +205,23 @@ TEST_F(DialogTest, DiskettesComeFromTheEquipmentWord) {
     }
 }
 
+TEST_F(DialogTest, SelectableDrivesAreListedAndTheCurrentDriveStays) {
+    dos.addDrive('D', {false, true, platform::DosError::None});
+    dos.addDrive('Z');
+    // Directories: .., ARCHIVE, OLD, A:, C:, D:; Enter on D: (not ready); OK; Esc.
+    EXPECT_EQ(run({kw::kTab, kw::kTab, kw::kDown, kw::kDown, kw::kDown, kw::kDown, kw::kDown,
+                   kw::kEnter, kw::kEnter, kw::kEsc},
+                  {7, 8, 9}),
+              kStatusCancelled);
+    EXPECT_EQ(directoryRows(pictures.at(7)),
+              (std::vector<std::string>{"..", "ARCHIVE", "OLD", "A:", "C:", "D:", "Z:"}));
+    EXPECT_TRUE(shows(pictures.at(8), "*ERROR* Unable to access drive."));
+    EXPECT_EQ(line(pictures.at(9), 8, 12, 66), "C:\\LOGS\\");
+    EXPECT_EQ(dos.currentDrive(), 'C');
+    ASSERT_FALSE(dos.selections.empty());
+    EXPECT_EQ(dos.selections.back(), 'C');
+}
+
 TEST_F(DialogTest, DrivesAreCheckedBeforeTheDialogMovesThere) {
     struct Case {
         const char* name;
