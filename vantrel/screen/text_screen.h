@@ -55,6 +55,9 @@ class TextScreen {
     void setShadowOutput(bool on) { shadowOutput_ = on; }
     ToolkitTexts& texts() { return texts_; }
     const ToolkitTexts& texts() const { return texts_; }
+    // Insert or overwrite: one mode for every edit box, switched by Insert.
+    bool overwriteMode() const { return overwrite_; }
+    void setOverwriteMode(bool on) { overwrite_ = on; }
 
     // Text at (column, row); with a width (at most 255) cut or padded with
     // blanks to exactly that width.
@@ -93,6 +96,7 @@ class TextScreen {
     std::uint8_t colour_ = kDefaultColour;
     bool shadowOutput_ = true;
     ToolkitTexts texts_;
+    bool overwrite_ = false;
     std::vector<ListWidget*> lists_;
     ListWidget* focus_ = nullptr;
 };

@@ -1,0 +1,2 @@
+// The toolkit tests' fake screen, scripted keyboard and text blocks.
+#include "../vantrel_screen/fakes.cpp"

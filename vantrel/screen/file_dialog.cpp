@@ -1,0 +1,409 @@
+#include "screen/file_dialog.h"
+
+#include "screen/dialog_lists.h"
+#include "screen/dos_path.h"
+#include "screen/drive_check.h"
+#include "screen/edit_line.h"
+#include "screen/list_widget.h"
+#include "screen/message_box.h"
+#include "screen/saved_area.h"
+#include "screen/ui_status.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace vantrel::screen {
+namespace {
+
+// Colours: the dialog is black on cyan with a white frame; the edit box
+// white on blue; error boxes white and yellow on red; the overwrite
+// question yellow and white on blue.
+constexpr std::uint8_t kBoxAttr = 0x30;
+constexpr std::uint8_t kFrameAttr = 0x3F;
+constexpr std::uint8_t kEditAttr = 0x1F;
+constexpr std::uint8_t kErrorFrameAttr = 0x4F;
+constexpr std::uint8_t kErrorTextAttr = 0x4E;
+constexpr std::uint8_t kQuestionFrameAttr = 0x1E;
+constexpr std::uint8_t kQuestionTextAttr = 0x1F;
+
+// Layout on a screen of R rows; the lists end one row above the box's bottom.
+constexpr int kBoxLeft = 10;
+constexpr int kBoxTop = 5;
+constexpr int kBoxRight = 70;
+constexpr int kLabelColumn = 12;
+constexpr int kEditColumn = 23;
+constexpr int kEditRow = 7;
+constexpr int kEditWidth = 45;
+// A name of at most 255 characters.
+constexpr int kEditMaxLength = 256;
+constexpr int kDirectoryRow = 8;
+constexpr int kDirectoryWidth = 55;
+constexpr int kListTop = 9;
+constexpr int kFileListRight = 40;
+constexpr int kDirectoryListLeft = 41;
+constexpr int kDirectoryListRight = 68;
+constexpr int kMarkColumn = 62;
+
+constexpr std::string_view kInvalidNameTitle = "Error";
+constexpr std::string_view kInvalidNameHint = "Enter a valid DOS file name (8.3 format).";
+constexpr std::string_view kDriveWriteProtected = "*ERROR* Drive Write Protected.";
+constexpr std::string_view kDriveUnusable = "*ERROR* Unable to access drive.";
+
+enum class Focus { kEdit, kFiles, kDirectories };
+enum class Outcome { kStay, kChosen, kCancelled };
+
+class FileDialog {
+  public:
+    FileDialog(const DialogContext& context, DialogRequest& request)
+        : c_(context), screen_(context.screen), request_(request),
+          lists_(context.dos, context.bios) {}
+
+    std::int32_t run();
+
+  private:
+    Rect box() const { return Rect{kBoxLeft, kBoxTop, kBoxRight, screen_.rows() - 5}; }
+    bool startDirectory();
+    std::int32_t createWidgets();
+    void drawDialog();
+    void drawMark();
+    void drawDirectory();
+    void reload();
+    void showError(std::string_view line);
+    bool confirmOverwrite();
+
+    Outcome runFocus();
+    Outcome runEdit(Focus& focus);
+    Outcome runFiles(Focus& focus);
+    Outcome runDirectories(Focus& focus);
+    Outcome editEnter();
+    Outcome fileEnter();
+    void directoryEnter();
+    Outcome choose(const std::string& directory, const std::string& name);
+
+    const DialogContext& c_;
+    TextScreen& screen_;
+    DialogRequest& request_;
+    DialogLists lists_;
+    std::string directory_;
+    EditField edit_;
+    std::unique_ptr<ListWidget> files_;
+    std::unique_ptr<ListWidget> directories_;
+    // The file list's selection as last copied into the edit box.
+    int fileSelection_ = 0;
+};
+
+bool FileDialog::startDirectory() {
+    const char drive = c_.dos.currentDrive();
+    const std::optional<std::string> current = c_.dos.currentDirectory(drive);
+    if (!current) {
+        return false;
+    }
+    const std::optional<std::string> applied =
+        applyDirectory(std::string(1, drive) + ":\\", *current);
+    if (!applied) {
+        return false;
+    }
+    directory_ = *applied;
+    return true;
+}
+
+ListColours dialogListColours() {
+    ListColours colours;
+    colours.normal = kBoxAttr;
+    colours.focusedFrame = kFrameAttr;
+    colours.scrollBar = 0x31;
+    colours.selected = kEditAttr;
+    colours.title = kBoxAttr;
+    colours.focusedTitle = kFrameAttr;
+    return colours;
+}
+
+std::int32_t FileDialog::createWidgets() {
+    const int bottom = screen_.rows() - 6;
+    ListSpec files;
+    files.frame = Rect{kLabelColumn, kListTop, kFileListRight, bottom};
+    files.title = request_.texts.fileListTitle;
+    files.colours = dialogListColours();
+    // Moving the selection copies the file's name into the edit box; Enter,
+    // Right and Esc end the list's loop for the dialog to handle.
+    files.keyLoop = [this](ListWidget& list, const Key& key) {
+        if (list.rowCount() > 0 && list.selected() != fileSelection_) {
+            fileSelection_ = list.selected();
+            edit_.setText(std::string(list.row(fileSelection_)));
+            drawEditField(screen_, edit_);
+        }
+        return key.isChar(kCharEnter) || key.is(KeyCode::kRight) || key.is(KeyCode::kEsc);
+    };
+    ListSpec directories;
+    directories.frame = Rect{kDirectoryListLeft, kListTop, kDirectoryListRight, bottom};
+    directories.title = request_.texts.directoryListTitle;
+    directories.colours = dialogListColours();
+    directories.keyLoop = [](ListWidget&, const Key& key) {
+        return key.isChar(kCharEnter) || key.is(KeyCode::kLeft) || key.is(KeyCode::kEsc);
+    };
+    std::int32_t status = ListWidget::create(screen_, std::move(files), files_);
+    if (status == kStatusOk) {
+        status = ListWidget::create(screen_, std::move(directories), directories_);
+    }
+    edit_ = EditField{};
+    edit_.column = kEditColumn;
+    edit_.row = kEditRow;
+    edit_.width = kEditWidth;
+    edit_.maxLength = kEditMaxLength;
+    edit_.attr = kEditAttr;
+    edit_.setText(request_.pattern);
+    return status;
+}
+
+void FileDialog::drawDialog() {
+    screen_.box(box(), BoxStyle{&kSingleFrame, kFrameAttr, kBoxAttr, request_.title, true});
+    screen_.text(kLabelColumn, kEditRow, request_.texts.nameLabel, kBoxAttr);
+    drawEditField(screen_, edit_);
+    drawMark();
+    screen_.statusLine(request_.texts.helpLine);
+    reload();
+}
+
+void FileDialog::drawMark() {
+    const DialogTexts& texts = request_.texts;
+    screen_.text(kMarkColumn, box().bottom,
+                 screen_.overwriteMode() ? texts.overwriteMark : texts.insertMark, kFrameAttr);
+}
+
+void FileDialog::drawDirectory() {
+    screen_.text(kLabelColumn, kDirectoryRow, shortenFromLeft(directory_, kDirectoryWidth),
+                 kBoxAttr, kDirectoryWidth);
+}
+
+// Fills both lists for the current directory and pattern, selections at the top.
+void FileDialog::reload() {
+    files_->setRows(lists_.files(directory_, request_.pattern));
+    files_->select(0);
+    fileSelection_ = 0;
+    directories_->setRows(lists_.directories(directory_));
+    directories_->select(0);
+    drawDirectory();
+    files_->draw();
+    directories_->draw();
+}
+
+void FileDialog::showError(std::string_view line) {
+    const std::array lines{std::string(line)};
+    MessageBoxSpec spec;
+    spec.lines = lines;
+    spec.frameAttr = kErrorFrameAttr;
+    spec.textAttr = kErrorTextAttr;
+    messageBox(screen_, c_.keys, spec);
+}
+
+bool FileDialog::confirmOverwrite() {
+    const std::array lines{request_.texts.overwriteQuestion};
+    MessageBoxSpec spec;
+    spec.lines = lines;
+    spec.frameAttr = kQuestionFrameAttr;
+    spec.textAttr = kQuestionTextAttr;
+    spec.buttons = Buttons::kOkCancel;
+    return messageBox(screen_, c_.keys, spec) == kButtonOk;
+}
+
+Outcome FileDialog::choose(const std::string& directory, const std::string& name) {
+    request_.fileName = name;
+    request_.fullPath = directory + name;
+    return Outcome::kChosen;
+}
+
+Outcome FileDialog::runEdit(Focus& focus) {
+    switch (editLine(screen_, c_.keys, edit_)) {
+    case kEditTab:
+        focus = Focus::kFiles;
+        return Outcome::kStay;
+    case kEditEsc:
+        return Outcome::kCancelled;
+    case kEditInsert:
+        drawMark();
+        return Outcome::kStay;
+    case kEditEnter:
+        return editEnter();
+    default:
+        return Outcome::kStay;
+    }
+}
+
+Outcome FileDialog::editEnter() {
+    const std::string text = edit_.text;
+    if (text.empty()) {
+        return Outcome::kStay;
+    }
+    const SplitName parts = splitAtLastBackslash(text);
+    std::string directory = directory_;
+    if (!parts.directory.empty()) {
+        const std::optional<std::string> applied = applyDirectory(directory_, parts.directory);
+        if (!applied || !lists_.canEnter(*applied)) {
+            showError(request_.texts.pathNotFound);
+            edit_.focus();
+            return Outcome::kStay;
+        }
+        directory = *applied;
+    }
+    if (parts.name.find('*') != std::string::npos) {
+        directory_ = directory;
+        request_.pattern = parts.name;
+        edit_.setText(parts.name);
+        reload();
+        return Outcome::kStay;
+    }
+    if (parts.name.empty() || text.back() == ':' || text.back() == '.') {
+        showError(request_.texts.noName);
+    } else if (!isValidDosName(parts.name)) {
+        const std::array lines{request_.texts.invalidName, std::string(kInvalidNameHint)};
+        MessageBoxSpec spec;
+        spec.title = kInvalidNameTitle;
+        spec.lines = lines;
+        spec.frameAttr = kErrorFrameAttr;
+        spec.textAttr = kErrorTextAttr;
+        messageBox(screen_, c_.keys, spec);
+    } else if (!lists_.fileExists(directory, parts.name)) {
+        if (request_.mode == DialogMode::kSave) {
+            return choose(directory, parts.name);
+        }
+        showError(request_.texts.fileNotFound);
+    } else if (request_.mode == DialogMode::kOpen || confirmOverwrite()) {
+        return choose(directory, parts.name);
+    }
+    edit_.focus();
+    return Outcome::kStay;
+}
+
+Outcome FileDialog::runFiles(Focus& focus) {
+    const Key key = files_->run(c_.keys);
+    if (key.is(KeyCode::kEsc)) {
+        return Outcome::kCancelled;
+    }
+    if (key.isChar(kCharTab) || key.is(KeyCode::kRight)) {
+        focus = Focus::kDirectories;
+        return Outcome::kStay;
+    }
+    return key.isChar(kCharEnter) ? fileEnter() : Outcome::kStay;
+}
+
+Outcome FileDialog::fileEnter() {
+    if (files_->rowCount() == 0) {
+        return Outcome::kStay;
+    }
+    const std::string name(files_->row(files_->selected()));
+    if (request_.mode == DialogMode::kSave && !confirmOverwrite()) {
+        return Outcome::kStay;
+    }
+    return choose(directory_, name);
+}
+
+Outcome FileDialog::runDirectories(Focus& focus) {
+    const Key key = directories_->run(c_.keys);
+    if (key.is(KeyCode::kEsc)) {
+        return Outcome::kCancelled;
+    }
+    if (key.isChar(kCharTab)) {
+        focus = Focus::kEdit;
+    } else if (key.is(KeyCode::kLeft)) {
+        focus = Focus::kFiles;
+    } else if (key.isChar(kCharEnter)) {
+        directoryEnter();
+    }
+    return Outcome::kStay;
+}
+
+void FileDialog::directoryEnter() {
+    const int index = directories_->selected();
+    if (index < 0 || index >= directories_->rowCount()) {
+        return;
+    }
+    const DirectoryTarget target = lists_.target(directory_, index);
+    if (target.kind == DirectoryKind::kDrive) {
+        const DriveAccess access = checkDrive(c_.dos, target.path);
+        const bool usable =
+            access == DriveAccess::kWritable ||
+            (access == DriveAccess::kReadable && request_.mode == DialogMode::kOpen);
+        if (!usable) {
+            showError(access == DriveAccess::kReadable ? kDriveWriteProtected : kDriveUnusable);
+            return;
+        }
+    } else if (!lists_.canEnter(target.path)) {
+        showError(request_.texts.pathNotFound);
+        return;
+    }
+    directory_ = target.path;
+    reload();
+}
+
+// Passes the keys to the part with the focus until a file is chosen or the
+// dialog is cancelled.
+Outcome FileDialog::runFocus() {
+    Focus focus = Focus::kEdit;
+    Outcome outcome = Outcome::kStay;
+    while (outcome == Outcome::kStay) {
+        const Focus was = focus;
+        if (focus == Focus::kEdit) {
+            outcome = runEdit(focus);
+        } else if (focus == Focus::kFiles) {
+            outcome = runFiles(focus);
+        } else {
+            outcome = runDirectories(focus);
+        }
+        if (focus != was) {
+            if (focus == Focus::kEdit) {
+                directories_->takeFocus();
+                edit_.focus();
+            } else {
+                (focus == Focus::kFiles ? files_ : directories_)->giveFocus();
+            }
+        }
+    }
+    return outcome;
+}
+
+std::int32_t FileDialog::run() {
+    if (!startDirectory()) {
+        showError(request_.texts.pathNotFound);
+        return kStatusCancelled;
+    }
+    const ShadowOutputOn shadowOn(screen_);
+    SavedArea under(screen_, withShadow(box()));
+    const int statusRow = screen_.statusRow();
+    SavedArea statusLine(screen_, Rect{0, statusRow, screen_.columns() - 1, statusRow});
+    ListWidget* const ownerFocus = screen_.focus();
+    // The owner's list keeps its look under the dialog: taking its focus
+    // would redraw it over the dialog.
+    screen_.setFocus(nullptr);
+    // Too few rows for the lists: nothing drawn, nothing chosen.
+    if (const std::int32_t status = createWidgets(); status != kStatusOk) {
+        screen_.setFocus(ownerFocus);
+        return status;
+    }
+    drawDialog();
+
+    const Outcome outcome = runFocus();
+    files_.reset();
+    directories_.reset();
+    screen_.setFocus(ownerFocus);
+    under.putBack();
+    statusLine.putBack();
+    if (outcome == Outcome::kCancelled) {
+        request_.fileName.clear();
+        request_.fullPath.clear();
+        return kStatusCancelled;
+    }
+    return kStatusOk;
+}
+
+} // namespace
+
+std::int32_t fileDialog(const DialogContext& context, DialogRequest& request) {
+    applyDialogDefaults(request);
+    request.fileName.clear();
+    request.fullPath.clear();
+    FileDialog dialog(context, request);
+    return dialog.run();
+}
+
+} // namespace vantrel::screen
