@@ -224,3 +224,16 @@ TEST(Modes, AnOperationMissingFromTheBuildEndsTheModeClearly) {
 
 } // namespace
 } // namespace pellam::test
+
+namespace pellam::test {
+namespace {
+
+TEST(Modes, WithoutDetectionInTheBuildNoControllerIsFound) {
+    CliRig cli;
+    cli.actions.detect = nullptr;
+    EXPECT_EQ(cli.run({}), 5);
+    EXPECT_EQ(cli.output.rfind("BMC detection not available in this build\n" + kBannerText, 0), 0u);
+}
+
+} // namespace
+} // namespace pellam::test
