@@ -2,7 +2,6 @@
 #include "driver/run_modes.h"
 
 #include <gtest/gtest.h>
-#include <regex>
 
 namespace pellam::test {
 namespace {
@@ -206,10 +205,19 @@ TEST(Modes, ErrorlevelOverridesTheExitCode) {
 TEST(Modes, AllocationTraceOfTheFruTarget) {
     CliRig traced;
     EXPECT_EQ(traced.run({"/MA", "/D", "FRU"}), 0);
-    const std::regex lines(
-        "Allocating 0x([0-9A-F]{4,}) bytes at address (\\S+)\nDeallocating 0x\\1 bytes at "
-        "address \\2\n");
-    EXPECT_TRUE(std::regex_search(traced.output, lines)) << traced.output;
+    // "Allocating 0x%04X bytes at address %p" and the same size and address
+    // again when the record is released.
+    const std::string allocating = "Allocating 0x";
+    const std::string deallocating = "Deallocating 0x";
+    ASSERT_EQ(traced.output.rfind(kBannerText + allocating, 0), 0u) << traced.output;
+    const std::size_t firstEnd = traced.output.find('\n', kBannerText.size());
+    ASSERT_NE(firstEnd, std::string::npos);
+    const std::string first =
+        traced.output.substr(kBannerText.size() + allocating.size(),
+                             firstEnd + 1 - kBannerText.size() - allocating.size());
+    EXPECT_NE(first.find(" bytes at address "), std::string::npos);
+    EXPECT_GE(first.find(' '), 4u); // at least four hex digits
+    EXPECT_EQ(traced.output.substr(firstEnd + 1), deallocating + first);
     CliRig quiet;
     EXPECT_EQ(quiet.run({"/D", "FRU"}), 0);
     EXPECT_EQ(quiet.output, kBannerText);
