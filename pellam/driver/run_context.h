@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pellam {
 
@@ -20,6 +21,7 @@ struct RunSettings {
     bool pause = false; // /P: displays stop after each block
     bool save = false;  // /S: save the display to saveFileName
     std::string saveFileName;
+    bool saveNameIsDefault = false; // saveFileName is MASTER.ATE by default, not given
     bool dump = false;              // /DMP: FRU display as a raw hex dump
     bool runLog = false;            // /TMP: progress text also goes to a *.TMP file
     bool allocationTrace = false;   // /MA
@@ -104,6 +106,9 @@ class RunContext {
     bool programmed = false;       // something was written to a device
     // The current mode's run log ("nul" when /TMP is off); null between modes.
     std::unique_ptr<platform::DosFile> runLog;
+    // 40,960 bytes taken at start for the FRU value sources; released before
+    // "insufficient memory" is reported so that the report itself can run.
+    std::vector<std::uint8_t> scratch;
 };
 
 } // namespace pellam

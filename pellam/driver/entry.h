@@ -1,0 +1,16 @@
+#pragma once
+
+#include "driver/mode_actions.h"
+#include "driver/run_context.h"
+
+#include <span>
+#include <string>
+
+namespace pellam {
+
+// One whole run of the utility over `args` (the program name not included):
+// start-up, option examination, the chosen mode, release. Returns the
+// process exit code (0 to 10, or the script's ERRORLEVEL value).
+int runPellam(RunContext& run, std::span<const std::string> args, const ModeActions& actions);
+
+} // namespace pellam
