@@ -39,7 +39,8 @@ void waitForKeyOrTimeout(platform::Keyboard& keyboard, platform::Clock& clock) {
 
 void showSplash(SplashDevices devices, std::string_view name) {
     const auto picture = loadSplashFile(devices.dos, splashPath(devices.dos, name));
-    if (!picture)
+    // A size without a video mode shows nothing, not even the cleared screen.
+    if (!picture || !screen::findVideoMode(picture->width, picture->height))
         return;
     auto& screen = devices.screen;
     screen.clear(picture->screenColour);
