@@ -1,5 +1,6 @@
 #include "resources/splash_screen.h"
 
+#include "resources/language_path.h"
 #include "resources/splash_file.h"
 #include "screen/ui_status.h"
 #include "screen/video_mode.h"
@@ -37,8 +38,11 @@ void waitForKeyOrTimeout(platform::Keyboard& keyboard, platform::Clock& clock) {
 
 } // namespace
 
-void showSplash(SplashDevices devices, std::string_view name) {
-    const auto picture = loadSplashFile(devices.dos, splashPath(devices.dos, name));
+void showSplash(SplashDevices devices, std::string_view name, std::string_view programDirectory) {
+    const auto here = splashPath(devices.dos, name);
+    const auto path =
+        devices.dos.fileSize(here) ? here : languageFilePath(devices.dos, name, programDirectory);
+    const auto picture = loadSplashFile(devices.dos, path);
     // A size without a video mode shows nothing, not even the cleared screen.
     if (!picture || !screen::findVideoMode(picture->width, picture->height))
         return;

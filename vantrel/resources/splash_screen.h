@@ -23,7 +23,9 @@ struct SplashDevices {
 // screen in the file's colour, switches to the video mode of its size,
 // draws every cell but the last, waits 5 seconds or for a key (which is
 // consumed) and returns to the screen size it found. Any problem with the
-// file shows nothing.
-void showSplash(SplashDevices devices, std::string_view name);
+// file shows nothing. When the current directory lacks the file it is
+// taken from `programDirectory` (the viewer's own, a DOS path) if given.
+void showSplash(SplashDevices devices, std::string_view name,
+                std::string_view programDirectory = {});
 
 } // namespace vantrel

@@ -80,10 +80,10 @@ TEST(LangcSplash, HeaderAndCellsAsTheViewerReadsThem) {
                                              "s.src");
     ASSERT_TRUE(result.ok());
     const std::vector<std::uint8_t> expected{
-        '*',  'S',  'P', 'L', 'A',  'S',  'H', '*', 1,    2,   0, 2, 0,
-        0x17, 0,    0,   0,   0x1F, 0xC9, 0,   0,   0x4E, 'A', 0, // row 0: symbol ' ' keeps the
-                                                                  // default
-        0,    0x1F, ' ', 0,   0,    0x1F, ' ', 0, // row 1: blank picture row, no map row
+        '*', 'S', 'P', 'L', 'A', 'S', 'H', '*', 1, 2, 0, 2, 0, 0x17, 0, 0, 0, 0x1F, 0xC9, 0, 0,
+        0x4E, 'A', 0,                     // row 0: symbol ' ' keeps the
+                                          // default
+        0, 0x1F, ' ', 0, 0, 0x1F, ' ', 0, // row 1: blank picture row, no map row
     };
     EXPECT_EQ(result.bytes, expected);
 }

@@ -149,6 +149,15 @@ TEST_F(SplashTest, BadFilesShowNothing) {
     }
 }
 
+TEST_F(SplashTest, FallsBackToTheProgramDirectory) {
+    dos_.files["C:\\OPT\\vivurir.sph"] = compileSplash(pictureSource());
+    keyboard_ = std::make_unique<ScriptKeyboard>(std::vector<platform::KeyWord>{}, 1000000);
+    keyboard_->onPoll = [this] { seen_ = true; };
+    showSplash({model_, *keyboard_, clock_, dos_}, "vivurir.sph", "C:\\OPT");
+    EXPECT_TRUE(seen_);
+    EXPECT_EQ(dos_.opened.back(), "C:\\OPT\\vivurir.sph");
+}
+
 TEST(SplashFile, CellCountIsTakenModulo65536) {
     // 256 x 256 is 65536 cells: none are read, and drawing must not underflow.
     Bytes bytes{'*', 'S', 'P', 'L', 'A', 'S', 'H', '*', 1, 0, 1, 0, 1, 0x17, 0, 0};
