@@ -52,6 +52,12 @@ class StringFile {
     std::u16string block_;
 };
 
+// The start-up load of the viewer's string file into `file`.
+inline StringFileStatus loadStringFile(StringFile& file, platform::Dos& dos,
+                                       std::string_view fileName) {
+    return file.load(dos, fileName);
+}
+
 // The language file texts are 16-bit code page 437 characters; the screen
 // and the text files take their low bytes.
 std::string narrowText(std::u16string_view text);

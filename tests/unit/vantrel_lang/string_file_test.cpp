@@ -119,7 +119,7 @@ TEST_F(StringFileTest, TablesThatDoNotChainAreRefused) {
 }
 
 TEST_F(StringFileTest, MissingOrUnnamedFile) {
-    EXPECT_EQ(file_.load(dos_, ""), StringFileStatus::kNoName);
+    EXPECT_EQ(loadStringFile(file_, dos_, ""), StringFileStatus::kNoName);
     EXPECT_EQ(file_.load(dos_, "nothere.str"), StringFileStatus::kOpenFailed);
     EXPECT_EQ(load(Bytes{}), StringFileStatus::kReadFailed);
 }
