@@ -20,9 +20,9 @@ namespace pellam {
 struct SmbiosEntryPoint {
     static constexpr std::size_t kSize = 31;
     std::array<std::uint8_t, kSize> bytes{};
-    std::uint32_t anchorAddress = 0; // where "_SM_" was found
-    std::uint16_t tableLength = 0;   // bytes, offset 16h
-    std::uint32_t tableAddress = 0;  // physical, offset 18h
+    std::uint32_t anchorAddress = 0;  // where "_SM_" was found
+    std::uint16_t tableLength = 0;    // bytes, offset 16h
+    std::uint32_t tableAddress = 0;   // physical, offset 18h
     std::uint16_t structureCount = 0; // offset 1Ch
 };
 
@@ -37,8 +37,8 @@ class SmbiosTable {
 
     const SmbiosEntryPoint& entry() const { return entry_; }
     std::span<const std::uint8_t> bytes() const {
-        return mapped_ ? mapped_->bytes().first(std::min<std::size_t>(mapped_->bytes().size(),
-                                                                      entry_.tableLength))
+        return mapped_ ? mapped_->bytes().first(
+                             std::min<std::size_t>(mapped_->bytes().size(), entry_.tableLength))
                        : std::span<const std::uint8_t>(copy_);
     }
 
@@ -77,11 +77,11 @@ struct ProbeAnswer {
 
 // What the processor query returns for one processor.
 struct ProcessorInfo {
-    std::string typeTag;           // "P<n>_<bits 11-4 of the ID, 2 hex digits>"
-    std::string speedTag;          // "P<n>_<value at 1Ah, 4 or more decimal digits>"
-    std::uint8_t idBits11To4 = 0;  // family and model of the processor ID
-    std::uint8_t idBits7To0 = 0;   // model and stepping
-    std::uint8_t family = 0;       // SMBIOS processor family byte
+    std::string typeTag;          // "P<n>_<bits 11-4 of the ID, 2 hex digits>"
+    std::string speedTag;         // "P<n>_<value at 1Ah, 4 or more decimal digits>"
+    std::uint8_t idBits11To4 = 0; // family and model of the processor ID
+    std::uint8_t idBits7To0 = 0;  // model and stepping
+    std::uint8_t family = 0;      // SMBIOS processor family byte
 };
 
 // The BIOS version string and its form cut at the first ".".

@@ -10,9 +10,8 @@ SmbiosStructure::SmbiosStructure(std::span<const std::uint8_t> bytes, std::size_
 
 std::size_t SmbiosStructure::formattedEnd() const {
     // A declared length below the header size still keeps the header intact.
-    const std::size_t declared = bytes_.size() > smbios::kLengthOffset
-                                     ? bytes_[smbios::kLengthOffset]
-                                     : std::size_t{0};
+    const std::size_t declared =
+        bytes_.size() > smbios::kLengthOffset ? bytes_[smbios::kLengthOffset] : std::size_t{0};
     return std::min(std::max(declared, smbios::kHeaderSize), bytes_.size());
 }
 
@@ -72,8 +71,8 @@ std::optional<SmbiosStructure> structureAt(std::span<const std::uint8_t> table,
     const auto rest = table.subspan(offset);
     // The string set begins after the formatted area and ends with the first
     // pair of zero bytes there.
-    std::size_t at = std::min(std::max<std::size_t>(rest[smbios::kLengthOffset], smbios::kHeaderSize),
-                              rest.size());
+    std::size_t at = std::min(
+        std::max<std::size_t>(rest[smbios::kLengthOffset], smbios::kHeaderSize), rest.size());
     std::size_t end = rest.size();
     for (; at + 1 < rest.size(); ++at) {
         if (rest[at] == 0 && rest[at + 1] == 0) {

@@ -67,8 +67,7 @@ class SmbiosStructure {
 // The structure that starts at `offset` of `table`, or none when fewer than
 // the 4 header bytes remain there. The structure ends after the first pair of
 // zero bytes that follows its formatted area, or at the end of the table.
-std::optional<SmbiosStructure> structureAt(std::span<const std::uint8_t> table,
-                                           std::size_t offset);
+std::optional<SmbiosStructure> structureAt(std::span<const std::uint8_t> table, std::size_t offset);
 
 // The structure after `current` in `table`, or none at the end of the table.
 std::optional<SmbiosStructure> nextStructure(std::span<const std::uint8_t> table,

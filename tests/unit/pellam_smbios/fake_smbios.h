@@ -118,8 +118,7 @@ class FakeMemory final : public platform::PhysicalMemory {
         return true;
     }
 
-    std::unique_ptr<platform::MappedRange> map(std::uint64_t address,
-                                               std::size_t length) override {
+    std::unique_ptr<platform::MappedRange> map(std::uint64_t address, std::size_t length) override {
         mapped.push_back({address, length});
         for (const auto& [base, bytes] : high) {
             if (address >= base && address + length <= base + bytes.size())
@@ -158,7 +157,7 @@ class FakeBios final : public platform::Bios {
         if (handle >= structures.size() || handle == failAtHandle)
             return failStatus;
         structure = structures[handle];
-        handle = repeatHandle ? handle
+        handle = repeatHandle                       ? handle
                  : handle + 1u == structures.size() ? std::uint16_t{0xFFFF}
                                                     : static_cast<std::uint16_t>(handle + 1);
         return platform::kPnpSuccess;
@@ -186,8 +185,7 @@ inline constexpr std::uint32_t kPnpAddress = 0xE5A00;
 struct SmbiosRig {
     SmbiosRig() {
         rig.run.runLog =
-            rig.dos.open("SMB.TMP", platform::FileMode::Write, platform::Translation::Binary)
-                .file;
+            rig.dos.open("SMB.TMP", platform::FileMode::Write, platform::Translation::Binary).file;
     }
 
     // Puts a table below 1 MB and its entry point in the F segment.

@@ -129,9 +129,11 @@ TEST_F(SmbiosBiosTest, PnpHeaderSearch) {
         std::optional<platform::PnpEntry> expected;
     };
     const Case cases[] = {
-        {"first paragraph", {{0xE0000, test::pnpHeader(0xF000, 0x0100, 0x0040)}},
+        {"first paragraph",
+         {{0xE0000, test::pnpHeader(0xF000, 0x0100, 0x0040)}},
          platform::PnpEntry{0xF000, 0x0100, 0x0040}},
-        {"last paragraph", {{0xFFFE0, test::pnpHeader(0xF000, 0x0200, 0x0041, 0x20)}},
+        {"last paragraph",
+         {{0xFFFE0, test::pnpHeader(0xF000, 0x0200, 0x0041, 0x20)}},
          platform::PnpEntry{0xF000, 0x0200, 0x0041}},
         {"not on a paragraph", {{0xE0008, test::pnpHeader(0xF000, 0x0300, 0x0042)}}, std::nullopt},
         {"below the area", {{0xDFFF0, test::pnpHeader(0xF000, 0x0400, 0x0043)}}, std::nullopt},
@@ -139,9 +141,7 @@ TEST_F(SmbiosBiosTest, PnpHeaderSearch) {
          {{0xE1000, badSum}, {0xE2000, test::pnpHeader(0xF000, 0x0500, 0x0044)}},
          platform::PnpEntry{0xF000, 0x0500, 0x0044}},
         {"checksum counted by the length byte", {{0xE1000, shortLength}}, std::nullopt},
-        {"length reaching past the end of memory",
-         {{0xFFFE0, pastTheEnd}},
-         std::nullopt},
+        {"length reaching past the end of memory", {{0xFFFE0, pastTheEnd}}, std::nullopt},
         {"first hit wins",
          {{0xE3000, test::pnpHeader(0xF000, 0x0600, 0x0045)},
           {0xE4000, test::pnpHeader(0xF000, 0x0700, 0x0046)}},

@@ -129,8 +129,8 @@ TEST_F(SmbiosDisplayTest, DisplayFollowsTheNewFormatMode) {
 
 TEST_F(SmbiosDisplayTest, TableLinesUseTheSetOrderAndBiosLinesTheStringFields) {
     // Strings numbered out of set order in the fields, and no asset tag.
-    const Bytes chassis = smbiosStructure(3, 0x0010, {2, 0x17, 4, 1, 0},
-                                          {"CH-SERIAL", "Maker", "V9", "Tag"});
+    const Bytes chassis =
+        smbiosStructure(3, 0x0010, {2, 0x17, 4, 1, 0}, {"CH-SERIAL", "Maker", "V9", "Tag"});
     installBoth({chassis, endOfTable()});
     smb.displaySmbiosFromTable();
     EXPECT_EQ(console(), "Displaying SM BIOS Area...\n\n"
@@ -216,8 +216,7 @@ TEST_F(SmbiosDisplayTest, ChassisNamesAndTheLockFlag) {
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
         test::SmbiosRig rig;
-        rig.installTable(
-            concat({smbiosStructure(3, 1, {0, c.type, 0, 0, 0}, {}), endOfTable()}));
+        rig.installTable(concat({smbiosStructure(3, 1, {0, c.type, 0, 0, 0}, {}), endOfTable()}));
         SMBFile file{rig.rig.run, rig.memory, rig.bios};
         file.displaySmbiosFromTable();
         EXPECT_EQ(rig.rig.out.text(), "Displaying SM BIOS Area...\n\n"
@@ -257,8 +256,8 @@ TEST_F(SmbiosDisplayTest, TableAboveOneMegabyteIsMapped) {
     EXPECT_EQ(located->entry().tableAddress, high);
     EXPECT_EQ(located->entry().anchorAddress, test::kEntryAddress);
     EXPECT_EQ(located->entry().structureCount, 2);
-    EXPECT_TRUE(std::equal(located->bytes().begin(), located->bytes().end(), table.begin(),
-                           table.end()));
+    EXPECT_TRUE(
+        std::equal(located->bytes().begin(), located->bytes().end(), table.begin(), table.end()));
     ASSERT_EQ(m.memory.mapped.size(), 1u);
     EXPECT_EQ(m.memory.mapped[0], std::make_pair(std::uint64_t{high}, table.size()));
 
