@@ -265,6 +265,16 @@ TEST_F(SmbiosDisplayTest, TableAboveOneMegabyteIsMapped) {
     EXPECT_EQ(console(), "Displaying SM BIOS Area...\n\n" + kFirstSystemBlock);
 }
 
+TEST_F(SmbiosDisplayTest, TableEndingAtOneMegabyteIsReadInPlace) {
+    const Bytes table = concat({firstSystem(), endOfTable()});
+    const auto at = static_cast<std::uint32_t>(platform::kOneMegabyte - table.size());
+    m.memory.put(at, table);
+    m.memory.put(0xF0000, test::entryPoint(at, static_cast<std::uint16_t>(table.size()), 2));
+    smb.displaySmbiosFromTable();
+    EXPECT_EQ(console(), "Displaying SM BIOS Area...\n\n" + kFirstSystemBlock);
+    EXPECT_TRUE(m.memory.mapped.empty());
+}
+
 TEST_F(SmbiosDisplayTest, UnmappableTableCountsAsNoTable) {
     m.memory.put(test::kEntryAddress, test::entryPoint(0x7FF00000, 0x80, 2));
     EXPECT_FALSE(smb.locateSmbiosTable().has_value());
