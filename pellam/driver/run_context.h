@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bmc/transport_state.h"
 #include "driver/output_sink.h"
 #include "driver/prg_error.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pellam {
@@ -100,6 +102,11 @@ class RunContext {
     bool programmed = false;       // something was written to a device
     // The current mode's run log ("nul" when /TMP is off); null between modes.
     std::unique_ptr<platform::DosFile> runLog;
+
+    // The BMC transport: its state, and the machine it drives (attached by
+    // the entry before the BMC is first detected).
+    TransportState transport;
+    std::optional<BmcPlatform> bmcMachine;
 };
 
 } // namespace pellam
