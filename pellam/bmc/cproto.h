@@ -46,7 +46,8 @@ class CProto : public LibFunct {
 
     // I2C Master Write-Read through the BMC. `data` holds the writeCount bytes
     // to write and receives the bytes read. Returns 1 for a read count above
-    // 16 (nothing sent), else the KCS exchange status. Reports nothing.
+    // 16 (nothing sent), else the KCS exchange status (with the mBMC: the
+    // SMBus exchange's code). Reports nothing.
     ExchangeStatus masterWriteRead(std::uint8_t slaveAddress, std::uint8_t busId,
                                    std::uint8_t readCount, std::span<std::uint8_t> data,
                                    std::uint8_t writeCount, std::uint8_t& completionCode);

@@ -66,7 +66,12 @@ ExchangeStatus CProto::masterWriteRead(std::uint8_t slaveAddress, std::uint8_t b
                    traceBytes(request, secretRequestBytes(request), TraceLayout::BlankBefore));
     std::array<std::uint8_t, kMessageBufferSize> response{};
     std::uint16_t length = 0;
-    const ExchangeStatus status = kcsExchange(request, response, length);
+    // The mBMC takes the same request over the SMBus; its failure codes then
+    // stand in for the KCS exchange status.
+    const ExchangeStatus status =
+        run().bmc.interfaceKind == InterfaceKind::Mbmc
+            ? static_cast<ExchangeStatus>(toNumber(smbusExchange(request, response, length)))
+            : kcsExchange(request, response, length);
     if (status == 0 && length > kResponseData)
         std::copy_n(response.begin() + kResponseData,
                     std::min<std::size_t>(length - kResponseData, data.size()), data.begin());

@@ -40,6 +40,8 @@ constexpr std::uint8_t kMaxBlockRead = 35;
 ErrorCode CProto::smbusExchange(std::span<const std::uint8_t> request,
                                 std::span<std::uint8_t> response, std::uint16_t& responseLength) {
     responseLength = 0;
+    state_.response.fill(0);
+    state_.responseLength = 0;
     if (state_.smbusBase == 0)
         return ErrorCode::kAlreadyReported;
     // The block byte count is one byte and the response buffer holds 64.

@@ -53,8 +53,10 @@ struct KcsDevice {
     bool ibfStuck = false;    // the BMC never takes a byte
     bool stayInWrite = false; // no read state after the last byte
     bool silent = false;      // never offers a response byte
-    bool errorOnRead = false; // error state instead of read when answering
+    bool errorOnRead = false; // error state after the first response byte
+    bool obfStuck = false;    // reading the data register never empties it
 
+    int dataReads = 0;
     State state = Idle;
     bool obf = false;
     bool sms = false;
@@ -69,7 +71,8 @@ struct KcsDevice {
                                          (obf ? 1 : 0));
     }
     std::uint8_t readData() {
-        obf = false;
+        ++dataReads;
+        obf = obfStuck;
         return odr;
     }
     void writeCommand(std::uint8_t value) {

@@ -107,6 +107,14 @@ TEST_F(KcsExchangeTest, ADeadRefreshBitCannotHangAStatusWait) {
     EXPECT_EQ(exchange({0x18, 0x01}), 0x102);
 }
 
+TEST_F(KcsExchangeTest, AnOutputFlagThatNeverClearsCannotHangTheDrain) {
+    rig.kcs.obfStuck = true;
+    rig.kcs.respond = test::answerWith({0x42});
+    EXPECT_EQ(exchange({0x18, 0x01}), 0);
+    EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
+    EXPECT_LT(rig.kcs.dataReads, 1000);
+}
+
 TEST_F(KcsExchangeTest, NoInterfaceAtAllFailsTheWritePhase) {
     rig.ports.kcs = nullptr; // both registers float at FFh
     EXPECT_EQ(exchange({0x18, 0x01}), 0x102);

@@ -86,5 +86,23 @@ TEST_F(MasterWriteReadTest, TraceAddsItsOwnLinesAroundTheExchange) {
                               "\nRec:  1C 52 00 3C 0F");
 }
 
+TEST_F(MasterWriteReadTest, WithTheMbmcTheRequestGoesOverTheSmbus) {
+    rig.useMbmc();
+    rig.smbus.respond = [](const Bytes&) { return Bytes{0x1C, 0x52, 0x81, 0x05}; };
+    Bytes data = {0x3A, 0x00};
+    std::uint8_t cc = 0xFF;
+    EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 1, data, 2, cc), 0);
+    EXPECT_EQ(rig.smbus.requests,
+              std::vector<Bytes>{Bytes({0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00})});
+    EXPECT_EQ(data, Bytes({0x05, 0x00}));
+    EXPECT_EQ(cc, 0x81);
+
+    rig.smbus.failWrites = 100;
+    cc = 0xFF;
+    EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 1, data, 2, cc), 133);
+    EXPECT_EQ(cc, 0x00); // nothing stale from the previous answer
+    EXPECT_EQ(rig.out.text(), "");
+}
+
 } // namespace
 } // namespace pellam
