@@ -31,7 +31,6 @@ bool findInterface(RunContext& run) {
     if (machine.ports.in8(kKcsStatusPort) != kFloatingBus ||
         machine.ports.in8(kKcsDataPort) != kFloatingBus) {
         run.bmc.interfaceKind = InterfaceKind::Kcs;
-        run.bmc.bmcKind = BmcKind::Bmc;
         return true;
     }
     const platform::PciBiosWord word =
@@ -40,7 +39,6 @@ bool findInterface(RunContext& run) {
     if (run.transport.smbusBase == 0)
         return false;
     run.bmc.interfaceKind = InterfaceKind::Mbmc;
-    run.bmc.bmcKind = BmcKind::Mbmc;
     run.transport.smbusSlaveAddress = kMbmcSlaveAddress;
     return true;
 }
@@ -68,6 +66,11 @@ ErrorCode identify(RunContext& run) {
 ErrorCode detectBmc(RunContext& run) {
     run.bmc.quiet = true;
     const ErrorCode result = findInterface(run) ? identify(run) : ErrorCode::kAlreadyReported;
+    // The kind of controller that answered, none when detection failed.
+    run.bmc.bmcKind = BmcKind::None;
+    if (result == ErrorCode::kSuccess)
+        run.bmc.bmcKind =
+            run.bmc.interfaceKind == InterfaceKind::Kcs ? BmcKind::Bmc : BmcKind::Mbmc;
     run.bmc.quiet = false;
     return result;
 }

@@ -46,6 +46,7 @@ TEST_F(DetectBmcTest, EitherKcsRegisterAnsweringMeansKcs) {
         // Found, though these registers cannot answer Get Device ID.
         EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
+        EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
         EXPECT_TRUE(rig.bios.calls.empty());
         EXPECT_EQ(rig.out.text(), "");
     }
@@ -64,8 +65,10 @@ TEST_F(DetectBmcTest, NothingAnsweringLeavesTheInterfaceKindAlone) {
         rig.bios.calls.clear();
         rig.bios.word = c.word;
         rig.run.bmc.interfaceKind = c.before;
+        rig.run.bmc.bmcKind = BmcKind::Bmc;
         EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, c.before);
+        EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
         EXPECT_EQ(rig.run.transport.smbusBase, 0);
         EXPECT_EQ(rig.bios.calls, (std::vector<test::PciCall>{{0, 31, 3, 0x20}}));
         EXPECT_FALSE(rig.run.bmc.quiet);
