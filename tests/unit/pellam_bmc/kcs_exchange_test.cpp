@@ -98,6 +98,7 @@ TEST_F(KcsExchangeTest, FailuresGiveThePhaseCodeAndPauseTwoHundredMilliseconds) 
         EXPECT_EQ(length, c.kept);
         EXPECT_EQ(rig.clock.delays, std::vector<std::uint32_t>{201});
         EXPECT_GE(rig.elapsedSince(start), (c.atLeastMs + 201) * 1000);
+        EXPECT_LE(rig.elapsedSince(start), (c.atLeastMs * 11 / 10 + 251) * 1000);
     }
 }
 
