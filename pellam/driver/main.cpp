@@ -1,9 +1,11 @@
 // The pellam program: the machine comes from the platform layer (simulated
 // by default, see BMC_PLATFORM), the rest is one run of the utility.
+#include "bmc/cproto.h"
 #include "driver/entry.h"
 #include "driver/output_sink.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
+#include "smbios/smb_file.h"
 
 #include <csignal>
 #include <cstdio>
@@ -16,15 +18,20 @@ namespace {
 // run wrote to the simulated machine: the code of an already-reported failure.
 constexpr int kPlatformFailure = 10;
 
-pellam::ModeActions makeModeActions() {
+pellam::ModeActions makeModeActions(platform::Platform& machine) {
     pellam::ModeActions actions;
     // A terminal in raw mode delivers Ctrl-C as a key already; this covers a
     // run with its input on a pipe.
     actions.ignoreBreak = [] { std::signal(SIGINT, SIG_IGN); };
-    // The subsystems hook their operations in here as they are built:
-    // detect, smbiosFromTable, smbiosFromBios, sdrDisplay, fruDisplay,
-    // tableDisplay, scriptRun, fruProgram, sdrProgram, mbmcUnlock,
-    // mbmcOption, mbmcRelock.
+    actions.detect = [](pellam::RunContext& run) { return pellam::detectBmc(run); };
+    actions.smbiosFromTable = [&machine](pellam::RunContext& run) {
+        return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromTable();
+    };
+    actions.smbiosFromBios = [&machine](pellam::RunContext& run) {
+        return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
+    };
+    // Still to come: sdrDisplay, fruDisplay, tableDisplay, scriptRun,
+    // fruProgram, sdrProgram, mbmcUnlock, mbmcOption, mbmcRelock.
     return actions;
 }
 
@@ -41,9 +48,11 @@ int main(int argc, char** argv) {
     pellam::StdioSink out(stdout);
     int exitCode = 0;
     {
-        pellam::RunContext run(session->platform(), out);
+        platform::Platform& machine = session->platform();
+        pellam::RunContext run(machine, out);
+        run.bmcMachine.emplace(pellam::BmcPlatform{machine.ports, machine.bios, machine.clock});
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        exitCode = pellam::runPellam(run, args, makeModeActions());
+        exitCode = pellam::runPellam(run, args, makeModeActions(machine));
     }
     out.flush();
     if (!session->finish(error)) {

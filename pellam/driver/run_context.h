@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bmc/transport_state.h"
 #include "driver/output_sink.h"
 #include "driver/prg_error.h"
 #include "platform/clock.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,11 @@ class RunContext {
     // 40,960 bytes taken at start for the FRU value sources; released before
     // "insufficient memory" is reported so that the report itself can run.
     std::vector<std::uint8_t> scratch;
+
+    // The BMC transport: its state, and the machine it drives (attached by
+    // the entry before the BMC is first detected).
+    TransportState transport;
+    std::optional<BmcPlatform> bmcMachine;
 };
 
 } // namespace pellam

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "bmc/transport_state.h"
+
+#include <cstdint>
+
+namespace pellam {
+
+// PC timer hardware the busy waits count on.
+inline constexpr std::uint16_t kRefreshPort = 0x61; // bit 4 toggles about every 15 us
+inline constexpr std::uint8_t kRefreshBit = 0x10;
+inline constexpr std::uint16_t kTimer1Port = 0x41; // timer channel 1 counter
+inline constexpr std::uint8_t kTimer1Bit = 0x02;
+// Refresh-bit toggles in about one millisecond.
+inline constexpr std::uint32_t kTogglesPerMillisecond = 66;
+
+// How a toggle-counting wait ended.
+enum class TickEnd : std::uint8_t {
+    Counted,    // all toggles seen
+    Condition,  // the caller's condition became true first
+    ClockLimit, // the bit stopped toggling: ended by the clock instead
+};
+
+// The transport's busy waits. The toggle-counting waits also watch the clock:
+// a timer bit that never toggles (a dead port) ends the wait after about twice
+// its nominal length instead of hanging the program.
+class BmcTiming {
+  public:
+    explicit BmcTiming(const BmcPlatform& machine) : machine_(machine) {}
+
+    // Waits ms milliseconds, one more when ms is not a multiple of 1000.
+    void delay(std::uint32_t ms);
+    // The clock value at which ms milliseconds (same rule) have passed.
+    std::uint64_t deadline(std::uint32_t ms);
+    bool passed(std::uint64_t deadline) { return machine_.clock.millis() >= deadline; }
+
+    // n cycles of 66 refresh-bit toggles, about n milliseconds.
+    TickEnd millisecondTicks(std::uint32_t n);
+    // truncate((n + 1) x 0.59659) toggles of timer channel 1 bit 1, about
+    // n + 1 microseconds.
+    TickEnd microsecondTicks(std::uint32_t n);
+
+    // Counts `toggles` changes of `bit` at `port`, asking `stop` before every
+    // read; ends early when stop() is true or the clock passes `limitMs`.
+    template <class Stop>
+    TickEnd countToggles(std::uint16_t port, std::uint8_t bit, std::uint64_t toggles,
+                         std::uint64_t limitMs, Stop stop);
+
+    // The clock allowance of a wait whose nominal length is `micros`.
+    static std::uint64_t limitFor(std::uint64_t micros) { return 2 * (micros / 1000) + 2; }
+
+  private:
+    BmcPlatform machine_;
+};
+
+template <class Stop>
+TickEnd BmcTiming::countToggles(std::uint16_t port, std::uint8_t bit, std::uint64_t toggles,
+                                std::uint64_t limitMs, Stop stop) {
+    const std::uint64_t limit = machine_.clock.millis() + limitMs;
+    std::uint8_t last = machine_.ports.in8(port) & bit;
+    for (std::uint64_t seen = 0; seen < toggles;) {
+        if (stop())
+            return TickEnd::Condition;
+        const std::uint8_t now = machine_.ports.in8(port) & bit;
+        if (now != last) {
+            last = now;
+            ++seen;
+        } else if (machine_.clock.millis() >= limit) {
+            return TickEnd::ClockLimit;
+        }
+    }
+    return TickEnd::Counted;
+}
+
+} // namespace pellam

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "bmc/bmc_timing.h"
+#include "bmc/transport_state.h"
+#include "input/lib_funct.h"
+
+#include <cstdint>
+#include <span>
+
+namespace pellam {
+
+// The base every transport object is built with; with the channel offset of
+// 2 the KCS registers are data 0CA2h and command/status 0CA3h.
+inline constexpr std::uint16_t kKcsBase = 0xCA0;
+
+// KCS status register bits.
+namespace kcs {
+inline constexpr std::uint8_t kObf = 0x01;    // output buffer full
+inline constexpr std::uint8_t kIbf = 0x02;    // input buffer full
+inline constexpr std::uint8_t kSmsAtn = 0x04; // a message is waiting
+inline constexpr std::uint8_t kStateMask = 0xC0;
+inline constexpr std::uint8_t kIdleState = 0x00;
+inline constexpr std::uint8_t kReadState = 0x40;
+inline constexpr std::uint8_t kWriteState = 0x80;
+} // namespace kcs
+
+// Outcome of one KCS exchange: 0, or a phase code (1 wrong state, 2 time-out,
+// 8 overflow) plus 100h for the write phase or 200h for the read phase.
+using ExchangeStatus = std::uint16_t;
+inline constexpr ExchangeStatus kWritePhase = 0x100;
+inline constexpr ExchangeStatus kReadPhase = 0x200;
+
+// The transport object: sends IPMI requests to the BMC over KCS or to the
+// mBMC over the SMBus. All its state but the port numbers is the run's
+// TransportState, so every instance drives the hardware the same way.
+class CProto : public LibFunct {
+  public:
+    // The run must have its BMC machine attached.
+    explicit CProto(RunContext& run, std::uint16_t base = kKcsBase);
+    virtual ~CProto() = default;
+
+    // One request (NetFn/LUN, command, data; up to 64 bytes) and its response
+    // (NetFn/LUN, command, completion code, data). 0, or a reported failure.
+    ErrorCode sendRequest(std::span<const std::uint8_t> request, std::span<std::uint8_t> response,
+                          std::uint16_t& responseLength);
+
+    // I2C Master Write-Read through the BMC. `data` holds the writeCount bytes
+    // to write and receives the bytes read. Returns 1 for a read count above
+    // 16 (nothing sent), else the KCS exchange status (with the mBMC: the
+    // SMBus exchange's code). Reports nothing.
+    ExchangeStatus masterWriteRead(std::uint8_t slaveAddress, std::uint8_t busId,
+                                   std::uint8_t readCount, std::span<std::uint8_t> data,
+                                   std::uint8_t writeCount, std::uint8_t& completionCode);
+
+    // Forwards one request over the IPMB through the BMC; the answer's data
+    // and completion code land in the run's TransportState. Returns 0, or 122,
+    // 121, 120, 274 unreported, or the report of 125 (error latch set).
+    ErrorCode sendBridgedRequest(std::uint8_t responderAddress, std::uint8_t netFnLun,
+                                 std::uint8_t command, std::span<const std::uint8_t> data);
+
+    // The raw exchanges sendRequest uses.
+    ExchangeStatus kcsExchange(std::span<const std::uint8_t> request,
+                               std::span<std::uint8_t> response, std::uint16_t& responseLength);
+    ErrorCode smbusExchange(std::span<const std::uint8_t> request, std::span<std::uint8_t> response,
+                            std::uint16_t& responseLength);
+
+    BmcTiming& timing() { return timing_; }
+    // The KCS status register.
+    std::uint8_t kcsStatus();
+
+  private:
+    std::uint8_t writePhase();
+    std::uint8_t readPhase();
+    bool statusWait(std::uint32_t count, std::uint8_t mask, std::uint8_t value);
+    void drainOutput();
+    void traceExchange(std::span<const std::uint8_t> request, ExchangeStatus status);
+    void tracePrint(std::string_view text);
+
+    ErrorCode smbusBlockWrite(std::span<const std::uint8_t> request);
+    ErrorCode smbusBlockRead(std::span<std::uint8_t> response, std::uint16_t& responseLength);
+    std::uint8_t smbusPoll(std::uint32_t microsecondsBetween);
+    void smbusReadFirst(std::span<std::uint8_t> response, std::uint16_t& count);
+
+    ErrorCode forwardedResult(std::span<const std::uint8_t> response, std::size_t length,
+                              std::uint8_t responderAddress, std::uint8_t command,
+                              std::uint8_t sequence);
+
+    std::uint16_t commandPort_;
+    std::uint16_t statusPort_;
+    std::uint16_t dataPort_;
+    std::uint16_t byteCounter_ = 0;
+    BmcPlatform machine_;
+    BmcTiming timing_;
+    TransportState& state_;
+};
+
+// Finds the system interface (KCS, else the mBMC on the SMBus) and reads the
+// IPMI version with Get Device ID. 0, or 274 unreported: the caller reports
+// that no BMC was detected.
+ErrorCode detectBmc(RunContext& run);
+
+} // namespace pellam

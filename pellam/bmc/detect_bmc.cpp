@@ -1,0 +1,78 @@
+#include "bmc/cproto.h"
+
+#include <algorithm>
+#include <array>
+
+namespace pellam {
+namespace {
+
+constexpr std::uint16_t kKcsStatusPort = 0xCA3;
+constexpr std::uint16_t kKcsDataPort = 0xCA2;
+constexpr std::uint8_t kFloatingBus = 0xFF;
+
+// The chipset SMBus host controller: PCI bus 0, device 31, function 3, its
+// I/O base in configuration register 20h (the low 5 bits are flags).
+constexpr std::uint8_t kSmbusDevice = 31;
+constexpr std::uint8_t kSmbusFunction = 3;
+constexpr std::uint8_t kSmbusBaseRegister = 0x20;
+constexpr std::uint16_t kBaseMask = 0xFFE0;
+constexpr std::uint8_t kPciSuccess = 0x00;
+constexpr std::uint16_t kMbmcSlaveAddress = 0x84;
+
+constexpr std::array<std::uint8_t, 2> kGetDeviceId = {0x18, 0x01};
+constexpr std::size_t kCompletionCode = 2;
+constexpr std::size_t kIpmiVersion = 7;
+// IPMI versions (minor nibble high) that use the 1.0 message-forwarding
+// commands and the new description formats: 1.0, 1.5 and 2.0.
+constexpr std::array<std::uint8_t, 3> kNewFormatVersions = {0x01, 0x51, 0x02};
+
+bool findInterface(RunContext& run) {
+    BmcPlatform& machine = *run.bmcMachine;
+    if (machine.ports.in8(kKcsStatusPort) != kFloatingBus ||
+        machine.ports.in8(kKcsDataPort) != kFloatingBus) {
+        run.bmc.interfaceKind = InterfaceKind::Kcs;
+        return true;
+    }
+    const platform::PciBiosWord word =
+        machine.bios.pciReadConfigWord(0, kSmbusDevice, kSmbusFunction, kSmbusBaseRegister);
+    run.transport.smbusBase = word.status == kPciSuccess ? word.value & kBaseMask : 0;
+    if (run.transport.smbusBase == 0)
+        return false;
+    run.bmc.interfaceKind = InterfaceKind::Mbmc;
+    run.transport.smbusSlaveAddress = kMbmcSlaveAddress;
+    return true;
+}
+
+ErrorCode identify(RunContext& run) {
+    CProto proto(run);
+    std::array<std::uint8_t, kMessageBufferSize> response{};
+    std::uint16_t length = 0;
+    if (proto.sendRequest(kGetDeviceId, response, length) != ErrorCode::kSuccess ||
+        response[kCompletionCode] != 0)
+        return ErrorCode::kAlreadyReported;
+    const std::uint8_t version = response[kIpmiVersion];
+    if (std::find(kNewFormatVersions.begin(), kNewFormatVersions.end(), version) !=
+        kNewFormatVersions.end()) {
+        run.bmc.ipmi10Messaging = true;
+        run.bmc.newFormat = true;
+    } else {
+        run.bmc.newFormat = false;
+    }
+    return ErrorCode::kSuccess;
+}
+
+} // namespace
+
+ErrorCode detectBmc(RunContext& run) {
+    run.bmc.quiet = true;
+    const ErrorCode result = findInterface(run) ? identify(run) : ErrorCode::kAlreadyReported;
+    // The kind of controller that answered, none when detection failed.
+    run.bmc.bmcKind = BmcKind::None;
+    if (result == ErrorCode::kSuccess)
+        run.bmc.bmcKind =
+            run.bmc.interfaceKind == InterfaceKind::Kcs ? BmcKind::Bmc : BmcKind::Mbmc;
+    run.bmc.quiet = false;
+    return result;
+}
+
+} // namespace pellam

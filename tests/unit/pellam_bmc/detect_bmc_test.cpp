@@ -1,0 +1,136 @@
+#include "fake_machine.h"
+
+#include <gtest/gtest.h>
+
+namespace pellam {
+namespace {
+
+using test::BmcRig;
+using test::Bytes;
+
+// Get Device ID data: device ID, revision, firmware 1 and 2, IPMI version.
+test::Responder deviceId(std::uint8_t ipmiVersion) {
+    return test::answerWith({0x20, 0x01, 0x00, 0x05, ipmiVersion, 0xBF});
+}
+
+class DetectBmcTest : public ::testing::Test {
+  protected:
+    void noKcs() { rig.ports.kcs = nullptr; }
+
+    BmcRig rig;
+};
+
+TEST_F(DetectBmcTest, AKcsBmcIsFoundAndIdentified) {
+    rig.kcs.respond = deviceId(0x51);
+    rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
+    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
+    EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Bmc);
+    EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
+    EXPECT_TRUE(rig.bios.calls.empty());
+    EXPECT_FALSE(rig.run.bmc.quiet);
+}
+
+TEST_F(DetectBmcTest, EitherKcsRegisterAnsweringMeansKcs) {
+    struct Case {
+        std::optional<std::uint8_t> status, data;
+    };
+    for (const Case c : {Case{0x00, std::nullopt}, Case{std::nullopt, 0x00}, Case{0xC1, 0xFF}}) {
+        SCOPED_TRACE(testing::Message() << c.status.value_or(0xFF) << " " << c.data.value_or(0xFF));
+        noKcs();
+        rig.ports.fixed.clear();
+        rig.ports.fixed[0xCA3] = c.status.value_or(0xFF);
+        rig.ports.fixed[0xCA2] = c.data.value_or(0xFF);
+        rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
+        rig.bios.word = {0x00, 0x0401};
+        // Found, though these registers cannot answer Get Device ID.
+        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
+        EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
+        EXPECT_TRUE(rig.bios.calls.empty());
+        EXPECT_EQ(rig.out.text(), "");
+    }
+}
+
+TEST_F(DetectBmcTest, NothingAnsweringLeavesTheInterfaceKindAlone) {
+    struct Case {
+        InterfaceKind before;
+        platform::PciBiosWord word;
+    };
+    for (const Case c :
+         {Case{InterfaceKind::Kcs, {0x81, 0x0401}}, Case{InterfaceKind::Mbmc, {0x87, 0x0000}},
+          Case{InterfaceKind::Kcs, {0x00, 0x001F}}}) { // base 0 once flags are cut
+        SCOPED_TRACE(static_cast<int>(c.word.status));
+        noKcs();
+        rig.bios.calls.clear();
+        rig.bios.word = c.word;
+        rig.run.bmc.interfaceKind = c.before;
+        rig.run.bmc.bmcKind = BmcKind::Bmc;
+        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(rig.run.bmc.interfaceKind, c.before);
+        EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
+        EXPECT_EQ(rig.run.transport.smbusBase, 0);
+        EXPECT_EQ(rig.bios.calls, (std::vector<test::PciCall>{{0, 31, 3, 0x20}}));
+        EXPECT_FALSE(rig.run.bmc.quiet);
+        EXPECT_EQ(rig.out.text(), "");
+    }
+}
+
+TEST_F(DetectBmcTest, TheMbmcIsFoundThroughThePciBiosWord) {
+    noKcs();
+    rig.ports.smbus = &rig.smbus;
+    rig.smbus.base = 0x0580;
+    rig.smbus.respond = deviceId(0x02);
+    rig.bios.word = {0x00, 0x0581}; // I/O space flag in bit 0
+    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Mbmc);
+    EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Mbmc);
+    EXPECT_EQ(rig.run.transport.smbusBase, 0x0580);
+    EXPECT_EQ(rig.run.transport.smbusSlaveAddress, 0x84);
+    EXPECT_EQ(rig.smbus.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
+    EXPECT_TRUE(rig.run.bmc.ipmi10Messaging);
+    EXPECT_TRUE(rig.run.bmc.newFormat);
+}
+
+TEST_F(DetectBmcTest, TheIpmiVersionSetsTheMessagingAndFormatFlags) {
+    struct Case {
+        std::uint8_t version;
+        bool ipmi10Before;
+        bool ipmi10;
+        bool newFormat;
+    };
+    for (const Case c : {Case{0x01, false, true, true}, Case{0x51, false, true, true},
+                         Case{0x02, false, true, true}, Case{0x00, false, false, false},
+                         Case{0x10, true, true, false}, Case{0x15, false, false, false},
+                         Case{0x20, true, true, false}}) {
+        SCOPED_TRACE(int{c.version});
+        rig.kcs = test::KcsDevice{};
+        rig.kcs.respond = deviceId(c.version);
+        rig.run.bmc.ipmi10Messaging = c.ipmi10Before;
+        rig.run.bmc.newFormat = !c.newFormat;
+        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
+        EXPECT_EQ(rig.run.bmc.ipmi10Messaging, c.ipmi10);
+        EXPECT_EQ(rig.run.bmc.newFormat, c.newFormat);
+    }
+}
+
+TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
+    rig.run.bmc.ccReporting = CompletionCodeReporting::Enabled;
+    for (const bool badCode : {true, false}) {
+        SCOPED_TRACE(badCode);
+        rig.kcs = test::KcsDevice{};
+        if (badCode)
+            rig.kcs.respond = [](const Bytes&) { return Bytes{0x1C, 0x01, 0xC1}; };
+        else
+            rig.kcs.silent = true;
+        rig.run.bmc.newFormat = true;
+        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
+        EXPECT_TRUE(rig.run.bmc.newFormat);
+        EXPECT_FALSE(rig.run.bmc.quiet);
+        EXPECT_EQ(rig.out.text(), "");
+    }
+}
+
+} // namespace
+} // namespace pellam

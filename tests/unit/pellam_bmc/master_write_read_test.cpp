@@ -1,0 +1,108 @@
+#include "fake_machine.h"
+
+#include <gtest/gtest.h>
+
+namespace pellam {
+namespace {
+
+using test::BmcRig;
+using test::Bytes;
+
+class MasterWriteReadTest : public ::testing::Test {
+  protected:
+    BmcRig rig;
+    CProto proto{rig.run};
+};
+
+TEST_F(MasterWriteReadTest, SendsBusSlaveCountAndWriteBytesAndReturnsTheBytesRead) {
+    rig.kcs.respond = test::answerWith({0xAA, 0xBB, 0xCC});
+    Bytes data = {0x10, 0x00, 0x00, 0x00};
+    std::uint8_t cc = 0xFF;
+    EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 3, data, 1, cc), 0);
+    EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x52, 0x03, 0xA0, 0x03, 0x10})});
+    EXPECT_EQ(data, Bytes({0xAA, 0xBB, 0xCC, 0x00}));
+    EXPECT_EQ(cc, 0x00);
+}
+
+TEST_F(MasterWriteReadTest, TheCompletionCodeComesBackWithoutAReport) {
+    rig.run.bmc.ccReporting = CompletionCodeReporting::Enabled;
+    rig.kcs.respond = [](const Bytes&) { return Bytes{0x1C, 0x52, 0x83}; };
+    Bytes data = {0x55};
+    std::uint8_t cc = 0;
+    EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 0, data, 1, cc), 0);
+    EXPECT_EQ(cc, 0x83);
+    EXPECT_EQ(data, Bytes({0x55}));
+    EXPECT_EQ(rig.out.text(), "");
+}
+
+TEST_F(MasterWriteReadTest, MoreThanSixteenBytesToReadSendsNothing) {
+    Bytes data(20);
+    std::uint8_t cc = 0;
+    EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 17, data, 0, cc), 1);
+    EXPECT_TRUE(rig.kcs.requests.empty());
+    EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 16, data, 0, cc), 0);
+    EXPECT_EQ(rig.kcs.requests.size(), 1U);
+}
+
+TEST_F(MasterWriteReadTest, ATransportFailureReturnsTheRawStatus) {
+    rig.kcs.errorOnRead = true;
+    Bytes data = {0x77};
+    std::uint8_t cc = 0;
+    EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 1, data, 1, cc), 0x201);
+    EXPECT_EQ(data, Bytes({0x77})); // the one byte that came back is not data
+    EXPECT_EQ(rig.out.text(), "");
+}
+
+TEST_F(MasterWriteReadTest, TheSensorAtBusOneSlaveD0CostsAQuarterSecondMore) {
+    rig.kcs.respond = test::answerWith({0x19});
+    const auto cost = [&](std::uint8_t bus, std::uint8_t slave) {
+        Bytes data = {0xAA};
+        std::uint8_t cc = 0;
+        const std::uint64_t start = rig.clock.now;
+        EXPECT_EQ(proto.masterWriteRead(slave, bus, 1, data, 1, cc), 0);
+        return rig.elapsedSince(start);
+    };
+    const std::uint64_t plain = cost(0x01, 0xA0);
+    struct Case {
+        std::uint8_t bus;
+        std::uint8_t slave;
+        std::uint64_t extra;
+    };
+    for (const Case c : {Case{0x01, 0xD0, 251'000}, Case{0x03, 0xD0, 0}, Case{0x01, 0xD2, 0},
+                         Case{0x00, 0xA0, 0}}) {
+        SCOPED_TRACE(testing::Message() << int{c.bus} << "/" << int{c.slave});
+        EXPECT_EQ(cost(c.bus, c.slave), plain + c.extra);
+    }
+}
+
+TEST_F(MasterWriteReadTest, TraceAddsItsOwnLinesAroundTheExchange) {
+    rig.run.bmc.trace = true;
+    rig.kcs.respond = test::answerWith({0x3C, 0x0F});
+    Bytes data = {0x00, 0x00};
+    std::uint8_t cc = 0;
+    EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 2, data, 1, cc), 0);
+    EXPECT_EQ(rig.out.text(), "\nSnd:  18 52 03 A0 02 00"
+                              "\nSnd: 18 52 03 A0 02 00 \nRec: 1C 52 00 3C 0F "
+                              "\nRec:  1C 52 00 3C 0F");
+}
+
+TEST_F(MasterWriteReadTest, WithTheMbmcTheRequestGoesOverTheSmbus) {
+    rig.useMbmc();
+    rig.smbus.respond = [](const Bytes&) { return Bytes{0x1C, 0x52, 0x81, 0x05}; };
+    Bytes data = {0x3A, 0x00};
+    std::uint8_t cc = 0xFF;
+    EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 1, data, 2, cc), 0);
+    EXPECT_EQ(rig.smbus.requests,
+              std::vector<Bytes>{Bytes({0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00})});
+    EXPECT_EQ(data, Bytes({0x05, 0x00}));
+    EXPECT_EQ(cc, 0x81);
+
+    rig.smbus.failWrites = 100;
+    cc = 0xFF;
+    EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 1, data, 2, cc), 133);
+    EXPECT_EQ(cc, 0x00); // nothing stale from the previous answer
+    EXPECT_EQ(rig.out.text(), "");
+}
+
+} // namespace
+} // namespace pellam

@@ -1,0 +1,191 @@
+#include "fake_machine.h"
+
+#include <gtest/gtest.h>
+
+namespace pellam {
+namespace {
+
+using test::BmcRig;
+using test::Bytes;
+
+class SendRequestTest : public ::testing::Test {
+  protected:
+    ErrorCode send(const Bytes& request) {
+        received.assign(kMessageBufferSize, 0);
+        length = 0;
+        return proto.sendRequest(request, received, length);
+    }
+    Bytes got() const { return Bytes(received.begin(), received.begin() + length); }
+
+    BmcRig rig;
+    CProto proto{rig.run};
+    Bytes received;
+    std::uint16_t length = 0;
+};
+
+TEST_F(SendRequestTest, ASuccessfulKcsRequestReturnsTheResponse) {
+    rig.kcs.respond = test::answerWith({0x01, 0x02});
+    EXPECT_EQ(send({0x28, 0x20, 0x00, 0x00}), ErrorCode::kSuccess);
+    EXPECT_EQ(got(), Bytes({0x2C, 0x20, 0x00, 0x01, 0x02}));
+    EXPECT_EQ(rig.out.text(), "");
+}
+
+TEST_F(SendRequestTest, ExchangeFailuresAreReportedUnlessQuiet) {
+    struct Case {
+        const char* name;
+        void (*fault)(test::KcsDevice&);
+        ErrorCode code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"write phase", [](test::KcsDevice& d) { d.stayInWrite = true; }, ErrorCode::kBmcSendFailed,
+         "Error, failed to send BMC command\n"},
+        {"read phase", [](test::KcsDevice& d) { d.errorOnRead = true; },
+         ErrorCode::kBmcResponseFailed, "Error, failed to receive BMC response\n"},
+    };
+    for (const Case& c : cases) {
+        for (const bool quiet : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (quiet ? " quiet" : ""));
+            rig.kcs = test::KcsDevice{};
+            c.fault(rig.kcs);
+            rig.run.bmc.quiet = quiet;
+            rig.out.take();
+            EXPECT_EQ(send({0x18, 0x01}), quiet ? ErrorCode::kAlreadyReported : c.code);
+            EXPECT_EQ(rig.out.text(), quiet ? "" : c.text);
+        }
+    }
+}
+
+TEST_F(SendRequestTest, ABadCompletionCodeIsReportedOnlyOnceReportingIsEnabled) {
+    rig.kcs.respond = [](const Bytes& request) {
+        return Bytes{static_cast<std::uint8_t>(request[0] + 4), request[1], 0xCB};
+    };
+    struct Case {
+        CompletionCodeReporting state;
+        bool quiet;
+        ErrorCode code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {CompletionCodeReporting::NotYetEnabled, false, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::RepositoryEmpty, false, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::Enabled, true, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::Enabled, false, ErrorCode::kBadCompletionCode,
+         "\nError, failed to receive BMC response, bad completion code\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        rig.run.bmc.ccReporting = c.state;
+        rig.run.bmc.quiet = c.quiet;
+        rig.out.take();
+        EXPECT_EQ(send({0x28, 0x23, 0x00, 0x00}), c.code);
+        EXPECT_EQ(rig.out.text(), c.text);
+        EXPECT_EQ(got(), Bytes({0x2C, 0x23, 0xCB})); // the caller still sees the answer
+    }
+}
+
+TEST_F(SendRequestTest, OverTheSmbusTheMbmcAnswersWithoutCompletionCodeChecks) {
+    rig.useMbmc();
+    rig.run.bmc.ccReporting = CompletionCodeReporting::Enabled;
+    rig.smbus.respond = [](const Bytes& request) {
+        return Bytes{static_cast<std::uint8_t>(request[0] + 4), request[1], 0xC1, 0x42};
+    };
+    EXPECT_EQ(send({0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00}), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.smbus.requests,
+              std::vector<Bytes>{Bytes({0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00})});
+    EXPECT_EQ(rig.smbus.hostCommands, std::vector<std::uint8_t>{0x02});
+    EXPECT_EQ(rig.smbus.readStarts, 1);
+    EXPECT_EQ(got(), Bytes({0x1C, 0x52, 0xC1, 0x42}));
+    EXPECT_EQ(rig.out.text(), "");
+    EXPECT_TRUE(rig.kcs.requests.empty());
+}
+
+TEST_F(SendRequestTest, WithoutAnSmbusBaseNothingIsSent) {
+    rig.useMbmc();
+    rig.run.transport.smbusBase = 0;
+    EXPECT_EQ(send({0x18, 0x01}), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(rig.smbus.writeStarts, 0);
+    EXPECT_EQ(rig.out.text(), "");
+}
+
+TEST_F(SendRequestTest, FirmwareTransferCommandModesSendWithoutReading) {
+    rig.useMbmc();
+    struct Case {
+        SmbusCommandMode mode;
+        std::uint8_t hostCommand;
+        int reads;
+    };
+    for (const Case c :
+         {Case{SmbusCommandMode::Request, 0x02, 1}, Case{SmbusCommandMode::EnterTransfer, 0x30, 0},
+          Case{SmbusCommandMode::ExitTransfer, 0x33, 0}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        rig.smbus = test::SmbusDevice{};
+        rig.run.transport.smbusCommandMode = c.mode;
+        EXPECT_EQ(send({0x31, 0x07, 0x00}), ErrorCode::kSuccess);
+        EXPECT_EQ(rig.smbus.hostCommands, std::vector<std::uint8_t>{c.hostCommand});
+        EXPECT_EQ(rig.smbus.requests, std::vector<Bytes>{Bytes({0x31, 0x07, 0x00})});
+        EXPECT_EQ(rig.smbus.readStarts, c.reads);
+    }
+}
+
+TEST_F(SendRequestTest, SmbusBlockWritesAreRetriedUpToFiftyTimes) {
+    rig.useMbmc();
+    struct Case {
+        int failures;
+        int attempts;
+        ErrorCode code;
+    };
+    for (const Case c :
+         {Case{0, 1, ErrorCode::kSuccess}, Case{1, 2, ErrorCode::kSuccess},
+          Case{48, 49, ErrorCode::kSuccess},
+          // the fiftieth attempt counts as a failure even when it goes through
+          Case{49, 50, ErrorCode::kSmbusSendFailed}, Case{80, 50, ErrorCode::kSmbusSendFailed}}) {
+        SCOPED_TRACE(c.failures);
+        rig.smbus = test::SmbusDevice{};
+        rig.smbus.failWrites = c.failures;
+        EXPECT_EQ(send({0x18, 0x01}), c.code);
+        EXPECT_EQ(rig.smbus.writeStarts, c.attempts);
+        EXPECT_EQ(rig.smbus.readStarts, c.code == ErrorCode::kSuccess ? 1 : 0);
+        EXPECT_EQ(rig.out.text(), "");
+    }
+}
+
+TEST_F(SendRequestTest, SmbusBlockReadsAreRetriedUpToFiftyTimes) {
+    rig.useMbmc();
+    struct Case {
+        int failures;
+        int attempts;
+        ErrorCode code;
+    };
+    for (const Case c :
+         {Case{0, 1, ErrorCode::kSuccess}, Case{3, 4, ErrorCode::kSuccess},
+          Case{49, 50, ErrorCode::kSmbusReadFailed}, Case{70, 50, ErrorCode::kSmbusReadFailed}}) {
+        SCOPED_TRACE(c.failures);
+        rig.smbus = test::SmbusDevice{};
+        rig.smbus.failReads = c.failures;
+        rig.smbus.respond = test::answerWith({0x07});
+        EXPECT_EQ(send({0x18, 0x01}), c.code);
+        EXPECT_EQ(rig.smbus.writeStarts, 1);
+        EXPECT_EQ(rig.smbus.readStarts, c.attempts);
+        if (c.code == ErrorCode::kSuccess) {
+            EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x07}));
+        }
+        EXPECT_EQ(rig.out.text(), "");
+    }
+}
+
+TEST_F(SendRequestTest, ASmbusBlockCountAboveThirtyFiveIsClamped) {
+    rig.useMbmc();
+    Bytes data(37);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i + 1);
+    rig.smbus.respond = test::answerWith(data); // 40 bytes
+    EXPECT_EQ(send({0x18, 0x01}), ErrorCode::kSuccess);
+    ASSERT_EQ(length, 35);
+    Bytes expected = {0x1C, 0x01, 0x00};
+    expected.insert(expected.end(), data.begin(), data.begin() + 32);
+    EXPECT_EQ(got(), expected);
+}
+
+} // namespace
+} // namespace pellam

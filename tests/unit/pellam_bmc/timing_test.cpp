@@ -1,0 +1,87 @@
+#include "bmc/bmc_timing.h"
+#include "fake_machine.h"
+
+#include <gtest/gtest.h>
+
+namespace pellam {
+namespace {
+
+using test::BmcRig;
+
+class TimingTest : public ::testing::Test {
+  protected:
+    BmcRig rig;
+    BmcTiming timing{*rig.run.bmcMachine};
+};
+
+TEST_F(TimingTest, DelayAddsAMillisecondUnlessAWholeSecond) {
+    struct Case {
+        std::uint32_t ms;
+        std::uint32_t waited;
+    };
+    for (const Case c : {Case{200, 201}, Case{1, 2}, Case{999, 1000}, Case{1000, 1000},
+                         Case{3000, 3000}, Case{0, 0}}) {
+        SCOPED_TRACE(c.ms);
+        rig.clock.delays.clear();
+        timing.delay(c.ms);
+        EXPECT_EQ(rig.clock.delays, std::vector<std::uint32_t>{c.waited});
+    }
+}
+
+TEST_F(TimingTest, DeadlinePassesOnlyOnceTheClockReachesIt) {
+    // Every clock read costs the virtual clock one microsecond.
+    rig.clock.now = 5'000'000;
+    const std::uint64_t due = timing.deadline(10); // 5000 + 10 + 1
+    rig.clock.now = 5'009'999;                     // reads 5010
+    EXPECT_FALSE(timing.passed(due));
+    rig.clock.now = 5'010'999; // reads 5011
+    EXPECT_TRUE(timing.passed(due));
+
+    rig.clock.now = 7'000'000;
+    const std::uint64_t second = timing.deadline(1000); // no extra millisecond
+    rig.clock.now = 7'999'000;
+    EXPECT_FALSE(timing.passed(second));
+    rig.clock.now = 7'999'999;
+    EXPECT_TRUE(timing.passed(second));
+}
+
+TEST_F(TimingTest, MillisecondTicksCountSixtySixRefreshTogglesEach) {
+    for (const std::uint32_t n : {0U, 1U, 40U, 300U}) {
+        SCOPED_TRACE(n);
+        const std::uint64_t start = rig.clock.now;
+        EXPECT_EQ(timing.millisecondTicks(n), TickEnd::Counted);
+        // Every refresh read costs 15 us of virtual time and toggles once.
+        const std::uint64_t reads = 66ULL * n + 1;
+        EXPECT_GE(rig.elapsedSince(start), reads * 15);
+        EXPECT_LT(rig.elapsedSince(start), reads * 15 + 2 * reads + 10);
+    }
+}
+
+TEST_F(TimingTest, MicrosecondTicksCountTimerChannelOneToggles) {
+    struct Case {
+        std::uint32_t n;
+        int toggles; // truncate((n + 1) x 0.59659)
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{10, 6}, Case{1000, 597}}) {
+        SCOPED_TRACE(c.n);
+        rig.ports.timer1Reads = 0;
+        EXPECT_EQ(timing.microsecondTicks(c.n), TickEnd::Counted);
+        EXPECT_EQ(rig.ports.timer1Reads, c.toggles + 1); // one read for the starting value
+    }
+}
+
+TEST_F(TimingTest, ADeadTimerBitEndsTheWaitByTheClock) {
+    rig.ports.refreshAlive = false;
+    std::uint64_t start = rig.clock.now;
+    EXPECT_EQ(timing.millisecondTicks(300), TickEnd::ClockLimit);
+    EXPECT_GE(rig.elapsedSince(start), 300'000U);
+    EXPECT_LE(rig.elapsedSince(start), 700'000U);
+
+    rig.ports.timer1Alive = false;
+    start = rig.clock.now;
+    EXPECT_EQ(timing.microsecondTicks(1000), TickEnd::ClockLimit);
+    EXPECT_LE(rig.elapsedSince(start), 10'000U);
+}
+
+} // namespace
+} // namespace pellam
