@@ -49,8 +49,6 @@ constexpr bool inCodeOrder() {
     for (std::size_t i = 0; i < kCommands.size(); ++i) {
         if (static_cast<std::size_t>(kCommands[i].code) != i)
             return false;
-        if ((i == 0) != (kCommands[i].handler == nullptr))
-            return false;
         // An entry without arguments has no argument length, and back.
         if ((kCommands[i].maxArguments == 0) != (kCommands[i].maxLength == 0))
             return false;

@@ -133,6 +133,7 @@ TEST(ScriptParse, EveryCommandIsFoundByItsOwnNameInAnyCase) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_EQ(commandByWord(lower), &entry);
         EXPECT_EQ(commandByCode(entry.code), &entry);
+        EXPECT_NE(entry.handler, nullptr);
     }
     EXPECT_EQ(commandByWord("NOTACMD"), nullptr);
     EXPECT_EQ(commandByCode(CommandCode::NotACmd), nullptr);
