@@ -1,0 +1,27 @@
+#pragma once
+
+#include "driver/prg_error.h"
+#include "script/script_line.h"
+
+namespace pellam {
+
+// Length a handler allows for a flag or file name argument.
+inline constexpr std::size_t kMaxNameArgument = 63;
+// Length a handler allows for a printed text.
+inline constexpr std::size_t kMaxTextArgument = 80;
+
+// The handlers' own argument checks, made on active lines only and in this
+// order: the first argument longer than `firstMax` is 57; no argument is
+// `missing` (95 unless a command names its own); more than `most` is 110.
+inline ErrorCode checkArguments(const ScriptLine& line, std::size_t firstMax, std::size_t most,
+                                ErrorCode missing = ErrorCode::kNoValidArgument) {
+    if (line.argument(0).size() > firstMax)
+        return ErrorCode::kArgumentTooLong;
+    if (line.argumentCount() == 0)
+        return missing;
+    if (line.argumentCount() > most)
+        return ErrorCode::kTooManyScriptArguments;
+    return ErrorCode::kSuccess;
+}
+
+} // namespace pellam

@@ -1,0 +1,68 @@
+#include "script/cfg_file.h"
+
+#include "driver/allocation_trace.h"
+#include "driver/run_log.h"
+#include "script/interpreter.h"
+#include "script/script_loader.h"
+
+namespace pellam {
+
+// One line per script line: the command word and each argument, each
+// followed by a blank. A word that would put control characters in the
+// log is written as empty.
+ErrorCode CfgFile::writeListing() {
+    const ErrorCode opened = openRunLog(lib_.run(), RunLogKind::Cfg);
+    if (opened != ErrorCode::kSuccess)
+        return lib_.run().report(opened);
+    platform::DosFile& log = *lib_.run().runLog;
+    for (const ScriptLine& line : lines_) {
+        std::string text = cleanText(line.word) + " ";
+        for (const std::string& argument : line.arguments)
+            text += cleanText(argument) + " ";
+        log.write(text + "\n");
+    }
+    closeRunLog(lib_.run());
+    return ErrorCode::kSuccess;
+}
+
+ErrorCode CfgFile::run(std::string_view fileName) {
+    RunContext& run = lib_.run();
+    lines_.clear();
+    const ErrorCode loaded = loadScript(lib_, fileName, lines_);
+    if (loaded != ErrorCode::kSuccess) {
+        return run.report(loaded == ErrorCode::kAlreadyReported ? ErrorCode::kScriptReadProblem
+                                                                : loaded);
+    }
+    if (parseScript(run, lines_) != ErrorCode::kSuccess)
+        return ErrorCode::kAlreadyReported;
+    if (lines_.empty()) {
+        // The log is opened (and so created) even for a script without lines.
+        const ErrorCode opened = openRunLog(run, RunLogKind::Cfg);
+        closeRunLog(run);
+        return opened == ErrorCode::kSuccess ? opened : run.report(opened);
+    }
+    if (const ErrorCode listed = writeListing(); listed != ErrorCode::kSuccess)
+        return listed;
+    if (hooks_.detect && hooks_.detect(run) != ErrorCode::kSuccess)
+        return run.report(ErrorCode::kBmcNotDetected);
+
+    ScriptInterpreter script(lib_, hooks_, lines_);
+    const ErrorCode result = script.interpret();
+    if (result != ErrorCode::kSuccess) {
+        if (run.exitOverride == 0)
+            run.report(result == ErrorCode::kAlreadyReported ? ErrorCode::kParsingScript : result);
+        return result;
+    }
+    return hooks_.carryOut ? hooks_.carryOut(script) : ErrorCode::kSuccess;
+}
+
+ErrorCode runConfigurationScript(RunContext& run, std::string_view fileName, ScriptHooks& hooks) {
+    LibFunct lib(run);
+    CfgFile script(lib, hooks);
+    traceAllocation(run, sizeof script, &script);
+    const ErrorCode result = script.run(fileName);
+    traceRelease(run, sizeof script, &script);
+    return result;
+}
+
+} // namespace pellam

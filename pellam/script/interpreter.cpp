@@ -1,0 +1,45 @@
+#include "script/interpreter.h"
+
+#include "script/command_table.h"
+
+namespace pellam {
+
+BlockState ScriptInterpreter::where() const {
+    return blocks_.empty() ? BlockState{} : blocks_.back();
+}
+
+ErrorCode ScriptInterpreter::interpret() {
+    for (const ScriptLine& line : lines_) {
+        current_ = &line;
+        const CommandEntry* entry = commandByCode(line.code);
+        if (entry == nullptr)
+            return ErrorCode::kInvalidScriptString;
+        const ErrorCode result = entry->handler(*this, line, where());
+        if (result != ErrorCode::kSuccess)
+            return result;
+    }
+    current_ = nullptr;
+    return blocks_.empty() ? ErrorCode::kSuccess : ErrorCode::kUnmatchedIfSetEndIf;
+}
+
+void ScriptInterpreter::openBlock(bool condition, bool active) {
+    blocks_.push_back(BlockState{true, condition, active});
+}
+
+void ScriptInterpreter::invertCondition() {
+    if (!blocks_.empty())
+        blocks_.back().condition = !blocks_.back().condition;
+}
+
+void ScriptInterpreter::closeBlock() {
+    if (!blocks_.empty())
+        blocks_.pop_back();
+}
+
+bool ScriptInterpreter::readKey(platform::KeyWord& key) {
+    key = run().keyboard.readKey();
+    lastKey_ = key;
+    return key != platform::kEndOfInput;
+}
+
+} // namespace pellam

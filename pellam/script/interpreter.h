@@ -1,0 +1,92 @@
+#pragma once
+
+#include "input/lib_funct.h"
+#include "script/flag_set.h"
+#include "script/script_hooks.h"
+#include "script/script_line.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pellam {
+
+// Where a line stands: inside an IFSET block or not, the block's branch
+// condition, and whether the block around it is active.
+struct BlockState {
+    bool inBlock = false;
+    bool condition = false;
+    bool enclosingActive = true;
+
+    // Handlers of inactive lines do nothing.
+    bool lineActive() const { return enclosingActive && (!inBlock || condition); }
+};
+
+enum class ProbeResult : std::uint8_t { NotFound = 0, Found = 1, None = 2 };
+
+// The flag names offered by MENU lines since the last MENUPROMPT.
+struct MenuState {
+    static constexpr std::size_t kMaxEntries = 9;
+    std::vector<std::string> names;
+    bool open = false;
+};
+
+// A PROMPT and the YES and NO lines that answer it.
+struct PromptState {
+    bool open = false;
+    bool yesSeen = false;
+    bool noSeen = false;
+    std::string yesFlag;
+    std::string noFlag;
+};
+
+// Interprets the parsed lines once from top to bottom. IFSET blocks are kept
+// on a stack rather than by recursion, so deep nesting cannot exhaust the
+// program stack.
+class ScriptInterpreter {
+  public:
+    ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks, std::span<const ScriptLine> lines)
+        : lib_(lib), hooks_(hooks), lines_(lines) {}
+
+    // 0, or the first nonzero handler result; 105 when a block is still open
+    // at the end; 72 for a line without a command code.
+    ErrorCode interpret();
+
+    // Services for the handlers.
+    LibFunct& lib() { return lib_; }
+    RunContext& run() { return lib_.run(); }
+    ScriptHooks& hooks() { return hooks_; }
+    FlagSet& flags() { return flags_; }
+    MenuState& menu() { return menu_; }
+    PromptState& prompt() { return prompt_; }
+    ProbeResult probeResult() const { return probe_; }
+    void setProbeResult(ProbeResult result) { probe_ = result; }
+    std::uint16_t depth() const { return static_cast<std::uint16_t>(blocks_.size()); }
+    const ScriptLine* currentLine() const { return current_; }
+
+    // Block control for IFSET, ELSE and ENDIF.
+    void openBlock(bool condition, bool active);
+    void invertCondition();
+    void closeBlock();
+
+    // Waits for a key without echo. False when the piped input has ended:
+    // the script cannot go on waiting and the caller ends it.
+    bool readKey(platform::KeyWord& key);
+
+  private:
+    BlockState where() const;
+
+    LibFunct& lib_;
+    ScriptHooks& hooks_;
+    std::span<const ScriptLine> lines_;
+    FlagSet flags_;
+    MenuState menu_;
+    PromptState prompt_;
+    ProbeResult probe_ = ProbeResult::None;
+    std::vector<BlockState> blocks_;
+    const ScriptLine* current_ = nullptr;
+    platform::KeyWord lastKey_ = 0;
+};
+
+} // namespace pellam

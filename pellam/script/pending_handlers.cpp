@@ -1,0 +1,39 @@
+// PROBE runs through its hook; the commands that name FRU, SDR, table and
+// PEF work and the mBMC commands are not built yet and end the script on an
+// active line with one message.
+#include "driver/text_format.h"
+#include "script/command_table.h"
+#include "script/handlers.h"
+#include "script/interpreter.h"
+
+#include <string>
+
+namespace pellam {
+namespace {
+
+ErrorCode notAvailable(ScriptInterpreter& script, const ScriptLine& line) {
+    const CommandEntry* entry = commandByCode(line.code);
+    const std::string name(entry != nullptr ? entry->name : line.word);
+    script.lib().say(
+        formatText("** The %s command is not available in this version.\n", name.c_str()));
+    return ErrorCode::kAlreadyReported;
+}
+
+} // namespace
+
+ErrorCode handleProbe(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
+    if (!block.lineActive())
+        return ErrorCode::kSuccess;
+    if (!script.hooks().probe)
+        return notAvailable(script, line);
+    return script.hooks().probe(script, line);
+}
+
+ErrorCode handleNotAvailable(ScriptInterpreter& script, const ScriptLine& line,
+                             const BlockState& block) {
+    if (!block.lineActive())
+        return ErrorCode::kSuccess;
+    return notAvailable(script, line);
+}
+
+} // namespace pellam

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "input/lib_funct.h"
+#include "script/script_line.h"
+
+#include <string_view>
+#include <vector>
+
+namespace pellam {
+
+// Reads the script in text mode and keeps every line that holds a command:
+// comments (a "//" outside double quotes) and outer white space are cut,
+// empty lines skipped, and each kept line must begin with a command name.
+// Returns 0; 262 when the file cannot be opened (not reported); 274 after a
+// line without a command was reported as 70 with its number; or the failure
+// of opening the file.
+ErrorCode loadScript(LibFunct& lib, std::string_view fileName, std::vector<ScriptLine>& lines);
+
+// The line text as the load step keeps it (empty when nothing is left).
+std::string trimScriptLine(std::string_view physical);
+
+// Finds the command word of a kept line and splits its arguments. Returns 0
+// or the failure's code (72, 92, 106, 108, 110, 58, 267), not reported.
+ErrorCode parseScriptLine(ScriptLine& line);
+
+// Parses every line; a failure is reported as 70 with the line number and
+// then as its own code, and gives 274.
+ErrorCode parseScript(RunContext& run, std::vector<ScriptLine>& lines);
+
+} // namespace pellam
