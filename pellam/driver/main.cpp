@@ -5,6 +5,7 @@
 #include "driver/output_sink.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
+#include "script/cfg_file.h"
 #include "smbios/smb_file.h"
 
 #include <csignal>
@@ -30,8 +31,13 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     actions.smbiosFromBios = [&machine](pellam::RunContext& run) {
         return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
     };
-    // Still to come: sdrDisplay, fruDisplay, tableDisplay, scriptRun,
-    // fruProgram, sdrProgram, mbmcUnlock, mbmcOption, mbmcRelock.
+    actions.scriptRun = [](pellam::RunContext& run, std::string_view fileName) {
+        pellam::ScriptHooks hooks;
+        hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
+        return pellam::runConfigurationScript(run, fileName, hooks);
+    };
+    // Still to come: sdrDisplay, fruDisplay, tableDisplay, fruProgram, sdrProgram, mbmcUnlock,
+    // mbmcOption, mbmcRelock.
     return actions;
 }
 
