@@ -190,21 +190,21 @@ void FileDialog::reload() {
 
 void FileDialog::showError(std::string_view line) {
     const std::array lines{std::string(line)};
-    MessageBoxSpec spec;
-    spec.lines = lines;
-    spec.frameAttr = kErrorFrameAttr;
-    spec.textAttr = kErrorTextAttr;
-    messageBox(screen_, c_.keys, spec);
+    MessageBoxSpec shape;
+    shape.lines = lines;
+    shape.frameAttr = kErrorFrameAttr;
+    shape.textAttr = kErrorTextAttr;
+    messageBox(screen_, c_.keys, shape);
 }
 
 bool FileDialog::confirmOverwrite() {
     const std::array lines{request_.texts.overwriteQuestion};
-    MessageBoxSpec spec;
-    spec.lines = lines;
-    spec.frameAttr = kQuestionFrameAttr;
-    spec.textAttr = kQuestionTextAttr;
-    spec.buttons = Buttons::kOkCancel;
-    return messageBox(screen_, c_.keys, spec) == kButtonOk;
+    MessageBoxSpec shape;
+    shape.lines = lines;
+    shape.frameAttr = kQuestionFrameAttr;
+    shape.textAttr = kQuestionTextAttr;
+    shape.buttons = Buttons::kOkCancel;
+    return messageBox(screen_, c_.keys, shape) == kButtonOk;
 }
 
 Outcome FileDialog::choose(const std::string& directory, const std::string& name) {
@@ -257,12 +257,12 @@ Outcome FileDialog::editEnter() {
         showError(request_.texts.noName);
     } else if (!isValidDosName(parts.name)) {
         const std::array lines{request_.texts.invalidName, std::string(kInvalidNameHint)};
-        MessageBoxSpec spec;
-        spec.title = kInvalidNameTitle;
-        spec.lines = lines;
-        spec.frameAttr = kErrorFrameAttr;
-        spec.textAttr = kErrorTextAttr;
-        messageBox(screen_, c_.keys, spec);
+        MessageBoxSpec shape;
+        shape.title = kInvalidNameTitle;
+        shape.lines = lines;
+        shape.frameAttr = kErrorFrameAttr;
+        shape.textAttr = kErrorTextAttr;
+        messageBox(screen_, c_.keys, shape);
     } else if (!lists_.fileExists(directory, parts.name)) {
         if (request_.mode == DialogMode::kSave) {
             return choose(directory, parts.name);

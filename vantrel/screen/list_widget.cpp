@@ -40,19 +40,19 @@ const ListWidget::Binding ListWidget::kBindings[] = {
     {KeyCode::kF5, &ListWidget::nextColumn},    {KeyCode::kF6, &ListWidget::previousColumn},
 };
 
-std::int32_t ListWidget::create(TextScreen& screen, ListSpec spec,
+std::int32_t ListWidget::create(TextScreen& screen, ListSpec shape,
                                 std::unique_ptr<ListWidget>& out) {
-    const int headerLines = spec.header.empty() ? 0 : 2;
-    if (spec.frame.width() < kMinWidth || spec.frame.height() < kMinHeight + headerLines) {
+    const int headerLines = shape.header.empty() ? 0 : 2;
+    if (shape.frame.width() < kMinWidth || shape.frame.height() < kMinHeight + headerLines) {
         return kStatusListTooSmall;
     }
-    out = std::make_unique<ListWidget>(screen, std::move(spec), CreateTag{});
+    out = std::make_unique<ListWidget>(screen, std::move(shape), CreateTag{});
     out->rowsChanged();
     return kStatusOk;
 }
 
-ListWidget::ListWidget(TextScreen& screen, ListSpec spec, CreateTag)
-    : screen_(screen), spec_(std::move(spec)) {}
+ListWidget::ListWidget(TextScreen& screen, ListSpec shape, CreateTag)
+    : screen_(screen), spec_(std::move(shape)) {}
 
 ListWidget::~ListWidget() {
     screen_.unregisterList(*this);

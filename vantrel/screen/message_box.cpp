@@ -79,44 +79,44 @@ KeyStep step(const Key& key, Buttons buttons, int selected) {
 
 } // namespace
 
-Rect messageBoxRect(const TextScreen& screen, const MessageBoxSpec& spec) {
-    int width = length(spec.title);
-    for (const std::string& line : spec.lines) {
+Rect messageBoxRect(const TextScreen& screen, const MessageBoxSpec& shape) {
+    int width = length(shape.title);
+    for (const std::string& line : shape.lines) {
         width = std::max(width, length(line));
     }
-    if (spec.buttons == Buttons::kOkCancel) {
+    if (shape.buttons == Buttons::kOkCancel) {
         const ToolkitTexts& texts = screen.texts();
         width = std::max(width, length(texts.okButton) + length(texts.cancelButton) + 8);
     }
     const int boxWidth = width + 4;
-    const int boxHeight = static_cast<int>(spec.lines.size()) + 5;
+    const int boxHeight = static_cast<int>(shape.lines.size()) + 5;
     const int left = (screen.columns() - boxWidth) / 2;
     const int top = (screen.rows() - boxHeight) / 2;
     return Rect{left, top, left + boxWidth - 1, top + boxHeight - 1};
 }
 
-int messageBox(TextScreen& screen, KeyReader& keys, const MessageBoxSpec& spec) {
-    const Rect box = messageBoxRect(screen, spec);
-    int selected = spec.buttons == Buttons::kCancel ? kButtonCancel : kButtonOk;
+int messageBox(TextScreen& screen, KeyReader& keys, const MessageBoxSpec& shape) {
+    const Rect box = messageBoxRect(screen, shape);
+    int selected = shape.buttons == Buttons::kCancel ? kButtonCancel : kButtonOk;
     {
         const ShadowOutputOff overlay(screen);
         screen.box(box,
-                   BoxStyle{spec.frame, spec.frameAttr, spec.textAttr, spec.title, spec.shadow});
-        const bool spaced = spec.frame != nullptr || !spec.title.empty();
+                   BoxStyle{shape.frame, shape.frameAttr, shape.textAttr, shape.title, shape.shadow});
+        const bool spaced = shape.frame != nullptr || !shape.title.empty();
         int row = box.top + (spaced ? 2 : 1);
-        for (const std::string& line : spec.lines) {
-            screen.text(lineColumn(box, line, spec.align), row++, line, spec.textAttr);
+        for (const std::string& line : shape.lines) {
+            screen.text(lineColumn(box, line, shape.align), row++, line, shape.textAttr);
         }
         for (;;) {
-            drawButtons(screen, box, spec.buttons, selected);
-            const KeyStep next = step(keys.read(), spec.buttons, selected);
+            drawButtons(screen, box, shape.buttons, selected);
+            const KeyStep next = step(keys.read(), shape.buttons, selected);
             selected = next.selected;
             if (next.done) {
                 break;
             }
         }
     }
-    screen.restore(spec.shadow ? withShadow(box) : box);
+    screen.restore(shape.shadow ? withShadow(box) : box);
     return selected;
 }
 

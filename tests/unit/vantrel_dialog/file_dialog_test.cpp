@@ -295,11 +295,11 @@ TEST_F(DialogTest, EscapeOrEndOfInputCancelsAndRestoresTheScreen) {
 }
 
 TEST_F(DialogTest, OwnersListKeepsItsFocusAndStaysUnderTheDialog) {
-    ListSpec spec;
-    spec.frame = Rect{0, 2, 79, 23};
-    spec.colours.normal = 0x17;
+    ListSpec shape;
+    shape.frame = Rect{0, 2, 79, 23};
+    shape.colours.normal = 0x17;
     std::unique_ptr<ListWidget> table;
-    ASSERT_EQ(ListWidget::create(screen, std::move(spec), table), kStatusOk);
+    ASSERT_EQ(ListWidget::create(screen, std::move(shape), table), kStatusOk);
     table->setRows({"event 1", "event 2"});
     table->giveFocus();
     // Tab to the file list, Tab to the directories, picture, Esc.

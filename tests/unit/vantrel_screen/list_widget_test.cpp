@@ -42,13 +42,13 @@ class ListTest : public testing::Test {
   protected:
     std::unique_ptr<ListWidget> makeList(Rect frame, std::string header = {},
                                          bool selectable = true) {
-        ListSpec spec;
-        spec.frame = frame;
-        spec.selectable = selectable;
-        spec.header = std::move(header);
-        spec.colours = testColours();
+        ListSpec shape;
+        shape.frame = frame;
+        shape.selectable = selectable;
+        shape.header = std::move(header);
+        shape.colours = testColours();
         std::unique_ptr<ListWidget> list;
-        EXPECT_EQ(ListWidget::create(screen, std::move(spec), list), kStatusOk);
+        EXPECT_EQ(ListWidget::create(screen, std::move(shape), list), kStatusOk);
         return list;
     }
 
@@ -59,12 +59,12 @@ class ListTest : public testing::Test {
 };
 
 TEST_F(ListTest, ThreeRowsInTenLinesShowNoScrollBar) {
-    ListSpec spec;
-    spec.frame = Rect{0, 0, 19, 9};
-    spec.title = " Events ";
-    spec.colours = testColours();
+    ListSpec shape;
+    shape.frame = Rect{0, 0, 19, 9};
+    shape.title = " Events ";
+    shape.colours = testColours();
     std::unique_ptr<ListWidget> list;
-    ASSERT_EQ(ListWidget::create(screen, std::move(spec), list), kStatusOk);
+    ASSERT_EQ(ListWidget::create(screen, std::move(shape), list), kStatusOk);
     list->setRows({"alpha", "beta\r\nhidden", "gamma"});
     list->draw();
     EXPECT_EQ(textBlock(device, Rect{0, 0, 19, 9}), block(R"(
@@ -120,11 +120,11 @@ TEST_F(ListTest, TooSmallRectanglesAreRefused) {
     };
     for (const auto& [frame, header] : cases) {
         SCOPED_TRACE(frame.width() * 100 + frame.height());
-        ListSpec spec;
-        spec.frame = frame;
-        spec.header = header;
+        ListSpec shape;
+        shape.frame = frame;
+        shape.header = header;
         std::unique_ptr<ListWidget> list;
-        EXPECT_EQ(ListWidget::create(screen, spec, list), kStatusListTooSmall);
+        EXPECT_EQ(ListWidget::create(screen, shape, list), kStatusListTooSmall);
         EXPECT_EQ(list, nullptr);
     }
     ListSpec smallest;
@@ -285,14 +285,14 @@ TEST_F(ListTest, KeyLoopEndsOnTabF10OwnerKeyOrEndOfInput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
         std::size_t ownerCalls = 0;
-        ListSpec spec;
-        spec.frame = Rect{0, 0, 19, 9};
-        spec.keyLoop = [&](ListWidget&, const Key& key) {
+        ListSpec shape;
+        shape.frame = Rect{0, 0, 19, 9};
+        shape.keyLoop = [&](ListWidget&, const Key& key) {
             ++ownerCalls;
             return key.is(KeyCode::kF9);
         };
         std::unique_ptr<ListWidget> list;
-        ASSERT_EQ(ListWidget::create(screen, spec, list), kStatusOk);
+        ASSERT_EQ(ListWidget::create(screen, shape, list), kStatusOk);
         list->setRows(numberedRows(5));
         ScriptedKeyboard keyboard(c.keys);
         KeyReader keys(keyboard, device);

@@ -14,16 +14,16 @@ class MessageBoxTest : public testing::Test {
     MessageBoxTest() { screen.fill(Rect{0, 0, 79, 24}, '.', 0x17); }
 
     MessageBoxSpec confirmSpec() {
-        MessageBoxSpec spec;
-        spec.title = " Confirm ";
-        spec.lines = lines;
-        spec.align = Align::kCentre;
-        spec.frame = &kDoubleFrame;
-        spec.frameAttr = 0x30;
-        spec.textAttr = 0x3F;
-        spec.shadow = true;
-        spec.buttons = Buttons::kOkCancel;
-        return spec;
+        MessageBoxSpec shape;
+        shape.title = " Confirm ";
+        shape.lines = lines;
+        shape.align = Align::kCentre;
+        shape.frame = &kDoubleFrame;
+        shape.frameAttr = 0x30;
+        shape.textAttr = 0x3F;
+        shape.shadow = true;
+        shape.buttons = Buttons::kOkCancel;
+        return shape;
     }
 
     FakeScreen device;
@@ -131,11 +131,11 @@ TEST_F(MessageBoxTest, SingleButtonBoxesIgnoreSwitchingKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
-        MessageBoxSpec spec = confirmSpec();
-        spec.buttons = c.buttons;
+        MessageBoxSpec shape = confirmSpec();
+        shape.buttons = c.buttons;
         ScriptedKeyboard keyboard(c.keys);
         KeyReader keys(keyboard, device);
-        EXPECT_EQ(messageBox(screen, keys, spec), c.result);
+        EXPECT_EQ(messageBox(screen, keys, shape), c.result);
     }
 }
 
@@ -163,10 +163,10 @@ TEST_F(MessageBoxTest, AlignmentAndOneCentredButton) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));
-        MessageBoxSpec spec;
-        spec.lines = lines;
-        spec.align = c.align;
-        spec.frame = &kSingleFrame;
+        MessageBoxSpec shape;
+        shape.lines = lines;
+        shape.align = c.align;
+        shape.frame = &kSingleFrame;
         std::string body;
         std::string buttonRow;
         ScriptedKeyboard keyboard({kw::kEnter});
@@ -175,8 +175,8 @@ TEST_F(MessageBoxTest, AlignmentAndOneCentredButton) {
             buttonRow = textBlock(device, Rect{31, 14, 47, 14});
         };
         KeyReader keys(keyboard, device);
-        EXPECT_EQ(messageBoxRect(screen, spec), (Rect{31, 9, 47, 15}));
-        EXPECT_EQ(messageBox(screen, keys, spec), kButtonOk);
+        EXPECT_EQ(messageBoxRect(screen, shape), (Rect{31, 9, 47, 15}));
+        EXPECT_EQ(messageBox(screen, keys, shape), kButtonOk);
         EXPECT_EQ(body, c.body);
         EXPECT_EQ(buttonRow, "│   ► Fine ◄    │\n");
     }
@@ -197,12 +197,12 @@ TEST_F(MessageBoxTest, LinesStartOneRowLowerWithAFrameOrTitle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lineRow * 10 + (c.frame != nullptr));
-        MessageBoxSpec spec;
-        spec.lines = lines;
-        spec.frame = c.frame;
-        spec.title = c.title;
-        spec.textAttr = 0x3F;
-        const Rect box = messageBoxRect(screen, spec);
+        MessageBoxSpec shape;
+        shape.lines = lines;
+        shape.frame = c.frame;
+        shape.title = c.title;
+        shape.textAttr = 0x3F;
+        const Rect box = messageBoxRect(screen, shape);
         EXPECT_EQ(box.top, 9);
         EXPECT_EQ(box.height(), 6);
         platform::Cell atLine;
@@ -212,7 +212,7 @@ TEST_F(MessageBoxTest, LinesStartOneRowLowerWithAFrameOrTitle) {
             atLine = device.cellAt(column, c.lineRow);
         };
         KeyReader keys(keyboard, device);
-        EXPECT_EQ(messageBox(screen, keys, spec), kButtonCancel);
+        EXPECT_EQ(messageBox(screen, keys, shape), kButtonCancel);
         EXPECT_EQ(atLine, (platform::Cell{'h', 0x3F}));
     }
 }
