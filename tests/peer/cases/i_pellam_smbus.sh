@@ -4,15 +4,19 @@ case_about="q35, QEMU's BMC on the SMBus (slave 84h), no KCS: both programs find
 #
 # pellam: KCS reads FFh, so the PCI BIOS word of 00:1F.3 register 20h gives
 # the SMBus base 0700h and the interface kind becomes 2 (mBMC). Get Device ID
-# over QEMU's controller does not come back good, so detection fails: the
-# kind stays 2, the usage text is the mBMC variant ("tbl") and the exit code
-# is 5. Detection fails before the options are looked at, so /TST never
-# takes effect (no Snd/Rec lines).
+# over QEMU's controller does not come back good: the block read writes the
+# byte-done status back before it reads the byte count and the first byte,
+# and QEMU's controller moves on to the next byte at that write, so the
+# response arrives one byte short at its front (01 00 20 ...: "completion
+# code" 20h). Detection fails: the kind stays 2, the usage text is the mBMC
+# variant ("tbl") and the exit code is 5. Detection fails before the options
+# are looked at, so /TST never takes effect (no Snd/Rec lines).
 #
-# The viewer: the PCI scan finds 8086:2930 at 00:1F.3 (base 0700h); QEMU
-# reports the last byte of a block read with the interrupt bit only, which
-# the viewer's status wait does not accept, so each of the 10 read attempts
-# ends at the wait's bound and the open fails with -400, state back to 0.
+# The viewer: the PCI scan finds 8086:2930 at 00:1F.3 (base 0700h). Its block
+# read writes the status back before the first byte as well, and QEMU reports
+# the last byte with the interrupt bit only, which the viewer's status wait
+# does not accept: each of the 10 read attempts ends at the wait's 1 s bound
+# and the open fails with -400, the state back to 0.
 case_machine=q35
 case_qemu=(
   -device ipmi-bmc-sim,id=bmc1 -device smbus-ipmi,bmc=bmc1,address=0x42
