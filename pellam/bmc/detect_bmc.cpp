@@ -17,6 +17,8 @@ constexpr std::uint8_t kSmbusFunction = 3;
 constexpr std::uint8_t kSmbusBaseRegister = 0x20;
 constexpr std::uint16_t kBaseMask = 0xFFE0;
 constexpr std::uint8_t kPciSuccess = 0x00;
+// What a configuration read of an absent PCI function returns.
+constexpr std::uint16_t kNoFunction = 0xFFFF;
 constexpr std::uint16_t kMbmcSlaveAddress = 0x84;
 
 constexpr std::array<std::uint8_t, 2> kGetDeviceId = {0x18, 0x01};
@@ -35,7 +37,9 @@ bool findInterface(RunContext& run) {
     }
     const platform::PciBiosWord word =
         machine.bios.pciReadConfigWord(0, kSmbusDevice, kSmbusFunction, kSmbusBaseRegister);
-    run.transport.smbusBase = word.status == kPciSuccess ? word.value & kBaseMask : 0;
+    // A board without that function answers the call with FFFFh: no controller.
+    const bool present = word.status == kPciSuccess && word.value != kNoFunction;
+    run.transport.smbusBase = present ? word.value & kBaseMask : 0;
     if (run.transport.smbusBase == 0)
         return false;
     run.bmc.interfaceKind = InterfaceKind::Mbmc;
@@ -47,8 +51,9 @@ ErrorCode identify(RunContext& run) {
     CProto proto(run);
     std::array<std::uint8_t, kMessageBufferSize> response{};
     std::uint16_t length = 0;
+    // A reply too short to hold the IPMI version identifies nothing.
     if (proto.sendRequest(kGetDeviceId, response, length) != ErrorCode::kSuccess ||
-        response[kCompletionCode] != 0)
+        length <= kIpmiVersion || response[kCompletionCode] != 0)
         return ErrorCode::kAlreadyReported;
     const std::uint8_t version = response[kIpmiVersion];
     if (std::find(kNewFormatVersions.begin(), kNewFormatVersions.end(), version) !=
@@ -65,7 +70,12 @@ ErrorCode identify(RunContext& run) {
 
 ErrorCode detectBmc(RunContext& run) {
     run.bmc.quiet = true;
+    const InterfaceKind before = run.bmc.interfaceKind;
     const ErrorCode result = findInterface(run) ? identify(run) : ErrorCode::kAlreadyReported;
+    // A chipset SMBus controller on which no mBMC answered is not taken: a
+    // board without any BMC keeps the interface it had.
+    if (result != ErrorCode::kSuccess && run.bmc.interfaceKind == InterfaceKind::Mbmc)
+        run.bmc.interfaceKind = before;
     // The kind of controller that answered, none when detection failed.
     run.bmc.bmcKind = BmcKind::None;
     if (result == ErrorCode::kSuccess)

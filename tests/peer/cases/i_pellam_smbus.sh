@@ -8,8 +8,8 @@ case_about="q35, QEMU's BMC on the SMBus (slave 84h), no KCS: both programs find
 # byte-done status back before it reads the byte count and the first byte,
 # and QEMU's controller moves on to the next byte at that write, so the
 # response arrives one byte short at its front (01 00 20 ...: "completion
-# code" 20h). Detection fails: the kind stays 2, the usage text is the mBMC
-# variant ("tbl") and the exit code is 5. Detection fails before the options
+# code" 20h). Detection fails, so the SMBus is not taken: the kind goes back
+# to 1, the usage text is the BMC variant and the exit code is 5. Detection fails before the options
 # are looked at, so /TST never takes effect (no Snd/Rec lines).
 #
 # The viewer: the PCI scan finds 8086:2930 at 00:1F.3 (base 0700h). Its block
@@ -33,8 +33,8 @@ case_check() {
   expect_in kcs '^kcs status 0CA3h=FF data 0CA2h=FF$'
   expect_rc usage 5
   expect_in usage '^ Pellam Load Utility Version 6\.7 $'
-  expect_in usage '^        /d \{smb,fru,sdr,tbl\}  Only displays requested area\. $'
-  expect_in usage '^the FRU areas\. IPMI 1\.5 and IPMI 2\.0 systems do not have this requirement\. $'
+  expect_in usage '^        /d \{smb,fru,sdr\}      Only displays requested area\. $'
+  expect_in usage '^the FRU areas\. IPMI 1\.5 and IPMI 2\.0 systems do not have this requirement\.$'
   refute_in usage '^Error'
   expect_rc trace 5
   expect_in trace '^Error, could not detect BMC through ISA/SMBUS driver$'

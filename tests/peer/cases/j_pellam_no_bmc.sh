@@ -1,11 +1,10 @@
 # shellcheck shell=bash disable=SC2034,SC2054 # variables and functions read by tests/peer/run
 case_about="pc without a BMC: pellam exits 5 after the usage text, the viewer's open gives -400"
-# KCS reads FFh. i440fx has no 00:1F.3, yet the PCI BIOS word call succeeds
-# there with FFFFh (a read of an absent function), so detection takes FFE0h
-# as the SMBus base, sets the interface kind to 2 and then fails to identify
-# a BMC: the usage text is the mBMC variant ("tbl"), exit code 5 and no error
-# line. The viewer's PCI scan finds no listed controller: -400 and the state
-# stays 1 (KCS).
+# KCS reads FFh. i440fx has no 00:1F.3: the PCI BIOS word call succeeds
+# there with FFFFh (a read of an absent function), which detection takes as
+# no controller, so the interface kind stays 1: the usage text is the BMC
+# variant, exit code 5 and no error line. The viewer's PCI scan finds no
+# listed controller: -400 and the state stays 1 (KCS).
 case_guest() {
   echo 'run usage pellam'
   echo 'run smb pellam /D SMB'
@@ -15,7 +14,7 @@ case_check() {
   expect_rc usage 5
   expect_in usage '^ Pellam Load Utility Version 6\.7 $'
   expect_in usage '^Usage:  PELLAM $'
-  expect_in usage '^        /d \{smb,fru,sdr,tbl\}  Only displays requested area\. $'
+  expect_in usage '^        /d \{smb,fru,sdr\}      Only displays requested area\. $'
   expect_in usage "^Note: Users may alternatively use a '-' instead of the '/'\. \$"
   refute_in usage '^Error'
   expect_rc smb 5

@@ -59,7 +59,8 @@ TEST_F(DetectBmcTest, NothingAnsweringLeavesTheInterfaceKindAlone) {
     };
     for (const Case c :
          {Case{InterfaceKind::Kcs, {0x81, 0x0401}}, Case{InterfaceKind::Mbmc, {0x87, 0x0000}},
-          Case{InterfaceKind::Kcs, {0x00, 0x001F}}}) { // base 0 once flags are cut
+          Case{InterfaceKind::Kcs, {0x00, 0x001F}},    // base 0 once flags are cut
+          Case{InterfaceKind::Kcs, {0x00, 0xFFFF}}}) { // no function at 00:1F.3
         SCOPED_TRACE(static_cast<int>(c.word.status));
         noKcs();
         rig.bios.calls.clear();
@@ -90,6 +91,27 @@ TEST_F(DetectBmcTest, TheMbmcIsFoundThroughThePciBiosWord) {
     EXPECT_EQ(rig.smbus.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
     EXPECT_TRUE(rig.run.bmc.ipmi10Messaging);
     EXPECT_TRUE(rig.run.bmc.newFormat);
+}
+
+// A chipset SMBus controller with no mini-BMC behind it is no interface: the
+// kind stays what it was, so the usage text and /D TBL follow the real board.
+TEST_F(DetectBmcTest, AnSmbusControllerWithoutAnMbmcIsNotTaken) {
+    noKcs();
+    rig.ports.smbus = &rig.smbus;
+    rig.smbus.base = 0x0580;
+    rig.bios.word = {0x00, 0x0581};
+    rig.run.bmc.interfaceKind = InterfaceKind::Kcs;
+    rig.smbus.failReads = 1000; // nothing at 85h
+    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
+    EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
+    EXPECT_FALSE(rig.smbus.requests.empty()) << "the controller was tried";
+}
+
+TEST_F(DetectBmcTest, AReplyTooShortToHoldTheVersionIdentifiesNothing) {
+    rig.kcs.respond = test::answerWith({0x20, 0x01, 0x00, 0x05}); // ends before the version
+    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
 }
 
 TEST_F(DetectBmcTest, TheIpmiVersionSetsTheMessagingAndFormatFlags) {
