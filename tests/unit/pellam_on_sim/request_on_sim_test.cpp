@@ -191,5 +191,51 @@ TEST(RequestOnSimTest, MasterWriteReadRefusesMoreThanSixteenBytes) {
     EXPECT_EQ(rig.elapsedMs(), before);
 }
 
+TEST(RequestOnSimTest, MasterWriteReadReadsTheThermometerEeprom) {
+    SimRig rig("server");
+    const sim::I2cDevice& ds1624 = rig.state.i2c.at(1);
+    ASSERT_EQ(ds1624.type, "DS1624S");
+    CProto proto(rig.run());
+    const std::uint8_t offset = 0x04;
+    Bytes data = {0x17, offset}; // access memory, then the offset
+    data.resize(16, 0);
+    std::uint8_t cc = 0xFF;
+    EXPECT_EQ(proto.masterWriteRead(ds1624.address, ds1624.bus, 6, data, 2, cc), 0);
+    EXPECT_EQ(cc, 0x00);
+    EXPECT_TRUE(std::equal(data.begin(), data.begin() + 6, ds1624.data.begin() + offset));
+}
+
+TEST(RequestOnSimTest, AnSmbusErrorOnTheRequestFailsTheRead) {
+    struct Case {
+        sim::FaultKind kind;
+        std::optional<std::uint32_t> times;
+        ErrorCode result;
+    };
+    // The error comes at the end of the block write, which the write does not
+    // wait for; the block read after it fails, and its retries do not send
+    // the request again, so even a fault that acts once is not outlived.
+    const Case cases[] = {
+        {sim::FaultKind::SmbusBusError, 1, ErrorCode::kSmbusReadFailed},
+        {sim::FaultKind::SmbusDeviceError, std::nullopt, ErrorCode::kSmbusReadFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << static_cast<int>(c.kind) << " times " << c.times.value_or(0));
+        SimRig rig("mbmc");
+        ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+        sim::FaultRule rule = onGetDeviceId(c.kind);
+        rule.times = c.times;
+        rig.state.faults = {rule};
+        const auto got = test::send(rig.run(), kGetDeviceId);
+        EXPECT_EQ(got.result, c.result);
+        EXPECT_EQ(rig.out.text(), "");
+        // The next request goes through.
+        rig.state.faults.clear();
+        const auto next = test::send(rig.run(), kGetDeviceId);
+        EXPECT_EQ(next.result, ErrorCode::kSuccess);
+        expectDeviceId(next.response, rig.state.bmc);
+    }
+}
+
 } // namespace
 } // namespace pellam
