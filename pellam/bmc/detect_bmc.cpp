@@ -70,12 +70,13 @@ ErrorCode identify(RunContext& run) {
 
 ErrorCode detectBmc(RunContext& run) {
     run.bmc.quiet = true;
-    const InterfaceKind before = run.bmc.interfaceKind;
+    // A failed detection leaves the interface kind as it was: a board whose
+    // SMBus controller has no mBMC behind it, or whose KCS registers do not
+    // answer, must not be taken for a mini-BMC board (usage text, /D TBL).
+    const InterfaceKind previousKind = run.bmc.interfaceKind;
     const ErrorCode result = findInterface(run) ? identify(run) : ErrorCode::kAlreadyReported;
-    // A chipset SMBus controller on which no mBMC answered is not taken: a
-    // board without any BMC keeps the interface it had.
-    if (result != ErrorCode::kSuccess && run.bmc.interfaceKind == InterfaceKind::Mbmc)
-        run.bmc.interfaceKind = before;
+    if (result != ErrorCode::kSuccess)
+        run.bmc.interfaceKind = previousKind;
     // The kind of controller that answered, none when detection failed.
     run.bmc.bmcKind = BmcKind::None;
     if (result == ErrorCode::kSuccess)

@@ -99,7 +99,13 @@ void SmbusController::writeControl(std::uint8_t value) {
         return;
     }
     if (due_ == Step::Advance) {
-        runStep(); // the byte released just before is finished first
+        // The byte released just before is finished first. That release came
+        // with the status clear that opens the new transfer, so the end of the
+        // old one leaves no INTR behind: a host polling for the new transfer
+        // would otherwise take it as done before it has begun.
+        const std::uint8_t intrBefore = status_ & kIntr;
+        runStep();
+        status_ = static_cast<std::uint8_t>((status_ & ~kIntr) | intrBefore);
     }
     if (phase_ != Phase::Idle) {
         finish(0); // a host that starts anew abandons what it left unfinished

@@ -43,9 +43,10 @@ TEST_F(DetectBmcTest, EitherKcsRegisterAnsweringMeansKcs) {
         rig.ports.fixed[0xCA2] = c.data.value_or(0xFF);
         rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
         rig.bios.word = {0x00, 0x0401};
-        // Found, though these registers cannot answer Get Device ID.
+        // Taken for KCS (the PCI BIOS is not asked), though these registers
+        // cannot answer Get Device ID: the failed detection keeps the old kind.
         EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
-        EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
+        EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Mbmc);
         EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
         EXPECT_TRUE(rig.bios.calls.empty());
         EXPECT_EQ(rig.out.text(), "");
