@@ -151,6 +151,7 @@ ErrorCode LibFunct::entryLoop(std::string_view label, std::string_view defaultTe
     std::string entry = preset;
     for (;;) {
         const EditEnd end = editLine(entry, maxLength, label, echo);
+        lastEditEnd_ = end;
         cutAtControl(entry);
         const std::size_t length = entry.size();
         const bool refused = length > maxLength || (confirm && length == 1 && !isTypeLabel(label));

@@ -46,6 +46,9 @@ class LibFunct {
     explicit LibFunct(RunContext& run) : run_(run) {}
 
     RunContext& run() { return run_; }
+    // How the last line edit of a value entry ended (end of piped input
+    // gives an accepted entry that callers asking again must not repeat).
+    EditEnd lastEditEnd() const { return lastEditEnd_; }
 
     // Prints on standard output, flushes and copies the text to the run log.
     // A failed run-log write is reported (271) and returned.
@@ -81,6 +84,7 @@ class LibFunct {
     std::uint16_t hexWord(std::string_view text);
 
   private:
+    EditEnd lastEditEnd_ = EditEnd::Enter;
     void writeDumpLines(std::span<const std::uint8_t> bytes);
     bool writeRunLog(std::string_view text);
     void bell();
