@@ -30,27 +30,39 @@ PortDevice* PortBus::find(std::uint16_t port) const {
     return nullptr;
 }
 
-std::uint8_t PortBus::in8(std::uint16_t port) {
+void PortBus::detach(PortDevice& device) {
+    std::erase_if(ranges_, [&](const Range& r) { return r.device == &device; });
+    std::erase(timed_, &device);
+}
+
+void PortBus::tick() {
     clock_.advance(VirtualClock::kPortAccessNanos);
+    for (PortDevice* device : timed_) {
+        device->catchUp();
+    }
+}
+
+std::uint8_t PortBus::in8(std::uint16_t port) {
+    tick();
     PortDevice* device = find(port);
     return device ? device->in8(port) : std::uint8_t{0xFF};
 }
 
 void PortBus::out8(std::uint16_t port, std::uint8_t value) {
-    clock_.advance(VirtualClock::kPortAccessNanos);
+    tick();
     if (PortDevice* device = find(port)) {
         device->out8(port, value);
     }
 }
 
 std::uint32_t PortBus::in32(std::uint16_t port) {
-    clock_.advance(VirtualClock::kPortAccessNanos);
+    tick();
     PortDevice* device = find(port);
     return device ? device->in32(port) : 0xFFFFFFFFu;
 }
 
 void PortBus::out32(std::uint16_t port, std::uint32_t value) {
-    clock_.advance(VirtualClock::kPortAccessNanos);
+    tick();
     if (PortDevice* device = find(port)) {
         device->out32(port, value);
     }

@@ -17,6 +17,9 @@ class PortDevice {
     virtual void out8(std::uint16_t port, std::uint8_t value) = 0;
     virtual std::uint32_t in32(std::uint16_t port);
     virtual void out32(std::uint16_t port, std::uint32_t value);
+    // For devices with work under way on their own: brings it up to the
+    // clock. The bus calls it on every access, to any port.
+    virtual void catchUp() {}
 };
 
 // The machine's I/O space. Every access costs the clock one port-access
@@ -28,6 +31,11 @@ class PortBus final : public platform::Ports {
     // Claims `count` ports from `first` for `device`, which must outlive the
     // bus. A later claim wins where ranges overlap.
     void attach(std::uint16_t first, std::uint16_t count, PortDevice& device);
+    // `device` moves on in time even while the host talks to other ports
+    // (a transfer on the wire finishes while the host waits on a timer).
+    void addTimed(PortDevice& device) { timed_.push_back(&device); }
+    // Forgets `device` (every range it claimed, and its timing).
+    void detach(PortDevice& device);
 
     std::uint8_t in8(std::uint16_t port) override;
     void out8(std::uint16_t port, std::uint8_t value) override;
@@ -41,9 +49,11 @@ class PortBus final : public platform::Ports {
         PortDevice* device = nullptr;
     };
     PortDevice* find(std::uint16_t port) const;
+    void tick();
 
     VirtualClock& clock_;
     std::vector<Range> ranges_;
+    std::vector<PortDevice*> timed_;
 };
 
 } // namespace sim

@@ -6,8 +6,16 @@ namespace {
 constexpr std::uint8_t kClearableStatus = 0xFE; // host busy is read-only
 } // namespace
 
+SmbusController::~SmbusController() {
+    if (bus_ != nullptr) {
+        bus_->detach(*this);
+    }
+}
+
 void SmbusController::attachTo(PortBus& bus) {
+    bus_ = &bus;
     bus.attach(base_, kPortCount, *this);
+    bus.addTimed(*this);
 }
 
 void SmbusController::schedule(Step step) {
@@ -148,7 +156,18 @@ void SmbusController::begin() {
     }
     written_.assign(1, blockOut_);
     phase_ = Phase::Writing;
-    status_ |= kByteDone;
+    byteSent();
+}
+
+// A block write reports BYTE DONE for every byte the host still has to
+// follow with another; once the last one is on the wire the transfer ends
+// by itself, as the hosts that send commands with no reply after them expect.
+void SmbusController::byteSent() {
+    if (written_.size() >= data0_) {
+        completeWrite();
+    } else {
+        status_ |= kByteDone;
+    }
 }
 
 void SmbusController::beginRead() {
@@ -174,12 +193,8 @@ void SmbusController::beginRead() {
 
 void SmbusController::advance() {
     if (phase_ == Phase::Writing) {
-        if (written_.size() < data0_) {
-            written_.push_back(blockOut_);
-            status_ |= kByteDone;
-        } else {
-            completeWrite();
-        }
+        written_.push_back(blockOut_);
+        byteSent();
         return;
     }
     if (received_ < readBuffer_.size()) {

@@ -22,8 +22,9 @@ namespace sim {
 // controller does while the next byte is on the wire. So a host that writes
 // BYTE DONE back twice in a row only releases one byte, and a status read
 // right after a release does not yet see the next byte. Block write: BYTE
-// DONE after every byte sent (the host puts the next byte into +7 before
-// clearing it); releasing the last one ends the transfer with INTR. Block
+// DONE after every byte sent but the last (the host puts the next byte into
+// +7 before clearing it); the last byte ends the transfer with INTR by
+// itself, so a command with no reply after it reaches the slave at once. Block
 // read: the slave's whole block is buffered at the start, +7 reads step
 // through it; BYTE DONE is reported for every byte received including the
 // last, and releasing the last one ends the transfer with INTR. A START
@@ -72,18 +73,21 @@ class SmbusController final : public PortDevice {
     // `mbmc` null: nothing answers at 84h.
     SmbusController(std::uint16_t base, BmcEndpoint* mbmc, const VirtualClock& clock)
         : base_(base), mbmc_(mbmc), clock_(clock) {}
+    ~SmbusController() override;
+    SmbusController(const SmbusController&) = delete;
+    SmbusController& operator=(const SmbusController&) = delete;
     void attachTo(PortBus& bus);
     std::uint16_t base() const { return base_; }
 
     std::uint8_t in8(std::uint16_t port) override;
     void out8(std::uint16_t port, std::uint8_t value) override;
+    void catchUp() override;
 
   private:
     enum class Phase { Idle, Starting, Writing, Reading };
     enum class Step { None, Begin, Advance }; // what happens when the bus time is up
 
     void schedule(Step step);
-    void catchUp();
     void runStep();
 
     void writeControl(std::uint8_t value);
@@ -91,6 +95,7 @@ class SmbusController final : public PortDevice {
     void begin();
     void beginRead();
     void advance();
+    void byteSent();
     void completeWrite();
     void deliverRequest();
     void finish(std::uint8_t bits);
@@ -99,6 +104,7 @@ class SmbusController final : public PortDevice {
     std::uint16_t base_;
     BmcEndpoint* mbmc_;
     const VirtualClock& clock_;
+    PortBus* bus_ = nullptr; // the bus it is attached to
     Step due_ = Step::None;
     std::uint64_t dueAt_ = 0;
 

@@ -164,6 +164,20 @@ TEST(FirmwareTransferTest, ACycleOnTheMbmcUsesTheSmbusCommands) {
     EXPECT_GE(rig.elapsedMs() - before, 7700.0);
 }
 
+// The commands have no reply after them: each must reach the mBMC whole
+// when it is sent, not when some later transfer starts.
+TEST(FirmwareTransferTest, TheMbmcGetsEachCommandAtOnce) {
+    MbmcRig rig("mbmc");
+    rig.start();
+    ASSERT_EQ(enterFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.bmc().transferCommands, (std::vector<Bytes>{{0x30, 0x46, 0x57, 0x55, 0x50}}));
+    EXPECT_TRUE(rig.state.bmc.firmwareTransfer);
+    ASSERT_EQ(exitFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.bmc().transferCommands,
+              (std::vector<Bytes>{{0x30, 0x46, 0x57, 0x55, 0x50}, {0x33, 0x31, 0x07, 0x00}}));
+    EXPECT_FALSE(rig.state.bmc.firmwareTransfer);
+}
+
 TEST(FirmwareTransferTest, AnEnterThatNeverGetsThroughIsTriedThreeTimes) {
     sim::FaultRule rule;
     rule.kind = sim::FaultKind::NoAnswer;

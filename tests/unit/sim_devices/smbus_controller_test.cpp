@@ -41,9 +41,9 @@ class SmbusTest : public ::testing::Test {
         return st;
     }
 
-    // A block write the way real ICH drivers run it: wait for BYTE DONE after
-    // every byte, release it, then wait for the end of the transfer. Returns
-    // the final status; counts the BYTE DONEs seen.
+    // A block write the way ICH drivers run it: wait for BYTE DONE after
+    // every byte but the last, release it, then wait for the end of the
+    // transfer. Returns the final status; counts the BYTE DONEs seen.
     std::uint8_t blockWrite(std::uint8_t address, std::uint8_t command, const Bytes& data,
                             int* byteDones = nullptr) {
         out(S::kStatus, 0xFE);
@@ -137,12 +137,9 @@ TEST_F(SmbusTest, BlockWriteThenBlockReadRegisterByRegister) {
         {Op::Out, S::kBlockData, 0x01},
         {Op::Out, S::kStatus, kDone},
         {Op::Out, S::kStatus, kDone}, // a second release at once changes nothing
+        {Op::Requests, 0, 0},         // the last byte is still on the wire
         {Op::Wait, 0, 0},
-        {Op::In, S::kStatus, kBusy | kDone}, // the last byte is reported too
-        {Op::Requests, 0, 0},                // and held until the host releases it
-        {Op::Out, S::kStatus, kDone},
-        {Op::Wait, 0, 0},
-        {Op::In, S::kStatus, S::kIntr},
+        {Op::In, S::kStatus, S::kIntr}, // then the transfer ends by itself
         {Op::Requests, 0, 1},
         {Op::Out, S::kStatus, 0xFE},
         {Op::In, S::kStatus, 0x00},
@@ -199,15 +196,15 @@ TEST_F(SmbusTest, EveryByteOfALongBlockIsReportedAndDelivered) {
     }
     int dones = 0;
     EXPECT_EQ(blockWrite(0x84, S::kRequestCommand, request, &dones), S::kIntr);
-    EXPECT_EQ(dones, static_cast<int>(request.size()));
+    EXPECT_EQ(dones, static_cast<int>(request.size()) - 1) << "none after the last byte";
     ASSERT_EQ(bmc.requests.size(), 1u);
     EXPECT_EQ(bmc.requests[0], request);
 }
 
 // The programs' block write: after the last byte they write back the status
 // they last saw (the load utility) or nothing (the viewer), while the last
-// byte is still on the wire; the clear that opens their block read releases
-// the final BYTE DONE and so delivers the request.
+// byte is still on the wire, and wait no more: the transfer must end, and the
+// request arrive, without any further release.
 TEST_F(SmbusTest, ProgramsBlockWriteDeliversTheWholeRequestOnce) {
     struct Case {
         const char* what;
@@ -236,14 +233,9 @@ TEST_F(SmbusTest, ProgramsBlockWriteDeliversTheWholeRequestOnce) {
         if (c.writeBackStatus) {
             out(S::kStatus, st & 0x9E);
         }
+        EXPECT_TRUE(bmc.requests.empty()) << "the last byte is still on the wire";
         byteTime();
-        EXPECT_EQ(in(S::kStatus), kBusy | kDone) << "the last byte is held";
-        EXPECT_TRUE(bmc.requests.empty());
-        out(S::kStatus, c.initialClear);
-        out(S::kControl, S::kBlockProtocol);
-        out(S::kAddress, 0x85);
-        out(S::kCommand, S::kResponseCommand);
-        out(S::kControl, kStartBlock);
+        EXPECT_EQ(in(S::kStatus), S::kIntr);
         ASSERT_EQ(bmc.requests.size(), 1u);
         EXPECT_EQ(bmc.requests[0], request);
     }
@@ -333,7 +325,7 @@ TEST_F(SmbusTest, FailuresShowInTheStatusRegister) {
         const Bytes request = {0x18, 0x01, 0x02};
         int dones = 0;
         EXPECT_EQ(blockWrite(c.address, c.command, request, &dones), c.writeEnd);
-        EXPECT_EQ(dones, static_cast<int>(request.size())) << "errors come after all bytes";
+        EXPECT_EQ(dones, static_cast<int>(request.size()) - 1) << "errors come after all bytes";
         EXPECT_EQ(bmc.requests.size(), c.delivered);
 
         out(S::kAddress, static_cast<std::uint8_t>(c.address | 1));
@@ -431,10 +423,7 @@ TEST_F(SmbusTest, StatusBitsClearOnlyWhereOnesAreWritten) {
     EXPECT_EQ(in(S::kStatus), kBusy | kDone) << "busy is read-only, other bits untouched";
     out(S::kStatus, kDone);
     byteTime();
-    ASSERT_EQ(in(S::kStatus), kBusy | kDone); // the second byte
-    out(S::kStatus, kDone);
-    byteTime();
-    ASSERT_EQ(in(S::kStatus), S::kIntr);
+    ASSERT_EQ(in(S::kStatus), S::kIntr); // the second and last byte ends it
     out(S::kStatus, S::kDeviceError);
     EXPECT_EQ(in(S::kStatus), S::kIntr);
     out(S::kStatus, S::kIntr);
