@@ -52,6 +52,11 @@ inline std::uint8_t checksumOf(const Bytes& bytes, std::size_t from, std::size_t
     return static_cast<std::uint8_t>(-sum);
 }
 
+// A seconds source for BmcModel::setSecondsSource reading a test's variable.
+inline std::uint32_t clockValue(void* context) {
+    return *static_cast<std::uint32_t*>(context);
+}
+
 inline Bytes ramp(std::size_t size, std::uint8_t first = 0) {
     Bytes out(size);
     std::iota(out.begin(), out.end(), first);

@@ -14,10 +14,6 @@ Bytes sdrRecord(std::uint16_t id, std::uint8_t type, std::size_t size) {
     return record;
 }
 
-std::uint32_t clockValue(void* context) {
-    return *static_cast<std::uint32_t*>(context);
-}
-
 class SimBmcSdrTest : public BmcFixture {
   protected:
     std::uint32_t now = 0x5F000000;

@@ -11,10 +11,6 @@ Bytes selEntry(std::uint16_t id, std::uint8_t type, std::uint8_t fill) {
     return entry;
 }
 
-std::uint32_t clockValue(void* context) {
-    return *static_cast<std::uint32_t*>(context);
-}
-
 class SimBmcSelTest : public BmcFixture {
   protected:
     std::uint32_t now = 0x01020304;

@@ -1,6 +1,7 @@
 #include "bmc/bmc_transport.h"
 #include "fake_kcs.h"
 #include "fake_machine.h"
+#include "messages.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,21 +13,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The BMC's answer to a request: response NetFn (request NetFn + 1) with the
-// request's LUN, the request's command, a completion code and data.
-Bytes answerTo(const Bytes& request, std::uint8_t cc, Bytes data) {
-    data.insert(data.begin(), {static_cast<std::uint8_t>(request[0] + 4), request[1], cc});
-    return data;
-}
-
-BmcRequest makeRequest(std::uint8_t netFn, std::uint8_t command, Bytes data = {}) {
-    BmcRequest r;
-    r.netFn = netFn;
-    r.command = command;
-    std::copy(data.begin(), data.end(), r.data.begin());
-    r.dataLength = static_cast<std::uint32_t>(data.size());
-    return r;
-}
+using test::answerTo;
+using test::makeRequest;
 
 class KcsTransportTest : public ::testing::Test {
   protected:

@@ -2,6 +2,7 @@
 #include "bmc/smbus_interface.h"
 #include "fake_machine.h"
 #include "fake_smbus.h"
+#include "messages.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,19 +15,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint16_t kBase = 0x0400;
 
-Bytes answerTo(const Bytes& request, std::uint8_t cc, Bytes data) {
-    data.insert(data.begin(), {static_cast<std::uint8_t>(request[0] + 4), request[1], cc});
-    return data;
-}
-
-BmcRequest makeRequest(std::uint8_t netFn, std::uint8_t command, Bytes data = {}) {
-    BmcRequest r;
-    r.netFn = netFn;
-    r.command = command;
-    std::copy(data.begin(), data.end(), r.data.begin());
-    r.dataLength = static_cast<std::uint32_t>(data.size());
-    return r;
-}
+using test::answerTo;
+using test::makeRequest;
 
 class SmbusTransportTest : public ::testing::Test {
   protected:
