@@ -60,6 +60,9 @@ struct BmcFlags {
     // MultiRecord lengths count bytes (not 8-byte units).
     bool newFormat = false;
     bool fileFormat15 = false; // the last description file declared format 1.5
+    // The last description file's identification block accepted its IPMI
+    // version under format 1.5 (what the SDR save header reports).
+    bool fileVersionAccepted = false;
     bool settle = false;       // next KCS exchange waits 10 s between write and read
 };
 
@@ -106,6 +109,12 @@ class RunContext {
     AccessPassword password;
     std::uint8_t exitOverride = 0; // set by ERRORLEVEL; nonzero replaces the exit code
     bool programmed = false;       // something was written to a device
+    // Description files are compared with the devices, nothing is written
+    // (set by the script's compare passes).
+    bool compareOnly = false;
+    // The record ID the repository gave the first SDR written in this run;
+    // the mBMC read-back starts there.
+    std::optional<std::uint16_t> firstSdrRecordId;
     // The current mode's run log ("nul" when /TMP is off); null between modes.
     std::unique_ptr<platform::DosFile> runLog;
     // 40,960 bytes taken at start for the FRU value sources; released before

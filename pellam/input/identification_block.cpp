@@ -53,6 +53,7 @@ ErrorCode checkVersion(const std::string& version, FlInfo& info, RunContext& run
             return ErrorCode::kAlreadyReported;
         }
         run.bmc.newFormat = true;
+        run.bmc.fileVersionAccepted = true;
         info.ipmiVersionText = version;
         return ErrorCode::kSuccess;
     }
@@ -84,6 +85,7 @@ ErrorCode readIdentificationBlock(TokenReader& tokens, FlInfo& info, RunContext&
     if (tag != TokenClass::IpmiVersion && tag != TokenClass::SdrVersion)
         return ErrorCode::kIpmiVersionAfterFmtVer;
     run.bmc.newFormat = false;
+    run.bmc.fileVersionAccepted = false;
     const TokenTbl version = tokens.read();
     if (version.cls != TokenClass::HexNumber && version.text.size() != 4)
         return ErrorCode::kTextAfterIpmiVersion;

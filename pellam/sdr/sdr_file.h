@@ -1,0 +1,64 @@
+#pragma once
+
+#include "bmc/cproto.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellam {
+
+// One sensor data record as the repository stores it: record ID (2 bytes,
+// LS byte first), SDR version, record type, length of what follows the
+// 5-byte header, then the body.
+struct SdrRecord {
+    static constexpr std::size_t kMaxBytes = 69;
+    static constexpr std::size_t kHeaderBytes = 5;
+    static constexpr std::uint8_t kMaxBodyLength = 64;
+    static constexpr std::size_t kMaxTagLength = 32;
+
+    std::uint8_t type = 0;          // the _SDR_TYPE value
+    std::string tag;                // the record's last _SDR_TAG text
+    std::uint16_t recordLength = 0; // the _REC_LEN value: all bytes of the record
+    std::array<std::uint8_t, kMaxBytes> bytes{};
+
+    std::uint8_t bodyLength() const { return bytes[4]; }
+    // The bytes that are sent and compared: header and body.
+    std::size_t storedLength() const { return std::size_t{bytes[4]} + kHeaderBytes; }
+    std::uint16_t recordId() const { return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8); }
+};
+
+using SdrRecordList = std::vector<SdrRecord>;
+
+// The SDR repository side of the utility: loads a description file, programs
+// and verifies the BMC's repository, clears it, and reads it for display.
+class SDRFile : public CProto {
+  public:
+    explicit SDRFile(RunContext& run);
+    ~SDRFile() override;
+
+    // Parses the file, keeps the records the names select, clears the
+    // repository, writes them, reads back and compares (see the run's
+    // compareOnly flag and /NV). 0 or a reported code.
+    ErrorCode programSdrFile(std::string_view fileName, std::span<const std::string> names);
+    // The script's repository clear: 0 or 54 (reported).
+    ErrorCode clearSdrRepository();
+    // Reads the repository from `startId` until the next record ID is FFFFh
+    // into repositoryRecords(). 0 or a code, not reported.
+    ErrorCode readSdrRepository(std::uint16_t startId);
+
+    const SdrRecordList& fileRecords() const { return fileRecords_; }
+    const SdrRecordList& repositoryRecords() const { return repositoryRecords_; }
+    void releaseRecords();
+
+  private:
+    SdrRecordList fileRecords_;
+    SdrRecordList repositoryRecords_;
+    std::array<std::uint8_t, 256> request_{};
+    std::array<std::uint8_t, 256> response_{};
+};
+
+} // namespace pellam
