@@ -291,3 +291,37 @@ TEST(SdrProgram, FileProblemsAreReportedAndNothingIsSent) {
 
 } // namespace
 } // namespace pellam::test
+
+namespace pellam::test {
+namespace {
+
+TEST(SdrProgram, RunLogGetsEachRecordAndTheProgressTexts) {
+    SdrRig rig("server");
+    rig.start();
+    rig.run().runLog =
+        rig.dos.open("SDR.TMP", platform::FileMode::Write, platform::Translation::Binary).file;
+    ASSERT_NE(rig.run().runLog, nullptr);
+    ASSERT_EQ(rig.program(sdrFile("_SDR_TYPE 12 _REC_LEN 0A 00 00 51 12 05 C4 'BMC1'\n" +
+                                  countingRecord(6))),
+              ErrorCode::kSuccess);
+    rig.run().runLog.reset();
+    const std::string log = rig.dos.contents("SDR.TMP");
+    const std::string zeros =
+        " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00   ................\n";
+    EXPECT_EQ(log, "Clearing SDR Repository...\n"
+                   "Writing SDR Record #1\n"
+                   "\n"
+                   " 00 00 51 12 05 C4 42 4D 43 31 00 00 00 00 00 00   ..Q...BMC1......\n" +
+                       zeros + zeros + zeros +
+                       "\n"
+                       "Writing SDR Record #2\n"
+                       "\n"
+                       " 00 00 51 02 01 0F 00 00 00 00 00 00 00 00 00 00   ..Q.............\n" +
+                       zeros + zeros + zeros +
+                       "\n"
+                       "Reading SDR Repository.\n"
+                       "SDR file was successfully written!\n\n");
+}
+
+} // namespace
+} // namespace pellam::test
