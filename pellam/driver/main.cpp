@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "script/cfg_file.h"
 #include "smbios/smb_file.h"
+#include "tables/tbl_file.h"
 
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,9 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     };
     actions.smbiosFromBios = [&machine](pellam::RunContext& run) {
         return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
+    };
+    actions.tableDisplay = [](pellam::RunContext& run, const pellam::TableWindow& window) {
+        return pellam::CTBLFile(run).displayMbmcMemory(window.start, window.length);
     };
     actions.scriptRun = [](pellam::RunContext& run, std::string_view fileName) {
         pellam::ScriptHooks hooks;
