@@ -33,7 +33,7 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
         return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
     };
     actions.tableDisplay = [](pellam::RunContext& run, const pellam::TableWindow& window) {
-        return pellam::CTBLFile(run).displayMbmcMemory(window.start, window.length);
+        return pellam::displayMbmcMemory(run, window.start, window.length);
     };
     actions.scriptRun = [](pellam::RunContext& run, std::string_view fileName) {
         pellam::ScriptHooks hooks;

@@ -1,4 +1,5 @@
 #include "bmc/mbmc_access.h"
+#include "driver/allocation_trace.h"
 #include "driver/text_format.h"
 #include "tables/tbl_file.h"
 
@@ -104,6 +105,14 @@ void CTBLFile::showPiece(const TableRecord& piece) {
         text += "   ";
     text += "   \n";
     proto_.print(text);
+}
+
+ErrorCode displayMbmcMemory(RunContext& run, std::uint16_t start, std::uint16_t count) {
+    CTBLFile table(run);
+    traceAllocation(run, sizeof table, &table);
+    const ErrorCode result = table.displayMbmcMemory(start, count);
+    traceRelease(run, sizeof table, &table);
+    return result;
 }
 
 } // namespace pellam

@@ -49,4 +49,8 @@ class CTBLFile {
     TableRecordList pieces_;  // the memory read for display
 };
 
+// The /D TBL mode: a table object for the display (traced with /MA) and
+// its displayMbmcMemory.
+ErrorCode displayMbmcMemory(RunContext& run, std::uint16_t start, std::uint16_t count);
+
 } // namespace pellam

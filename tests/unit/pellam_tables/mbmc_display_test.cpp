@@ -161,3 +161,34 @@ TEST(MbmcDisplayTest, ATransportFailureIsReportedAndWhatWasReadIsShown) {
 
 } // namespace
 } // namespace pellam
+
+namespace pellam {
+namespace {
+
+TEST(MbmcDisplayTest, TheDisplayModeTracesItsTableObject) {
+    for (const bool traced : {true, false}) {
+        SCOPED_TRACE(traced);
+        test::MbmcRig rig("mbmc");
+        rig.start();
+        rig.run().settings.allocationTrace = traced;
+        EXPECT_EQ(displayMbmcMemory(rig.run(), 0x0100, 0x0010), ErrorCode::kSuccess);
+        const std::string& text = rig.out.text();
+        const std::string allocating =
+            formatText("Allocating 0x%04zX bytes at address ", sizeof(CTBLFile));
+        const std::size_t firstEnd = text.find('\n');
+        if (!traced) {
+            EXPECT_EQ(text.find("llocating"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(text.rfind(allocating, 0), 0u);
+        const std::string address = text.substr(allocating.size(), firstEnd - allocating.size());
+        EXPECT_EQ(text.substr(firstEnd + 1, text.find('\n', firstEnd + 1) - firstEnd),
+                  "Reading BMC Internal Flash.\n");
+        EXPECT_TRUE(text.ends_with(
+            "   \n" + formatText("Deallocating 0x%04zX bytes at address ", sizeof(CTBLFile)) +
+            address + "\n"));
+    }
+}
+
+} // namespace
+} // namespace pellam
