@@ -9,6 +9,7 @@
 #include "script/cfg_file.h"
 #include "sdr/sdr_file.h"
 #include "smbios/smb_file.h"
+#include "tables/tbl_file.h"
 
 #include <csignal>
 #include <cstdio>
@@ -32,6 +33,9 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     };
     actions.smbiosFromBios = [&machine](pellam::RunContext& run) {
         return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
+    };
+    actions.tableDisplay = [](pellam::RunContext& run, const pellam::TableWindow& window) {
+        return pellam::displayMbmcMemory(run, window.start, window.length);
     };
     actions.scriptRun = [](pellam::RunContext& run, std::string_view fileName) {
         pellam::ScriptHooks hooks;
