@@ -6,6 +6,7 @@
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "script/cfg_file.h"
+#include "sdr/sdr_display.h"
 #include "smbios/smb_file.h"
 
 #include <csignal>
@@ -36,7 +37,10 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
         hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
         return pellam::runConfigurationScript(run, fileName, hooks);
     };
-    // Still to come: sdrDisplay, fruDisplay, tableDisplay, fruProgram, sdrProgram, mbmcUnlock,
+    actions.sdrDisplay = [](pellam::RunContext& run, std::string_view saveName) {
+        return pellam::runSdrDisplay(run, saveName);
+    };
+    // Still to come: fruDisplay, tableDisplay, fruProgram, sdrProgram, mbmcUnlock,
     // mbmcOption, mbmcRelock.
     return actions;
 }
