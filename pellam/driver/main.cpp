@@ -7,6 +7,7 @@
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "script/cfg_file.h"
+#include "sdr/sdr_display.h"
 #include "sdr/sdr_file.h"
 #include "smbios/smb_file.h"
 #include "tables/tbl_file.h"
@@ -42,6 +43,9 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
         hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
         return pellam::runConfigurationScript(run, fileName, hooks);
     };
+    actions.sdrDisplay = [](pellam::RunContext& run, std::string_view saveName) {
+        return pellam::runSdrDisplay(run, saveName);
+    };
     // The command line gives no SDR names: tagged records are left out.
     actions.sdrProgram = [](pellam::RunContext& run, std::string_view fileName) {
         return pellam::SDRFile(run).programSdrFile(fileName, {});
@@ -59,7 +63,7 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     actions.mbmcRelock = [reported](pellam::RunContext& run) {
         return reported(run, pellam::relockMbmc(run));
     };
-    // Still to come: sdrDisplay, fruDisplay, tableDisplay, fruProgram.
+    // Still to come: fruDisplay, tableDisplay, fruProgram.
     return actions;
 }
 
