@@ -3,6 +3,7 @@
 #include "sdr/sdr_request.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace pellam {
 namespace {
@@ -105,8 +106,12 @@ ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
     // since: a new pass looks again.
     if (run.bmc.ccReporting == CompletionCodeReporting::RepositoryEmpty)
         run.bmc.ccReporting = CompletionCodeReporting::NotYetEnabled;
+    // A BMC whose next-record IDs lead back to a record already asked for
+    // would keep the walk going forever: the walk ends there.
+    std::vector<bool> asked(0x10000, false);
     std::uint16_t recordId = startId;
-    for (std::size_t index = 0; recordId != sdr::kLastRecordId; ++index) {
+    for (std::size_t index = 0; recordId != sdr::kLastRecordId && !asked[recordId]; ++index) {
+        asked[recordId] = true;
         if (run.bmc.ccReporting == CompletionCodeReporting::RepositoryEmpty)
             break;
         bool stop = false;

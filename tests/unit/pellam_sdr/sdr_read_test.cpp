@@ -108,3 +108,20 @@ TEST(SdrRead, FailuresGiveTheirCodes) {
 
 } // namespace
 } // namespace pellam::test
+
+namespace pellam::test {
+namespace {
+
+// Next-record IDs that lead back to a record already read end the walk
+// instead of reading forever.
+TEST(SdrRead, ALoopInTheNextRecordIdsEndsTheWalk) {
+    SimRig rig(withRecords({makeRecord(1, 0x12, 20), makeRecord(1, 0x12, 24)}));
+    SDRFile sdr(rig.run());
+    EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kSuccess);
+    // 0000h gives the first record (next: 0001h); 0001h gives it again and
+    // names 0001h once more, which was asked for already.
+    EXPECT_EQ(sdr.repositoryRecords().size(), 2u);
+}
+
+} // namespace
+} // namespace pellam::test
