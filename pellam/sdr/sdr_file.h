@@ -54,7 +54,22 @@ class SDRFile : public CProto {
     const SdrRecordList& repositoryRecords() const { return repositoryRecords_; }
     void releaseRecords();
 
+  protected:
+    // Reserve SDR Repository: 0 with the reservation ID, or 274 (a transport
+    // failure is reported by the transport).
+    ErrorCode reserveRepository(std::uint16_t& reservation);
+    // Get SDR of `count` bytes at `offset`; the response lands in response_.
+    ErrorCode getSdr(std::uint16_t reservation, std::uint16_t recordId, std::uint8_t offset,
+                     std::uint8_t count, std::uint16_t& length);
+
+    SdrRecordList& fileRecordList() { return fileRecords_; }
+    std::array<std::uint8_t, 256>& requestBuffer() { return request_; }
+    std::array<std::uint8_t, 256>& responseBuffer() { return response_; }
+
   private:
+    ErrorCode readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop);
+    ErrorCode readRecordRest(std::uint16_t reservation, std::uint16_t recordId, SdrRecord& record);
+
     SdrRecordList fileRecords_;
     SdrRecordList repositoryRecords_;
     std::array<std::uint8_t, 256> request_{};
