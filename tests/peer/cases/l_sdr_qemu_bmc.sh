@@ -35,6 +35,9 @@ case_check() {
   expect_display save "$dir/display.expected"
   expect_rc savedhex 0
   saved_file savedhex "$dir/saved.sdr"
+  # A DOS text file: lines end in CR LF.
+  local saved_text
+  saved_text=$(tr -d '\r' <"$dir/saved.sdr")
   # After /D without a description file: format 1.4 header, the version
   # text from the last OEM record ("... 1.20"); the data length runs from
   # the first record's ID (bytes 0-1 read MS byte first) to the end of the
@@ -45,7 +48,7 @@ case_check() {
   data_len=$(printf '%04X' $(((0x${last[0]} * 256 + 0x${last[1]} + 0x${last[4]} + 5) & 0xFFFF)))
   for line in "_LF_VERSION    '1.20'" "_LF_FMT_VER    '1.40'" "_IPMI_VERSION  '0.90'" \
     "_START_ADDR    0000" "_DATA_LEN      $data_len"; do
-    grep -Fxq -- "$line" "$dir/saved.sdr" || failures+=("saved.sdr: no line $line")
+    grep -Fxq -- "$line" <<<"$saved_text" || failures+=("saved.sdr: no line $line")
   done
   # Loaded on the host, the file programs and verifies, and the host's
   # repository then holds the preloaded records (the host numbers them).

@@ -56,7 +56,10 @@ case_check() {
   # bytes are lost, so the file does not load back from that record on.
   expect_rc savedhex 0
   saved_file savedhex "$dir/saved.sdr"
-  grep -Pzq '\n_SDR_TYPE\t12\n_REC_LEN\t0013\n\tHelp!\n\n_SDR_TYPE\tC0\n' "$dir/saved.sdr" ||
+  # (A DOS text file: lines end in CR LF.)
+  local saved_text
+  saved_text=$(tr -d '\r' <"$dir/saved.sdr")
+  grep -Pzq '\n_SDR_TYPE\t12\n_REC_LEN\t0013\n\tHelp!\n\n_SDR_TYPE\tC0\n' <<<"$saved_text" ||
     failures+=("saved.sdr: the type 12h record is not saved as Help! alone")
   host_reload "$dir/saved.sdr" "$dir"
   [ "$reload_rc" != 0 ] || failures+=("host reload: exit code 0, expected a failure")
