@@ -66,7 +66,7 @@ case_check() {
   expect_in load '^Reading SDR Repository\.$'
   expect_in load '^No Sensor Data Records found on the server $'
   expect_in load '^Error, SDR file unsuccessfully written$'
-  refute_in load 'bad completion code|successfully (written|compared)|Programming complete'
+  refute_in load 'bad completion code|^SDR file was successfully|Programming complete'
   # Afterwards the repository is empty.
   expect_rc after 0
   expect_in after '^No Sensor Data Records found on the server $'

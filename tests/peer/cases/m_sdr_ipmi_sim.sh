@@ -72,7 +72,7 @@ case_check() {
   refute_in load 'Writing SDR Record #2'
   expect_in load '^Reading SDR Repository\.\.\.\.$'
   expect_in load '^Error, SDR file unsuccessfully written$'
-  refute_in load 'bad completion code|No Sensor Data Records|successfully (written|compared)'
+  refute_in load 'bad completion code|No Sensor Data Records|^SDR file was successfully|Programming complete'
   # Afterwards: the same records, in the guest and for ipmitool.
   expect_rc after 0
   expect_display after "$dir/display.expected"
