@@ -1,11 +1,13 @@
 // The pellam program: the machine comes from the platform layer (simulated
 // by default, see BMC_PLATFORM), the rest is one run of the utility.
 #include "bmc/cproto.h"
+#include "bmc/mbmc_access.h"
 #include "driver/entry.h"
 #include "driver/output_sink.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "script/cfg_file.h"
+#include "sdr/sdr_file.h"
 #include "smbios/smb_file.h"
 
 #include <csignal>
@@ -36,8 +38,24 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
         hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
         return pellam::runConfigurationScript(run, fileName, hooks);
     };
-    // Still to come: sdrDisplay, fruDisplay, tableDisplay, fruProgram, sdrProgram, mbmcUnlock,
-    // mbmcOption, mbmcRelock.
+    // The command line gives no SDR names: tagged records are left out.
+    actions.sdrProgram = [](pellam::RunContext& run, std::string_view fileName) {
+        return pellam::SDRFile(run).programSdrFile(fileName, {});
+    };
+    // The mBMC services leave their failures to the caller to report.
+    const auto reported = [](pellam::RunContext& run, pellam::ErrorCode code) {
+        return code == pellam::ErrorCode::kSuccess ? code : run.report(code);
+    };
+    actions.mbmcUnlock = [reported](pellam::RunContext& run) {
+        return reported(run, pellam::unlockMbmc(run));
+    };
+    actions.mbmcOption = [reported](pellam::RunContext& run, bool on) {
+        return reported(run, pellam::setMbmcOption(run, on));
+    };
+    actions.mbmcRelock = [reported](pellam::RunContext& run) {
+        return reported(run, pellam::relockMbmc(run));
+    };
+    // Still to come: sdrDisplay, fruDisplay, tableDisplay, fruProgram.
     return actions;
 }
 

@@ -46,7 +46,19 @@ ErrorCode CfgFile::run(std::string_view fileName) {
     if (hooks_.detect && hooks_.detect(run) != ErrorCode::kSuccess)
         return run.report(ErrorCode::kBmcNotDetected);
 
-    ScriptInterpreter script(lib_, hooks_, lines_);
+    // The FRU context starts with one target at its defaults; FRUNAME lines
+    // fill it and append more.
+    CFRU fru(run);
+    traceAllocation(run, sizeof fru, &fru);
+    fru.appendTarget();
+    const ErrorCode result = interpretLines(fru);
+    traceRelease(run, sizeof fru, &fru);
+    return result;
+}
+
+ErrorCode CfgFile::interpretLines(CFRU& fru) {
+    RunContext& run = lib_.run();
+    ScriptInterpreter script(lib_, hooks_, lines_, fru);
     const ErrorCode result = script.interpret();
     if (result != ErrorCode::kSuccess) {
         if (run.exitOverride == 0)

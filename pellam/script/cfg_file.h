@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fru/cfru.h"
 #include "input/lib_funct.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
@@ -25,6 +26,7 @@ class CfgFile {
 
   private:
     ErrorCode writeListing();
+    ErrorCode interpretLines(CFRU& fru);
 
     LibFunct& lib_;
     ScriptHooks& hooks_;

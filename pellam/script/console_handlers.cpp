@@ -64,7 +64,8 @@ ErrorCode handleMenu(ScriptInterpreter& script, const ScriptLine& line, const Bl
     MenuState& menu = script.menu();
     if (menu.names.size() == MenuState::kMaxEntries)
         return ErrorCode::kTooManyMenus;
-    menu.names.push_back(flag);
+    if (!script.addMenuEntry(flag))
+        return script.outOfMemory();
     menu.open = true;
     const std::string& text = line.argumentCount() == 2 ? line.argument(1) : flag;
     return script.lib().say(formatText("%zu. %s\n", menu.names.size(), cleanText(text).c_str()));
@@ -85,13 +86,12 @@ ErrorCode handleMenuPrompt(ScriptInterpreter& script, const ScriptLine& line,
         if (!script.readKey(key))
             return inputEnded(script);
         const char c = static_cast<char>(key & 0xFF);
-        if (c >= '1' && c <= last) {
-            script.flags().add(menu.names[static_cast<std::size_t>(c - '1')]);
+        if (c >= '1' && c <= last)
             break;
-        }
     }
+    const ErrorCode added = script.addFlag(menu.names[static_cast<std::size_t>(key & 0xFF) - '1']);
     menu = MenuState{};
-    return ErrorCode::kSuccess;
+    return added;
 }
 
 ErrorCode handlePrompt(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
@@ -128,13 +128,13 @@ ErrorCode handleYesNo(ScriptInterpreter& script, const ScriptLine& line, const B
         if (!script.readKey(key))
             return inputEnded(script);
         const int c = std::tolower(key & 0xFF);
-        if (c == 'y' || c == 'n') {
-            script.flags().add(c == 'y' ? prompt.yesFlag : prompt.noFlag);
+        if (c == 'y' || c == 'n')
             break;
-        }
     }
+    const bool yesKey = std::tolower(key & 0xFF) == 'y';
+    const ErrorCode added = script.addFlag(yesKey ? prompt.yesFlag : prompt.noFlag);
     prompt = PromptState{};
-    return ErrorCode::kSuccess;
+    return added;
 }
 
 } // namespace pellam

@@ -78,8 +78,7 @@ ErrorCode handleSet(ScriptInterpreter& script, const ScriptLine& line, const Blo
         return ErrorCode::kSuccess;
     if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 1); bad != ErrorCode::kSuccess)
         return bad;
-    script.flags().add(line.argument(0));
-    return ErrorCode::kSuccess;
+    return script.addFlag(line.argument(0));
 }
 
 ErrorCode handleClear(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
@@ -104,9 +103,8 @@ ErrorCode handleFound(ScriptInterpreter& script, const ScriptLine& line, const B
     const ProbeResult result = script.probeResult();
     if (result == ProbeResult::None)
         return ErrorCode::kFoundWithoutProbe;
-    script.flags().add(line.argument(result == ProbeResult::Found ? 0 : 1));
     script.setProbeResult(ProbeResult::None);
-    return ErrorCode::kSuccess;
+    return script.addFlag(line.argument(result == ProbeResult::Found ? 0 : 1));
 }
 
 // A nonzero value ends the script at once; the run then stays silent and the

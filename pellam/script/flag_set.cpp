@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
 
 namespace pellam {
 namespace {
@@ -31,9 +32,15 @@ bool flagNameMatches(std::string_view pattern, std::string_view flag, bool wildc
     return true;
 }
 
-void FlagSet::add(std::string_view name) {
-    if (!name.empty())
+bool FlagSet::add(std::string_view name) {
+    if (name.empty())
+        return true;
+    try {
         names_.emplace_back(name);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 bool FlagSet::remove(std::string_view name) {

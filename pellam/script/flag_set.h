@@ -13,8 +13,9 @@ class FlagSet {
   public:
     static constexpr std::size_t kCompareLength = 31;
 
-    // Appends a name; an empty name adds nothing.
-    void add(std::string_view name);
+    // Appends a name; an empty name adds nothing. False when the memory for
+    // it is not there.
+    [[nodiscard]] bool add(std::string_view name);
     // Removes the first flag equal to the name (no wildcard); false when none.
     bool remove(std::string_view name);
     // Whether some flag matches `pattern`, in which `#` matches one digit.

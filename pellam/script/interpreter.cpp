@@ -1,6 +1,9 @@
 #include "script/interpreter.h"
 
+#include "driver/scratch_buffer.h"
 #include "script/command_table.h"
+
+#include <new>
 
 namespace pellam {
 
@@ -34,6 +37,24 @@ void ScriptInterpreter::invertCondition() {
 void ScriptInterpreter::closeBlock() {
     if (!blocks_.empty())
         blocks_.pop_back();
+}
+
+ErrorCode ScriptInterpreter::addFlag(std::string_view name) {
+    return flags_.add(name) ? ErrorCode::kSuccess : outOfMemory();
+}
+
+bool ScriptInterpreter::addMenuEntry(std::string_view name) {
+    try {
+        menu_.names.emplace_back(name);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+ErrorCode ScriptInterpreter::outOfMemory() {
+    releaseScratch(run());
+    return ErrorCode::kInsufficientMemory;
 }
 
 bool ScriptInterpreter::readKey(platform::KeyWord& key) {

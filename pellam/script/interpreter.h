@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fru/cfru.h"
 #include "input/lib_funct.h"
 #include "script/flag_set.h"
 #include "script/script_hooks.h"
@@ -46,8 +47,9 @@ struct PromptState {
 // program stack.
 class ScriptInterpreter {
   public:
-    ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks, std::span<const ScriptLine> lines)
-        : lib_(lib), hooks_(hooks), lines_(lines) {}
+    ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks, std::span<const ScriptLine> lines,
+                      CFRU& fru)
+        : lib_(lib), hooks_(hooks), lines_(lines), fru_(fru) {}
 
     // 0, or the first nonzero handler result; 105 when a block is still open
     // at the end; 72 for a line without a command code.
@@ -57,6 +59,8 @@ class ScriptInterpreter {
     LibFunct& lib() { return lib_; }
     RunContext& run() { return lib_.run(); }
     ScriptHooks& hooks() { return hooks_; }
+    // The run's FRU targets and SDR access, for the programming commands.
+    CFRU& fru() { return fru_; }
     FlagSet& flags() { return flags_; }
     MenuState& menu() { return menu_; }
     PromptState& prompt() { return prompt_; }
@@ -70,6 +74,14 @@ class ScriptInterpreter {
     void invertCondition();
     void closeBlock();
 
+    // Adds a flag: 0, or 10 when the memory for it is not there.
+    ErrorCode addFlag(std::string_view name);
+    // Appends a MENU entry; false when the memory for it is not there.
+    bool addMenuEntry(std::string_view name);
+    // Gives back the scratch memory so that the failure can be reported;
+    // returns 10 ("insufficient memory").
+    ErrorCode outOfMemory();
+
     // Waits for a key without echo. False when the piped input has ended:
     // the script cannot go on waiting and the caller ends it.
     bool readKey(platform::KeyWord& key);
@@ -80,6 +92,7 @@ class ScriptInterpreter {
     LibFunct& lib_;
     ScriptHooks& hooks_;
     std::span<const ScriptLine> lines_;
+    CFRU& fru_;
     FlagSet flags_;
     MenuState menu_;
     PromptState prompt_;

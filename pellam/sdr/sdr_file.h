@@ -67,6 +67,21 @@ class SDRFile : public CProto {
     std::array<std::uint8_t, 256>& responseBuffer() { return response_; }
 
   private:
+    // Programming: the clear (one attempt, and up to four), the writing of
+    // the selected records, and the read-back compared with the file.
+    ErrorCode loadDescription(std::string_view fileName, std::span<const std::string> names);
+    ErrorCode clearOnce();
+    bool clearWithAttempts();
+    void clearAndWrite();
+    ErrorCode writeRecord(const SdrRecord& record);
+    ErrorCode partialAdd(std::uint16_t& reservation, std::span<std::uint8_t> request,
+                         int& reReservations);
+    ErrorCode storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length);
+    void updateMode(std::uint8_t command);
+    std::uint16_t readBackStart();
+    bool repositoryMatchesFile() const;
+    ErrorCode verify();
+
     ErrorCode readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop);
     ErrorCode readRecordRest(std::uint16_t reservation, std::uint16_t recordId, SdrRecord& record);
 

@@ -37,7 +37,11 @@ ErrorCode SDRFile::getSdr(std::uint16_t reservation, std::uint16_t recordId, std
                                               static_cast<std::uint8_t>(recordId >> 8),
                                               offset,
                                               count};
-    return sendRequest(request, response_, length);
+    const ErrorCode result = sendRequest(request, response_, length);
+    // The mBMC's transport hands back refusals as answers.
+    if (result == ErrorCode::kSuccess && (length < sdr::kResponseHeader || response_[2] != 0))
+        return ErrorCode::kAlreadyReported;
+    return result;
 }
 
 // The rest of a record after its first piece, 16 bytes at a time.

@@ -1,3 +1,4 @@
+#include "script/interpreter.h"
 #include "script_fixture.h"
 
 #include <gtest/gtest.h>
@@ -218,3 +219,60 @@ TEST(CfgFile, AllocationTraceShowsTheScriptObject) {
 
 } // namespace
 } // namespace pellam
+
+namespace pellam::test {
+namespace {
+
+// The work after interpretation finds the FRU context with its first target
+// at the defaults of the interface the run found.
+TEST(CfgFile, InterpretationStartsWithOneDefaultFruTarget) {
+    for (const InterfaceKind kind : {InterfaceKind::Kcs, InterfaceKind::Mbmc}) {
+        SCOPED_TRACE(kind == InterfaceKind::Kcs ? "KCS" : "mBMC");
+        ScriptRig s;
+        s.rig.run.bmc.interfaceKind = kind;
+        const std::uint8_t address = kind == InterfaceKind::Kcs ? 0x20 : 0x84;
+        int carried = 0;
+        s.hooks.carryOut = [&](ScriptInterpreter& script) {
+            ++carried;
+            EXPECT_EQ(script.fru().targets().size(), 1u);
+            const FruTarget* target = script.fru().currentTarget();
+            EXPECT_EQ(target, script.fru().firstTarget());
+            if (target == nullptr)
+                return ErrorCode::kAlreadyReported;
+            EXPECT_TRUE(target->fileName.empty());
+            EXPECT_EQ(target->nvsType, NvsType::ImbDevice);
+            EXPECT_EQ(target->controller, address);
+            EXPECT_EQ(target->addresses[0], address);
+            EXPECT_EQ(target->addresses[1], 0x00);
+            EXPECT_EQ(target->bus, 0xFF);
+            EXPECT_EQ(target->deviceId, 0x00);
+            EXPECT_EQ(target->lun, 0x00);
+            EXPECT_EQ(target->startAddress, (std::array<std::uint8_t, 2>{0x00, 0x00}));
+            EXPECT_EQ(target->dataLength, (std::array<std::uint8_t, 2>{0x01, 0x00}));
+            return ErrorCode::kSuccess;
+        };
+        EXPECT_EQ(s.run("SET A\n"), ErrorCode::kSuccess);
+        EXPECT_EQ(carried, 1);
+    }
+}
+
+TEST(FruTarget, NvsTypeNamesInTableOrderAndUnknown) {
+    const struct {
+        const char* name;
+        NvsType type;
+    } cases[] = {{"IMBDEVICE", NvsType::ImbDevice},
+                 {"ds1624s", NvsType::Ds1624s},
+                 {"At24C02", NvsType::At24c02},
+                 {"MBMC_FRU", NvsType::MbmcFru},
+                 {"PEF_TABLE", NvsType::PefTable},
+                 {"EEPROM", NvsType::Unknown},
+                 {"", NvsType::Unknown}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(nvsTypeFromName(c.name), c.type);
+    }
+    EXPECT_EQ(static_cast<int>(NvsType::Unknown), 18);
+}
+
+} // namespace
+} // namespace pellam::test

@@ -19,7 +19,7 @@ TEST(FlagSet, HashMatchesExactlyOneDigit) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " / " + c.flag);
         FlagSet flags;
-        flags.add(c.flag);
+        ASSERT_TRUE(flags.add(c.flag));
         EXPECT_EQ(flags.matches(c.pattern), c.matches);
     }
 }
@@ -32,10 +32,10 @@ TEST(FlagSet, NamesAreComparedOverThirtyOneCharacters) {
 
 TEST(FlagSet, ClearRemovesTheFirstEqualNameWithoutWildcard) {
     FlagSet flags;
-    flags.add("A");
-    flags.add("CPU2");
-    flags.add("a");
-    flags.add("");
+    ASSERT_TRUE(flags.add("A"));
+    ASSERT_TRUE(flags.add("CPU2"));
+    ASSERT_TRUE(flags.add("a"));
+    ASSERT_TRUE(flags.add(""));
     EXPECT_EQ(flags.names(), (std::vector<std::string>{"A", "CPU2", "a"}));
     EXPECT_FALSE(flags.remove("CPU#"));
     EXPECT_TRUE(flags.remove("a"));

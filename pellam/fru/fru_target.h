@@ -1,0 +1,69 @@
+#pragma once
+
+#include "driver/run_context.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pellam {
+
+// The kinds of non-volatile storage a FRU description can name, in the
+// order of their names' table; the value is what a target stores.
+enum class NvsType : std::uint8_t {
+    ImbDevice = 0,
+    Ds1624s = 1,
+    At24c02 = 2,
+    Processor = 3,
+    Slot2Cpu = 4,
+    DeviceId = 5,
+    MbmcFru = 6,
+    MbmcTable = 7,
+    PefTable = 8,
+    Unknown = 18,
+};
+
+inline constexpr std::array<std::string_view, 9> kNvsTypeNames = {
+    "IMBDEVICE", "DS1624S",  "AT24C02",    "PROCESSOR", "SLOT2CPU",
+    "DEVICE_ID", "MBMC_FRU", "MBMC_TABLE", "PEF_TABLE",
+};
+
+// The table entry named `name` (any case), or Unknown.
+NvsType nvsTypeFromName(std::string_view name);
+
+// One FRU inventory device to program or show: the description file that
+// feeds it and how the device is reached. Multi-byte values are kept most
+// significant byte first, as the description file writes them.
+struct FruTarget {
+    static constexpr std::size_t kMaxFileName = 64;
+    static constexpr std::size_t kAddressSlots = 16;
+    static constexpr std::size_t kAreaFlags = 21; // header, 4 areas, 16 MultiRecords
+
+    std::string fileName;
+    bool deviceAsFile = false;    // FRUNAME SYSTEM: the device's image is the file image
+    bool skipIfDifferent = false; // FRUNAME ... IFDIFFSKIP
+    std::array<std::uint8_t, 2> startAddress{0x00, 0x00};
+    std::array<std::uint8_t, 2> dataLength{0x01, 0x00};
+    NvsType nvsType = NvsType::ImbDevice;
+    std::uint8_t controller = 0x20;
+    std::uint8_t deviceId = 0x00;
+    std::uint8_t lun = 0x00;
+    std::uint8_t bus = 0xFF;
+    // Device addresses programmed in turn; the first 00h ends the list.
+    std::array<std::uint8_t, kAddressSlots> addresses{0x20};
+    std::array<std::uint8_t, 2> mbmcSizeAddress{};
+    std::uint8_t mbmcSizeData = 0;
+    bool headerSelected = false;
+    bool internalUseSelected = false;
+    // Per area: 0 nothing, 1 write, 2 compare, 3 validate.
+    std::array<std::uint8_t, kAreaFlags> areaVerification{};
+    bool written = false;
+};
+
+// A target at its defaults; on an mBMC the controller and the first device
+// address are 84h instead of 20h.
+FruTarget defaultFruTarget(const RunContext& run);
+
+} // namespace pellam

@@ -1,0 +1,104 @@
+// Programming the SDR repository from a description file: load, clear and
+// write, read back and compare.
+#include "bmc/mbmc_access.h"
+#include "sdr/sdr_file.h"
+#include "sdr/sdr_parser.h"
+
+#include <algorithm>
+
+namespace pellam {
+namespace {
+
+// Where the read-back starts on an mBMC that keeps its own records in front
+// of the loaded ones, when this run wrote nothing.
+constexpr std::uint16_t kMbmcCompareStart = 0x000A;
+constexpr std::uint16_t kFirstRecord = 0x0000;
+constexpr std::size_t kVersionAt = 2; // records are compared from the SDR version on
+
+} // namespace
+
+// Opens and parses the file into fileRecords_; reports what goes wrong.
+ErrorCode SDRFile::loadDescription(std::string_view fileName, std::span<const std::string> names) {
+    RunContext& run = this->run();
+    FileRecord file;
+    const ErrorCode opened = openInput(fileName, file, OpenMode::Read);
+    if (opened == ErrorCode::kInputOpenFailed)
+        return run.report(ErrorCode::kSdrOpenFailed);
+    if (opened != ErrorCode::kSuccess)
+        return opened;
+    TokenReader tokens(file);
+    RepositoryHeader header;
+    const SdrParseResult parsed = parseSdrDescription(tokens, run, names, fileRecords_, header);
+    file.close();
+    if (parsed.recordError != ErrorCode::kSuccess) {
+        run.report(parsed.recordError);
+        run.report(ErrorCode::kInvalidSdrRecord, parsed.recordNumber);
+    }
+    return parsed.code == ErrorCode::kSuccess ? ErrorCode::kSuccess : run.report(parsed.code);
+}
+
+// Over KCS the whole repository is read. The mBMC may keep records of its own
+// in front: with bit 0 of its configuration byte set, the read starts at the
+// first record this run wrote (in compare-only mode at 000Ah).
+std::uint16_t SDRFile::readBackStart() {
+    RunContext& run = this->run();
+    if (run.bmc.interfaceKind != InterfaceKind::Mbmc)
+        return kFirstRecord;
+    std::array<std::uint8_t, 1> config{};
+    std::uint8_t completionCode = 0;
+    if (mbmcMemoryAccess(run, kMbmcConfigAddress, config, false, 1, completionCode, false) !=
+            ErrorCode::kSuccess ||
+        completionCode != 0 || (config[0] & kMbmcSdrStartBit) == 0)
+        return kFirstRecord;
+    if (run.compareOnly)
+        return kMbmcCompareStart;
+    return run.firstSdrRecordId.value_or(kFirstRecord);
+}
+
+// Same number of records; each with the same length byte and the same bytes
+// from the SDR version on (the repository assigns the record IDs).
+bool SDRFile::repositoryMatchesFile() const {
+    return std::equal(fileRecords_.begin(), fileRecords_.end(), repositoryRecords_.begin(),
+                      repositoryRecords_.end(), [](const SdrRecord& file, const SdrRecord& stored) {
+                          return file.bodyLength() == stored.bodyLength() &&
+                                 std::equal(file.bytes.begin() + kVersionAt,
+                                            file.bytes.begin() +
+                                                static_cast<std::ptrdiff_t>(file.storedLength()),
+                                            stored.bytes.begin() + kVersionAt);
+                      });
+}
+
+// Reads the repository back and compares. A failed read is not reported on
+// its own: the comparison then fails.
+ErrorCode SDRFile::verify() {
+    RunContext& run = this->run();
+    say("Reading SDR Repository.");
+    readSdrRepository(readBackStart());
+    say("\n");
+    if (!repositoryMatchesFile())
+        return run.report(run.compareOnly ? ErrorCode::kSdrMismatch : ErrorCode::kSdrWriteFailed);
+    return say(run.compareOnly ? "SDR file was successfully compared!\n\n"
+                               : "SDR file was successfully written!\n\n");
+}
+
+ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std::string> names) {
+    RunContext& run = this->run();
+    releaseRecords();
+    ErrorCode result = loadDescription(fileName, names);
+    if (result == ErrorCode::kSuccess) {
+        if (run.compareOnly) {
+            run.programmed = false;
+        } else {
+            clearAndWrite();
+            run.programmed = true;
+        }
+        if (run.settings.noVerify)
+            result = say("Sensor Data Records written, but not validated.\n\n");
+        else
+            result = verify();
+    }
+    releaseRecords();
+    return result;
+}
+
+} // namespace pellam

@@ -1,0 +1,327 @@
+// Programming the repository from a description file on the simulated BMC.
+#include "sdr_files.h"
+#include "sdr_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace pellam::test {
+namespace {
+
+constexpr std::uint8_t kReserve = 0x22;
+constexpr std::uint8_t kGetSdr = 0x23;
+constexpr std::uint8_t kPartialAdd = 0x25;
+constexpr std::uint8_t kClear = 0x27;
+
+// The bytes countingRecord() describes, with the record ID the repository gave.
+Bytes countingBytes(std::size_t total, std::uint16_t id) {
+    Bytes bytes{static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), 0x51,
+                0x02, static_cast<std::uint8_t>(total - 5)};
+    for (std::size_t i = 5; i < total; ++i)
+        bytes.push_back(static_cast<std::uint8_t>((i * 3) & 0xFF));
+    return bytes;
+}
+
+// Partial Add request data after the reservation ID: record ID (LS first),
+// offset, in-progress, then the bytes.
+Bytes pieceOf(const Bytes& request) {
+    return request.size() < 4 ? Bytes() : Bytes(request.begin() + 4, request.end());
+}
+
+Bytes piece(std::uint16_t id, std::uint8_t offset, std::uint8_t progress, const Bytes& record,
+            std::size_t from, std::size_t count) {
+    Bytes bytes(4 + count);
+    bytes[0] = static_cast<std::uint8_t>(id & 0xFF);
+    bytes[1] = static_cast<std::uint8_t>(id >> 8);
+    bytes[2] = offset;
+    bytes[3] = progress;
+    std::copy_n(record.begin() + static_cast<std::ptrdiff_t>(from), count, bytes.begin() + 4);
+    return bytes;
+}
+
+sim::FaultRule partialAddCancelled(std::optional<std::uint32_t> times) {
+    sim::FaultRule rule;
+    rule.netfn = 0x0A;
+    rule.cmd = kPartialAdd;
+    rule.cc = 0xC5;
+    rule.times = times;
+    return rule;
+}
+
+TEST(SdrProgram, WritesRecordsInSixteenBytePiecesAndVerifies) {
+    SdrRig rig("server");
+    rig.start();
+    ASSERT_EQ(rig.program(sdrFile(countingRecord(17) + countingRecord(16))), ErrorCode::kSuccess);
+
+    EXPECT_EQ(rig.out.text(), "Clearing SDR Repository...\n"
+                              "Writing SDR Record #1    \rWriting SDR Record #2    \r\n"
+                              "Reading SDR Repository..\n"
+                              "SDR file was successfully written!\n\n");
+    ASSERT_EQ(rig.state.sdr.records.size(), 2u);
+    const std::uint16_t firstId =
+        static_cast<std::uint16_t>(rig.state.sdr.records[0][0] | rig.state.sdr.records[0][1] << 8);
+    const std::uint16_t secondId =
+        static_cast<std::uint16_t>(rig.state.sdr.records[1][0] | rig.state.sdr.records[1][1] << 8);
+    EXPECT_EQ(rig.state.sdr.records[0], countingBytes(17, firstId));
+    EXPECT_EQ(rig.state.sdr.records[1], countingBytes(16, secondId));
+
+    const Bytes first = countingBytes(17, 0);
+    const Bytes second = countingBytes(16, 0);
+    const auto adds = rig.bmc().storage(kPartialAdd);
+    ASSERT_EQ(adds.size(), 3u);
+    EXPECT_EQ(pieceOf(adds[0]), piece(0x0000, 0, 0x00, first, 0, 16));
+    EXPECT_EQ(pieceOf(adds[1]), piece(firstId, 16, 0x01, first, 16, 1));
+    EXPECT_EQ(pieceOf(adds[2]), piece(0x0000, 0, 0x01, second, 0, 16));
+    EXPECT_EQ(rig.run().firstSdrRecordId, firstId);
+    EXPECT_TRUE(rig.run().programmed);
+    // The read-back starts at record 0000h.
+    const auto reads = rig.bmc().storage(kGetSdr);
+    ASSERT_FALSE(reads.empty());
+    EXPECT_EQ(reads[0][4], 0x00);
+    EXPECT_EQ(reads[0][5], 0x00);
+}
+
+TEST(SdrProgram, TaggedRecordWithoutNamesIsNeitherWrittenNorExpected) {
+    SdrRig rig("server");
+    rig.start();
+    ASSERT_EQ(rig.program(sdrFile(countingRecord(20, "_SDR_TAG 'CPU2'") + countingRecord(21))),
+              ErrorCode::kSuccess);
+    ASSERT_EQ(rig.state.sdr.records.size(), 1u);
+    EXPECT_EQ(rig.state.sdr.records[0][4], 21 - 5);
+}
+
+TEST(SdrProgram, LengthByteAbove64IsRefusedBeforeAnythingIsSent) {
+    SdrRig rig("server");
+    rig.start();
+    const ErrorCode result =
+        rig.program(sdrFile("_SDR_TYPE 01 _REC_LEN 06 00 00 51 01 41 01\n" + countingRecord(20)));
+    EXPECT_EQ(result, ErrorCode::kSdrWriteFailed);
+    EXPECT_TRUE(rig.bmc().storage(kPartialAdd).empty());
+    EXPECT_TRUE(rig.state.sdr.records.empty());
+    EXPECT_NE(rig.out.text().find("Writing SDR Record #1    \rError, invalid Sensor Data Record "
+                                  "length found\n\n"),
+              std::string::npos)
+        << rig.out.text();
+    EXPECT_EQ(rig.out.text().find("Writing SDR Record #2"), std::string::npos);
+    EXPECT_NE(rig.out.text().find("Error, SDR file unsuccessfully written\n"), std::string::npos);
+}
+
+TEST(SdrProgram, CancelledReservationIsRenewedUpToThreeTimesPerRecord) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint32_t> cancellations;
+        ErrorCode result;
+        std::size_t adds;
+        std::size_t records;
+    };
+    const std::vector<Case> cases = {
+        {"once", 1, ErrorCode::kSuccess, 3, 1},
+        {"three times", 3, ErrorCode::kSuccess, 5, 1},
+        {"always", std::nullopt, ErrorCode::kSdrWriteFailed, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdrRig rig("server", {partialAddCancelled(c.cancellations)});
+        rig.start();
+        EXPECT_EQ(rig.program(sdrFile(countingRecord(20))), c.result);
+        const auto adds = rig.bmc().storage(kPartialAdd);
+        EXPECT_EQ(adds.size(), c.adds);
+        EXPECT_EQ(rig.state.sdr.records.size(), c.records);
+        // Every resend carries the reservation of the Reserve just before it.
+        std::uint16_t reservation = 0;
+        for (const Bytes& request : rig.bmc().requests) {
+            if (request[0] == kStorageRequest && request[1] == kReserve)
+                ++reservation;
+            if (request[0] == kStorageRequest && request[1] == kPartialAdd) {
+                EXPECT_EQ(request[2] | request[3] << 8, reservation);
+            }
+        }
+    }
+}
+
+TEST(SdrProgram, EraseThatNeverEndsFailsEachAttemptAndNothingIsWritten) {
+    SdrRig rig("server");
+    rig.start();
+    rig.bmc().eraseNeverEnds = true;
+    EXPECT_EQ(rig.program(sdrFile(countingRecord(20))), ErrorCode::kSdrWriteFailed);
+    const auto clears = rig.bmc().storage(kClear);
+    std::size_t initiates = 0;
+    for (const Bytes& request : clears)
+        initiates += request[7] == 0xAA;
+    EXPECT_EQ(initiates, 4u);
+    EXPECT_EQ(clears.size(), 4u * 21);
+    EXPECT_TRUE(rig.bmc().storage(kPartialAdd).empty());
+    // Each attempt: the 10 s settle of the clear and twenty 500 ms polls.
+    EXPECT_GE(rig.elapsedMs(), 4 * (10000.0 + 20 * 500.0));
+    const std::string& text = rig.out.text();
+    EXPECT_NE(text.find("Clearing SDR Repository...\nError, failed to clear the SDR repository\n"
+                        "Reading SDR Repository."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Error, SDR file unsuccessfully written\n"), std::string::npos);
+}
+
+TEST(SdrProgram, ScriptClearReportsItsOwnFailure) {
+    for (const bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck ? "erase never ends" : "erase completes");
+        SdrRig rig("server");
+        rig.start();
+        ASSERT_FALSE(rig.state.sdr.records.empty());
+        rig.bmc().eraseNeverEnds = stuck;
+        const ErrorCode result = SDRFile(rig.run()).clearSdrRepository();
+        EXPECT_EQ(result, stuck ? ErrorCode::kSdrClearFailed : ErrorCode::kSuccess);
+        EXPECT_EQ(rig.out.text(), stuck ? "Clearing SDR Repository...\n"
+                                          "Error, failed to clear the SDR Repository.\n"
+                                        : "Clearing SDR Repository...\n");
+        EXPECT_TRUE(rig.state.sdr.records.empty());
+        EXPECT_FALSE(rig.run().bmc.settle);
+    }
+}
+
+TEST(SdrProgram, CompareOnlyWritesNothing) {
+    SdrRig rig("server");
+    rig.start();
+    const std::string file = sdrFile(countingRecord(30) + countingRecord(12));
+    ASSERT_EQ(rig.program(file), ErrorCode::kSuccess);
+    const auto written = rig.state.sdr.records;
+
+    rig.run().compareOnly = true;
+    rig.out.take();
+    rig.bmc().requests.clear();
+    EXPECT_EQ(rig.program(file), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.out.text(), "Reading SDR Repository..\nSDR file was successfully compared!\n\n");
+    EXPECT_FALSE(rig.run().programmed);
+
+    rig.state.sdr.records[1][7] ^= 0x01;
+    rig.out.take();
+    EXPECT_EQ(rig.program(file), ErrorCode::kSdrMismatch);
+    EXPECT_NE(rig.out.text().find(
+                  "Error, SDR file does not match with what was programmed into memory\n"),
+              std::string::npos);
+    EXPECT_TRUE(rig.bmc().storage(kClear).empty());
+    EXPECT_TRUE(rig.bmc().storage(kPartialAdd).empty());
+    rig.state.sdr.records[1][7] ^= 0x01;
+    EXPECT_EQ(rig.state.sdr.records, written);
+}
+
+TEST(SdrProgram, ComparisonIgnoresRecordIdsButNotCountOrLength) {
+    SdrRig rig("server");
+    rig.start();
+    const std::string file = sdrFile(countingRecord(30) + countingRecord(12));
+    ASSERT_EQ(rig.program(file), ErrorCode::kSuccess);
+    rig.run().compareOnly = true;
+    struct Case {
+        const char* name;
+        void (*change)(std::vector<Bytes>&);
+        ErrorCode result;
+    };
+    const std::vector<Case> cases = {
+        {"other record IDs",
+         [](std::vector<Bytes>& records) {
+             records[0][0] = 0x40;
+             records[1][0] = 0x41;
+         },
+         ErrorCode::kSuccess},
+        {"one record more",
+         [](std::vector<Bytes>& records) {
+             records.push_back(records[1]);
+             records.back()[0] = 0x42;
+         },
+         ErrorCode::kSdrMismatch},
+        {"one record less", [](std::vector<Bytes>& records) { records.pop_back(); },
+         ErrorCode::kSdrMismatch},
+        {"last byte differs", [](std::vector<Bytes>& records) { records[0].back() ^= 0x80; },
+         ErrorCode::kSdrMismatch},
+        {"version differs", [](std::vector<Bytes>& records) { records[1][2] = 0x02; },
+         ErrorCode::kSdrMismatch},
+    };
+    const auto written = rig.state.sdr.records;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.state.sdr.records = written;
+        c.change(rig.state.sdr.records);
+        EXPECT_EQ(rig.program(file), c.result);
+    }
+}
+
+TEST(SdrProgram, NoVerifySkipsTheReadBack) {
+    SdrRig rig("server");
+    rig.start();
+    rig.run().settings.noVerify = true;
+    ASSERT_EQ(rig.program(sdrFile(countingRecord(17))), ErrorCode::kSuccess);
+    EXPECT_EQ(rig.out.text(), "Clearing SDR Repository...\nWriting SDR Record #1    \r\n"
+                              "Sensor Data Records written, but not validated.\n\n");
+    EXPECT_TRUE(rig.bmc().storage(kGetSdr).empty());
+    EXPECT_EQ(rig.state.sdr.records.size(), 1u);
+}
+
+TEST(SdrProgram, FileProblemsAreReportedAndNothingIsSent) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> file; // none: no file at all
+        ErrorCode result;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", std::nullopt, ErrorCode::kSdrOpenFailed,
+         "Error, failed to open the specified SDR file\n"},
+        {"record error", sdrFile(countingRecord(8) + "_SDR_TYPE 01 _REC_LEN 02 00 zz\n"),
+         ErrorCode::kParsingSdrFile,
+         "Error, invalid data found in record data portion\n"
+         "Error, invalid Sensor Data Record found, number 2\n"
+         "Error, parsing SDR file\n"},
+        {"header error", kSdrFileHead + "_SDR _START_ADDR\n", ErrorCode::kExpectedLeftParen,
+         "Error, expected a left parenthesis '('\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SdrRig rig("server");
+        rig.start();
+        const auto before = rig.state.sdr.records;
+        ErrorCode result;
+        if (c.file)
+            result = rig.program(*c.file);
+        else
+            result = SDRFile(rig.run()).programSdrFile("NONE.SDR", {});
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(rig.out.text(), c.output);
+        EXPECT_TRUE(rig.bmc().requests.empty());
+        EXPECT_EQ(rig.state.sdr.records, before);
+    }
+}
+
+} // namespace
+} // namespace pellam::test
+
+namespace pellam::test {
+namespace {
+
+TEST(SdrProgram, RunLogGetsEachRecordAndTheProgressTexts) {
+    SdrRig rig("server");
+    rig.start();
+    rig.run().runLog =
+        rig.dos.open("SDR.TMP", platform::FileMode::Write, platform::Translation::Binary).file;
+    ASSERT_NE(rig.run().runLog, nullptr);
+    ASSERT_EQ(rig.program(sdrFile("_SDR_TYPE 12 _REC_LEN 0A 00 00 51 12 05 C4 'BMC1'\n" +
+                                  countingRecord(6))),
+              ErrorCode::kSuccess);
+    rig.run().runLog.reset();
+    const std::string log = rig.dos.contents("SDR.TMP");
+    const std::string zeros =
+        " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00   ................\n";
+    EXPECT_EQ(log, "Clearing SDR Repository...\n"
+                   "Writing SDR Record #1\n"
+                   "\n"
+                   " 00 00 51 12 05 C4 42 4D 43 31 00 00 00 00 00 00   ..Q...BMC1......\n" +
+                       zeros + zeros + zeros +
+                       "\n"
+                       "Writing SDR Record #2\n"
+                       "\n"
+                       " 00 00 51 02 01 0F 00 00 00 00 00 00 00 00 00 00   ..Q.............\n" +
+                       zeros + zeros + zeros +
+                       "\n"
+                       "Reading SDR Repository.\n"
+                       "SDR file was successfully written!\n\n");
+}
+
+} // namespace
+} // namespace pellam::test
