@@ -140,7 +140,7 @@ std::string defaultMbmcPassword(const RunContext& run) {
 ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std::uint8_t> buffer,
                            bool write, std::size_t count, std::uint8_t& completionCode,
                            bool shortVerify) {
-    if (buffer.empty() || address == 0 || count == 0 || count > kMbmcMaxAccess ||
+    if (buffer.empty() || count == 0 || count > kMbmcMaxAccess ||
         buffer.size() < count)
         return ErrorCode::kBmcFlashFailed;
     if (!write)

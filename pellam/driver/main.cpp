@@ -7,8 +7,10 @@
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "script/cfg_file.h"
+#include "sdr/sdr_display.h"
 #include "sdr/sdr_file.h"
 #include "smbios/smb_file.h"
+#include "tables/tbl_file.h"
 
 #include <csignal>
 #include <cstdio>
@@ -33,10 +35,16 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     actions.smbiosFromBios = [&machine](pellam::RunContext& run) {
         return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
     };
+    actions.tableDisplay = [](pellam::RunContext& run, const pellam::TableWindow& window) {
+        return pellam::displayMbmcMemory(run, window.start, window.length);
+    };
     actions.scriptRun = [](pellam::RunContext& run, std::string_view fileName) {
         pellam::ScriptHooks hooks;
         hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
         return pellam::runConfigurationScript(run, fileName, hooks);
+    };
+    actions.sdrDisplay = [](pellam::RunContext& run, std::string_view saveName) {
+        return pellam::runSdrDisplay(run, saveName);
     };
     // The command line gives no SDR names: tagged records are left out.
     actions.sdrProgram = [](pellam::RunContext& run, std::string_view fileName) {
@@ -55,7 +63,7 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     actions.mbmcRelock = [reported](pellam::RunContext& run) {
         return reported(run, pellam::relockMbmc(run));
     };
-    // Still to come: sdrDisplay, fruDisplay, tableDisplay, fruProgram.
+    // Still to come: fruDisplay, tableDisplay, fruProgram.
     return actions;
 }
 

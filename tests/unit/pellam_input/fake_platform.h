@@ -179,10 +179,19 @@ class MemoryFile final : public platform::DosFile {
         if (dos_->failWrites)
             return false;
         std::string& data = dos_->files[key_];
+        // Written at the file position: after a seek the bytes there are
+        // overwritten, past the end the file grows.
+        const auto put = [&](char c) {
+            if (pos_ < data.size())
+                data[pos_] = c;
+            else
+                data += c;
+            ++pos_;
+        };
         for (const std::uint8_t b : bytes) {
             if (text_ && b == '\n')
-                data += '\r';
-            data += static_cast<char>(b);
+                put('\r');
+            put(static_cast<char>(b));
         }
         return true;
     }

@@ -33,6 +33,18 @@ TEST(MbmcMemoryTest, ReadsComeFromTheMbmcMemory) {
               (Bytes{kNetFnApp, kMasterWriteRead, 0x12, 0x00, 0x04, 0x01, 0x00}));
 }
 
+// Address 0000h is the first byte of the memory like any other.
+TEST(MbmcMemoryTest, AddressZeroIsReadable) {
+    MbmcRig rig("mbmc");
+    rig.start();
+    Bytes buffer(4, 0xEE);
+    std::uint8_t cc = 0xFF;
+    ASSERT_EQ(mbmcMemoryAccess(rig.run(), 0x0000, buffer, false, 4, cc, false),
+              ErrorCode::kSuccess);
+    EXPECT_EQ(cc, 0);
+    EXPECT_EQ(buffer, rig.memory(0x0000, 4));
+}
+
 TEST(MbmcMemoryTest, BadArgumentsFailAtOnce) {
     struct Case {
         const char* name;
@@ -40,9 +52,9 @@ TEST(MbmcMemoryTest, BadArgumentsFailAtOnce) {
         std::size_t bufferSize;
         std::size_t count;
     };
-    for (const Case c : {Case{"no buffer", 0x3A, 0, 1}, Case{"no address", 0, 17, 1},
-                         Case{"no count", 0x3A, 17, 0}, Case{"count above 17", 0x3A, 18, 18},
-                         Case{"buffer shorter than count", 0x3A, 2, 3}}) {
+    for (const Case c :
+         {Case{"no buffer", 0x3A, 0, 1}, Case{"no count", 0x3A, 17, 0},
+          Case{"count above 17", 0x3A, 18, 18}, Case{"buffer shorter than count", 0x3A, 2, 3}}) {
         SCOPED_TRACE(c.name);
         MbmcRig rig("mbmc");
         rig.start();

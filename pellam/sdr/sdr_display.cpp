@@ -1,0 +1,118 @@
+// /D SDR: the repository read, saved as a description file, and dumped.
+#include "sdr/sdr_display.h"
+
+#include "driver/allocation_trace.h"
+#include "driver/text_format.h"
+
+#include <memory>
+
+namespace pellam {
+namespace {
+
+constexpr std::size_t kLinePositions = 16;
+constexpr std::size_t kLinesPerRecord = 4;
+// The dump shows at most this many bytes of a record.
+constexpr std::size_t kMaxShownBytes = kLinePositions * kLinesPerRecord;
+// The paging question comes before every third record.
+constexpr std::size_t kRecordsPerPage = 3;
+
+// One dump line: 16 positions from `start` as hex, then as characters; the
+// positions past the record's end are blank.
+std::string dumpLine(const SdrRecord& record, std::size_t start) {
+    const std::size_t total = record.storedLength();
+    std::string line;
+    for (std::size_t i = start; i < start + kLinePositions; ++i)
+        line += i < total ? formatText(" %02X", record.bytes[i]) : "   ";
+    line += "   ";
+    for (std::size_t i = start; i < start + kLinePositions; ++i) {
+        if (i >= total) {
+            line += "   ";
+            continue;
+        }
+        const std::uint8_t byte = record.bytes[i];
+        line += byte >= 0x21 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+    }
+    return line + "\n";
+}
+
+// The lines of one record; true when it ended before the fourth line (the
+// line just shown began with the record's last byte).
+bool dumpRecord(LibFunct& lib, const SdrRecord& record) {
+    const std::size_t last = record.storedLength() - 1;
+    for (std::size_t line = 0; line < kLinesPerRecord; ++line) {
+        const std::size_t start = line * kLinePositions;
+        lib.say(dumpLine(record, start));
+        if (start == last)
+            return line + 1 < kLinesPerRecord;
+    }
+    return false;
+}
+
+// Writes the repository into the save file. 0 or a reported code.
+ErrorCode saveRepository(SDRFile& sdr, std::string_view saveName) {
+    RunContext& run = sdr.run();
+    FileRecord file;
+    const ErrorCode opened = sdr.openInput(saveName, file, OpenMode::Write);
+    if (opened == ErrorCode::kAlreadyReported)
+        return opened;
+    if (opened == ErrorCode::kInputOpenFailed && run.settings.saveNameIsDefault)
+        return run.report(ErrorCode::kMasterSdrOpenFailed);
+    if (opened != ErrorCode::kSuccess)
+        return run.report(opened);
+    const bool written = saveSdrAsText(run, sdr.repositoryRecords(), *file.file());
+    // A save file that did not reach the disk whole must not pass for one.
+    if (!file.close() || !written)
+        return run.report(ErrorCode::kRunLogWriteFailed);
+    return ErrorCode::kSuccess;
+}
+
+} // namespace
+
+ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records) {
+    RunContext& run = lib.run();
+    if (run.bmc.ccReporting == CompletionCodeReporting::RepositoryEmpty)
+        return ErrorCode::kSuccess;
+    lib.say("Displaying SDR area\n");
+    PageStatus status = run.settings.pause ? PageStatus::More : PageStatus::NonStop;
+    // The first record counts as following one that ended early.
+    bool endedEarly = true;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const SdrRecord& record = records[index];
+        if (record.storedLength() > kMaxShownBytes)
+            return endedEarly ? run.report(ErrorCode::kSdrRecordLength) : ErrorCode::kSuccess;
+        const std::size_t number = index + 1;
+        if (number % kRecordsPerPage == 0) {
+            status = lib.page(status);
+            if (status == PageStatus::Stop)
+                return ErrorCode::kSuccess;
+        }
+        lib.say(formatText("\nReading SDR Record #%d\n", static_cast<int>(number)));
+        endedEarly = dumpRecord(lib, record);
+    }
+    return ErrorCode::kSuccess;
+}
+
+ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName) {
+    RunContext& run = sdr.run();
+    sdr.say("Reading SDR Repository.");
+    const ErrorCode read = sdr.readSdrRepository(0x0000);
+    ErrorCode saved = ErrorCode::kSuccess;
+    if (!saveName.empty() && read == ErrorCode::kSuccess)
+        saved = saveRepository(sdr, saveName);
+    sdr.say("\n");
+    const ErrorCode shown = read != ErrorCode::kSuccess
+                                ? run.report(read)
+                                : showSdrRecords(sdr, sdr.repositoryRecords());
+    sdr.releaseRecords();
+    return shown != ErrorCode::kSuccess ? shown : saved;
+}
+
+ErrorCode runSdrDisplay(RunContext& run, std::string_view saveName) {
+    auto sdr = std::make_unique<SDRFile>(run);
+    traceAllocation(run, sizeof(SDRFile), sdr.get());
+    const ErrorCode result = displaySdrRepository(*sdr, saveName);
+    traceRelease(run, sizeof(SDRFile), sdr.get());
+    return result;
+}
+
+} // namespace pellam

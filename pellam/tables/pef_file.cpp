@@ -1,0 +1,68 @@
+#include "tables/pef_file.h"
+
+#include "driver/text_format.h"
+
+#include <array>
+#include <vector>
+
+namespace pellam {
+namespace {
+
+constexpr std::size_t kCompletionCode = 2;
+
+} // namespace
+
+CPEFFile::CPEFFile(RunContext& run) : run_(run), proto_(run) {}
+
+void CPEFFile::releaseRecords() {
+    records_.clear();
+    records_.shrink_to_fit();
+}
+
+ErrorCode CPEFFile::loadPefFile(std::string_view fileName, std::span<const std::string> names) {
+    releaseRecords();
+    header_ = {};
+    return loadTableFile(proto_, fileName, kPefFileKind, names, header_.identification,
+                         header_.storage, records_);
+}
+
+ErrorCode CPEFFile::programPefFile(std::string_view fileName, std::span<const std::string> names) {
+    ErrorCode result = loadPefFile(fileName, names);
+    if (result == ErrorCode::kSuccess)
+        result = writeRecords();
+    releaseRecords();
+    return result;
+}
+
+// A record too long for one request, a transport failure or a refusal by
+// the BMC ends the table; the result is then 274 with no message of its own.
+ErrorCode CPEFFile::writeRecords() {
+    bool written = true;
+    int number = 1;
+    for (const TableRecord& record : records_) {
+        proto_.print(formatText("Writing PEF Record #%d    \r", number++));
+        if (!sendRecord(record)) {
+            written = false;
+            break;
+        }
+    }
+    proto_.print("\n");
+    if (!written)
+        return ErrorCode::kAlreadyReported;
+    return proto_.say("PEF file was successfully written!\n\n");
+}
+
+bool CPEFFile::sendRecord(const TableRecord& record) {
+    if (record.data.size() > kMaxPefRecord)
+        return false;
+    std::vector<std::uint8_t> request{kPefNetFnLun, kSetPefParameters};
+    request.insert(request.end(), record.data.begin(), record.data.end());
+    std::array<std::uint8_t, kMessageBufferSize> response{};
+    std::uint16_t length = 0;
+    if (proto_.sendRequest(request, response, length) != ErrorCode::kSuccess)
+        return false;
+    // Over the SMBus the transport leaves the completion code to the caller.
+    return length > kCompletionCode && response[kCompletionCode] == 0;
+}
+
+} // namespace pellam

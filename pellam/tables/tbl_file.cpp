@@ -1,0 +1,59 @@
+#include "tables/tbl_file.h"
+
+#include "bmc/mbmc_access.h"
+#include "driver/text_format.h"
+
+namespace pellam {
+
+CTBLFile::CTBLFile(RunContext& run) : run_(run), proto_(run) {}
+
+void CTBLFile::releaseRecords() {
+    records_.clear();
+    records_.shrink_to_fit();
+    pieces_.clear();
+    pieces_.shrink_to_fit();
+}
+
+ErrorCode CTBLFile::loadTblFile(std::string_view fileName, std::span<const std::string> names) {
+    releaseRecords();
+    header_ = {};
+    return loadTableFile(proto_, fileName, kTblFileKind, names, header_.identification,
+                         header_.storage, records_);
+}
+
+ErrorCode CTBLFile::programTblFile(std::string_view fileName, std::span<const std::string> names) {
+    ErrorCode result = loadTblFile(fileName, names);
+    if (result == ErrorCode::kSuccess)
+        if (const ErrorCode unlocked = unlockMbmc(run_); unlocked != ErrorCode::kSuccess)
+            result = run_.report(unlocked);
+    if (result == ErrorCode::kSuccess)
+        result = writeRecords();
+    releaseRecords();
+    return result;
+}
+
+// Each record goes where the one before it ended (16-bit address, MS byte
+// first in the file). The first failing write ends the table without a
+// message of its own.
+ErrorCode CTBLFile::writeRecords() {
+    std::uint16_t address = header_.storage.start();
+    bool written = true;
+    int number = 1;
+    for (TableRecord& record : records_) {
+        proto_.print(formatText("Writing TBL Record #%d    \r", number++));
+        std::uint8_t cc = 0;
+        if (mbmcMemoryAccess(run_, address, record.data, true, record.length, cc, false) !=
+                ErrorCode::kSuccess ||
+            cc != 0) {
+            written = false;
+            break;
+        }
+        address = static_cast<std::uint16_t>(address + record.length);
+    }
+    proto_.print("\n");
+    if (!written)
+        return ErrorCode::kAlreadyReported;
+    return proto_.say("TBL file was successfully written!\n\n");
+}
+
+} // namespace pellam
