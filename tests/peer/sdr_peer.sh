@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154 # sourced by the SDR cases; $here, $build, $console from run
+# shellcheck shell=bash disable=SC2034,SC2154 # sourced by the SDR cases; $here, $build, $console from run
 # Shared steps of the SDR cases: the guest's package, the display checks
 # against the records the peer holds, and loading the guest's save file
 # back on the host's simulated machine.

@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2034,SC2154 # sourced by cases; $here is tests/peer
+# shellcheck shell=bash disable=SC2034,SC2054,SC2154 # sourced by cases; $here is tests/peer
 # Starting and stopping OpenIPMI's ipmi_sim for a case: a LAN channel for
 # ipmitool on the host and the VM serial codec for QEMU's ipmi-bmc-extern,
 # both on random free loopback ports. A throw-away password of this
