@@ -46,9 +46,8 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     actions.sdrDisplay = [](pellam::RunContext& run, std::string_view saveName) {
         return pellam::runSdrDisplay(run, saveName);
     };
-    // The command line gives no SDR names: tagged records are left out.
     actions.sdrProgram = [](pellam::RunContext& run, std::string_view fileName) {
-        return pellam::SDRFile(run).programSdrFile(fileName, {});
+        return pellam::runSdrProgramming(run, fileName);
     };
     // The mBMC services leave their failures to the caller to report.
     const auto reported = [](pellam::RunContext& run, pellam::ErrorCode code) {

@@ -91,4 +91,8 @@ class SDRFile : public CProto {
     std::array<std::uint8_t, 256> response_{};
 };
 
+// The /SDR mode's work: creates the repository object for the run (traced
+// with /MA), programs the file without SDR names and releases it.
+ErrorCode runSdrProgramming(RunContext& run, std::string_view fileName);
+
 } // namespace pellam

@@ -1,10 +1,12 @@
 // Programming the SDR repository from a description file: load, clear and
 // write, read back and compare.
 #include "bmc/mbmc_access.h"
+#include "driver/allocation_trace.h"
 #include "sdr/sdr_file.h"
 #include "sdr/sdr_parser.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pellam {
 namespace {
@@ -98,6 +100,15 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
             result = verify();
     }
     releaseRecords();
+    return result;
+}
+
+// The command line gives no SDR names: tagged records are left out.
+ErrorCode runSdrProgramming(RunContext& run, std::string_view fileName) {
+    auto sdr = std::make_unique<SDRFile>(run);
+    traceAllocation(run, sizeof(SDRFile), sdr.get());
+    const ErrorCode result = sdr->programSdrFile(fileName, {});
+    traceRelease(run, sizeof(SDRFile), sdr.get());
     return result;
 }
 

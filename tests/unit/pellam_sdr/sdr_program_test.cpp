@@ -1,4 +1,5 @@
 // Programming the repository from a description file on the simulated BMC.
+#include "driver/text_format.h"
 #include "sdr_files.h"
 #include "sdr_rig.h"
 
@@ -321,6 +322,42 @@ TEST(SdrProgram, RunLogGetsEachRecordAndTheProgressTexts) {
                        "\n"
                        "Reading SDR Repository.\n"
                        "SDR file was successfully written!\n\n");
+}
+
+} // namespace
+} // namespace pellam::test
+
+namespace pellam::test {
+namespace {
+
+// The /SDR mode's repository object shows in the allocation trace, around
+// all of its output.
+TEST(SdrProgram, TheProgrammingModeTracesItsRepositoryObject) {
+    for (const bool traced : {true, false}) {
+        SCOPED_TRACE(traced);
+        SdrRig rig("server");
+        rig.start();
+        rig.run().settings.allocationTrace = traced;
+        rig.dos.put("TEST.SDR", sdrFile(countingRecord(17)));
+        EXPECT_EQ(runSdrProgramming(rig.run(), "TEST.SDR"), ErrorCode::kSuccess);
+        EXPECT_EQ(rig.state.sdr.records.size(), 1u);
+        const std::string& text = rig.out.text();
+        if (!traced) {
+            EXPECT_EQ(text.find("llocating"), std::string::npos);
+            continue;
+        }
+        const std::string allocating =
+            formatText("Allocating 0x%04zX bytes at address ", sizeof(SDRFile));
+        ASSERT_EQ(text.rfind(allocating, 0), 0u) << text;
+        const std::size_t firstEnd = text.find('\n');
+        const std::string address = text.substr(allocating.size(), firstEnd - allocating.size());
+        EXPECT_EQ(text.substr(firstEnd + 1, text.find('\n', firstEnd + 1) - firstEnd),
+                  "Clearing SDR Repository...\n");
+        EXPECT_TRUE(text.ends_with(
+            "SDR file was successfully written!\n\n" +
+            formatText("Deallocating 0x%04zX bytes at address ", sizeof(SDRFile)) + address + "\n"))
+            << text;
+    }
 }
 
 } // namespace
