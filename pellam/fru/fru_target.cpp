@@ -1,5 +1,7 @@
 #include "fru/fru_target.h"
 
+#include "driver/text_case.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -9,18 +11,12 @@ namespace {
 constexpr std::uint8_t kBmcAddress = 0x20;
 constexpr std::uint8_t kMbmcAddress = 0x84;
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
-}
-
 } // namespace
 
 NvsType nvsTypeFromName(std::string_view name) {
-    const auto it = std::find_if(kNvsTypeNames.begin(), kNvsTypeNames.end(),
-                                 [&](std::string_view entry) { return sameName(entry, name); });
+    const auto it =
+        std::find_if(kNvsTypeNames.begin(), kNvsTypeNames.end(),
+                     [&](std::string_view entry) { return equalsIgnoringCase(entry, name); });
     return it == kNvsTypeNames.end()
                ? NvsType::Unknown
                : static_cast<NvsType>(std::distance(kNvsTypeNames.begin(), it));
@@ -28,7 +24,8 @@ NvsType nvsTypeFromName(std::string_view name) {
 
 FruTarget defaultFruTarget(const RunContext& run) {
     FruTarget target;
-    const std::uint8_t address = run.bmc.interfaceKind == InterfaceKind::Mbmc ? kMbmcAddress : kBmcAddress;
+    const std::uint8_t address =
+        run.bmc.interfaceKind == InterfaceKind::Mbmc ? kMbmcAddress : kBmcAddress;
     target.controller = address;
     target.addresses[0] = address;
     return target;

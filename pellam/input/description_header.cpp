@@ -1,5 +1,6 @@
 #include "input/description_header.h"
 
+#include "driver/text_case.h"
 #include "input/hex_parse.h"
 
 #include <algorithm>
@@ -30,13 +31,6 @@ constexpr std::array<HeaderField, 5> kFullHeader = {{
      ErrorCode::kHexAfterDevAddress},
 }};
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
-}
-
 bool storeValue(const HeaderField& field, const TokenTbl& token, std::string_view nvsType,
                 RepositoryHeader& header) {
     switch (field.kind) {
@@ -53,7 +47,7 @@ bool storeValue(const HeaderField& field, const TokenTbl& token, std::string_vie
     }
     case ValueKind::NvsText:
         header.nvsType = token.text;
-        return token.cls == TokenClass::QuotedText && equalNoCase(token.text, nvsType);
+        return token.cls == TokenClass::QuotedText && equalsIgnoringCase(token.text, nvsType);
     }
     return false;
 }

@@ -82,14 +82,13 @@ ErrorCode handleMenuPrompt(ScriptInterpreter& script, const ScriptLine& line,
         return ErrorCode::kMenuPromptWithoutMenu;
     const auto last = static_cast<char>('0' + menu.names.size());
     platform::KeyWord key = 0;
-    for (;;) {
+    char c = 0;
+    do {
         if (!script.readKey(key))
             return inputEnded(script);
-        const char c = static_cast<char>(key & 0xFF);
-        if (c >= '1' && c <= last)
-            break;
-    }
-    const ErrorCode added = script.addFlag(menu.names[static_cast<std::size_t>(key & 0xFF) - '1']);
+        c = static_cast<char>(key & 0xFF);
+    } while (c < '1' || c > last);
+    const ErrorCode added = script.addFlag(menu.names[static_cast<std::size_t>(c - '1')]);
     menu = MenuState{};
     return added;
 }
@@ -124,15 +123,13 @@ ErrorCode handleYesNo(ScriptInterpreter& script, const ScriptLine& line, const B
     if (!(prompt.yesSeen && prompt.noSeen))
         return ErrorCode::kSuccess;
     platform::KeyWord key = 0;
-    for (;;) {
+    int c = 0;
+    do {
         if (!script.readKey(key))
             return inputEnded(script);
-        const int c = std::tolower(key & 0xFF);
-        if (c == 'y' || c == 'n')
-            break;
-    }
-    const bool yesKey = std::tolower(key & 0xFF) == 'y';
-    const ErrorCode added = script.addFlag(yesKey ? prompt.yesFlag : prompt.noFlag);
+        c = std::tolower(key & 0xFF);
+    } while (c != 'y' && c != 'n');
+    const ErrorCode added = script.addFlag(c == 'y' ? prompt.yesFlag : prompt.noFlag);
     prompt = PromptState{};
     return added;
 }

@@ -57,18 +57,10 @@ constexpr std::array<std::string_view, 44> kFullSensorNames = {
     "Type/Length Code",
 };
 
-constexpr std::array<std::string_view, 22> kCompactSensorNames = {
-    "Record ID",
-    "SDR Version",
-    "Record Type",
-    "Record Length",
-    "Sensor Owner ID",
-    "Sensor Owner LUN",
-    "Sensor Number",
-    "Sensor Owner Confirmation",
-    "Sensor Module FRU Inventory Device Owner ID",
-    "Sensor Initialization",
-    "Sensor Capabilities",
+// A compact sensor record starts like a full one: its first 11 names are
+// the full list's.
+constexpr std::size_t kSharedSensorNames = 11;
+constexpr std::array<std::string_view, 11> kCompactOnlyNames = {
     "Sensor Record Sharing",
     "Sensor Type",
     "Event Trigger Base",
@@ -81,6 +73,15 @@ constexpr std::array<std::string_view, 22> kCompactSensorNames = {
     "Entity ID",
     "Type/Length Code",
 };
+
+constexpr std::array<std::string_view, kSharedSensorNames + kCompactOnlyNames.size()>
+    kCompactSensorNames = [] {
+        std::array<std::string_view, kSharedSensorNames + kCompactOnlyNames.size()> names{};
+        std::copy_n(kFullSensorNames.begin(), kSharedSensorNames, names.begin());
+        std::copy(kCompactOnlyNames.begin(), kCompactOnlyNames.end(),
+                  names.begin() + kSharedSensorNames);
+        return names;
+    }();
 
 constexpr std::array<std::string_view, 14> kDeviceLocatorNames = {
     "Record ID",
