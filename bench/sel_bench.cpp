@@ -54,8 +54,8 @@ ReadFigures readWhole(Board& board, const vantrel::UiText& ui) {
     vantrel::SelModel model;
     const auto boardStart = board.machine.clock().micros();
     const double start = cpuSeconds();
-    const auto result =
-        vantrel::readLogDecoded(board.access, vantrel::DecodeContext{ui, board.names}, setup, model);
+    const auto result = vantrel::readLogDecoded(
+        board.access, vantrel::DecodeContext{ui, board.names}, setup, model);
     return {result, model.shownRows, cpuSeconds() - start,
             static_cast<double>(board.machine.clock().micros() - boardStart) / 1e6};
 }
@@ -108,7 +108,8 @@ int main() {
     std::printf("65535-entry SEL: result %d, %d rows, %.3f s CPU, %.1f s on the board, peak "
                 "memory %.1f MB (before: %.1f MB; aim: under 64 MB)\n",
                 static_cast<int>(whole.result), whole.rows, whole.cpu, whole.boardSeconds,
-                static_cast<double>(peakKilobytes()) / 1024.0, static_cast<double>(before) / 1024.0);
+                static_cast<double>(peakKilobytes()) / 1024.0,
+                static_cast<double>(before) / 1024.0);
     ok = ok && whole.result == vantrel::ViewerResult::kOk && whole.rows == 0xFFFF;
     return ok ? 0 : 1;
 }

@@ -70,7 +70,7 @@ const FaultKey kFaultKeys[] = {
      }},
     {"cc", "a hex completion code",
      [](FaultRule& r, const std::string& v) { return setHexByte(0xFF, v, r.cc); }},
-    {"answer", "hex bytes",
+    {"answer_data", "hex bytes",
      [](FaultRule& r, const std::string& v) { return sim::parseHex(v, r.answer); }},
     {"length", "a decimal byte count",
      [](FaultRule& r, const std::string& v) {

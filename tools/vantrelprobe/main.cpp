@@ -174,7 +174,9 @@ constexpr std::array kCommands{
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: vantrelprobe open | exchange NETFN CMD [DATA...] | names | sel STRINGFILE\n");
+    std::fprintf(
+        stderr,
+        "usage: vantrelprobe open | exchange NETFN CMD [DATA...] | names | sel STRINGFILE\n");
     return kUsage;
 }
 

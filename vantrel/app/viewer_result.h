@@ -15,6 +15,12 @@ enum class ViewerResult : std::int32_t {
     kSkippedBoth = 5,
     kOutOfMemory = -5,
     kTableRebuildFailed = -7,
+    kFileOpenFailed = -11, // not created for saving, or not opened
+    kNotASavedFile = -12,
+    kSavedFileEmpty = -13,
+    kSavedRowsTooWide = -14,
+    kSavedRowMisaligned = -15,
+    kFileWriteFailed = -17,
     kSelInfoFailed = -18,
     kReserveSelFailed = -19,
     kClearSelFailed = -20,

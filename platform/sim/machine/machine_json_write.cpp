@@ -187,7 +187,7 @@ Json faultJson(const FaultRule& rule) {
         json["length"] = rule.length;
     }
     if (!rule.answer.empty()) {
-        json["answer"] = toHex(rule.answer);
+        json["answer_data"] = toHex(rule.answer);
     }
     return json;
 }

@@ -153,7 +153,7 @@ struct FaultRule {
     std::optional<std::uint32_t> times; // how often it acts; forever when absent
     std::uint8_t cc = 0xC0;
     std::uint32_t length = 0;
-    Bytes answer; // the data bytes of an Answer reply
+    Bytes answer = {}; // the data bytes of an Answer reply
 
     bool operator==(const FaultRule&) const = default;
 };
