@@ -18,8 +18,8 @@ done
 . "$here/ipmi_sim/peer.sh"
 dir=$(mktemp -d)
 trap 'ipmi_sim_stop; rm -rf "$dir"' EXIT
-if ! reason=$(ipmi_sim_start "$dir" "$here/ipmi_sim/bmc.emu"); then
-  echo "skipped: $reason"
+if ! ipmi_sim_start "$dir" "$here/ipmi_sim/bmc.emu" >"$dir/start.txt"; then
+  echo "skipped: $(cat "$dir/start.txt")"
   exit 77
 fi
 
@@ -44,7 +44,8 @@ for event in "${events[@]}"; do
   sim_ipmitool raw 0x0a 0x44 0x00 0x00 0x02 0 0 0 0 0x20 0x00 0x04 $(printf ' 0x%s' $event) >/dev/null
 done
 
-elist=$(sim_ipmitool sel elist)
+# Only the entry lines: "ID | date | time | sensor | event | direction".
+elist=$(sim_ipmitool sel elist 2>/dev/null | grep -E '^ *[0-9a-fA-F]+ *[|]' || true)
 machine=$dir/machine.json
 "$bin/bmcsim" new none "$machine" >/dev/null 2>&1
 sed -i 's/"interface": *"none"/"interface": "kcs"/' "$machine"
@@ -57,6 +58,8 @@ done
 decoded=$(cd "$bin" && BMC_MACHINE=$machine "$bin/vantrelprobe" sel vivurir.str)
 
 norm() { tr 'A-Z' 'a-z' | tr -cd 'a-z0-9'; }
+# Field N of a line split at "|", without the blanks around it.
+field() { awk -F'|' -v n="$2" '{ gsub(/^ +| +$/, "", $n); print $n }' <<<"$1"; }
 fail=0
 count=$(wc -l <<<"$elist")
 rows=$(grep -c ' | ' <<<"$decoded" || true)
@@ -68,11 +71,11 @@ fi
 for i in $(seq 1 "$count"); do
   theirs=$(sed -n "${i}p" <<<"$elist")
   ours=$(grep ' | ' <<<"$decoded" | sed -n "${i}p")
-  their_sensor=$(awk -F' [|] ' '{ print $4 }' <<<"$theirs")
-  their_event=$(awk -F' [|] ' '{ print $5 }' <<<"$theirs")
-  their_dir=$(awk -F' [|] ' '{ print $6 }' <<<"$theirs")
-  our_sensor=$(awk -F' [|] ' '{ print $3 }' <<<"$ours")
-  our_event=$(awk -F' [|] ' '{ print $4 }' <<<"$ours")
+  their_sensor=$(field "$theirs" 4)
+  their_event=$(field "$theirs" 5)
+  their_dir=$(field "$theirs" 6)
+  our_sensor=$(field "$ours" 3)
+  our_event=$(field "$ours" 4)
   # Sensor type names and numbers: "Watchdog2 #0x01" against "Watchdog 2 #01h".
   their_type=$(norm <<<"${their_sensor%% #*}")
   our_type=$(norm <<<"${our_sensor%% #*}")
@@ -85,12 +88,12 @@ for i in $(seq 1 "$count"); do
   esac
   if [ "$their_type" != "$our_type" ] || [ "$their_number" != "$our_number" ] ||
     [[ "$(norm <<<"$our_event")" != *"$(norm <<<"$their_event")"* ]] ||
-    [ "${their_dir// /}" != "$our_dir" ]; then
+    [ "$their_dir" != "$our_dir" ]; then
     echo "FAIL: ipmitool: $theirs"
     echo "      viewer:   $ours"
     fail=1
   else
-    echo "ok: $their_sensor / $their_event / ${their_dir// /} == $our_sensor / $our_event"
+    echo "ok: $their_sensor / $their_event / $their_dir == $our_sensor / $our_event"
   fi
 done
 exit $fail

@@ -1,6 +1,7 @@
 #include "app/event_decoder.h"
 #include "app/event_tables.h"
 #include "app/event_text.h"
+#include "app/sel_model.h"
 #include "bmc/smbios_lookup.h"
 
 namespace vantrel {
@@ -75,7 +76,36 @@ std::array<std::u16string, kDecodedColumns> oemColumns(const UiText& ui,
             none};
 }
 
+// The inverse of civilTime: seconds since 1970 of a date and time.
+std::int64_t secondsOf(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                       std::int64_t minute, std::int64_t second) {
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const std::int64_t days = era * 146097 + dayOfEra - 719468;
+    return days * kSecondsPerDay + hour * 3600 + minute * 60 + second;
+}
+
 } // namespace
+
+std::uint64_t timeKeyOfText(const UiText& ui, std::u16string_view text) {
+    constexpr std::uint32_t kUnspecified = 0xFFFFFFFF;
+    const auto end = text.find_last_not_of(u' ');
+    text = text.substr(0, end == std::u16string_view::npos ? 0 : end + 1);
+    if (!text.empty() && text == ui.text(ui::kTimeBeforeClockSet))
+        return timeOrderKey(0);
+    std::vector<UiScanned> v;
+    if (scanUi(narrowText(ui.text(ui::kDateTime)), narrowText(text), "dddddd", v) != 6)
+        return timeOrderKey(kUnspecified);
+    const auto n = [&](std::size_t i) { return std::get<std::int64_t>(v[i]); };
+    const std::int64_t seconds = secondsOf(n(2), n(0), n(1), n(3), n(4), n(5));
+    if (n(0) < 1 || n(0) > 12 || n(1) < 1 || n(1) > 31 || seconds <= 0x20000000 ||
+        seconds >= kUnspecified)
+        return timeOrderKey(kUnspecified);
+    return timeOrderKey(static_cast<std::uint32_t>(seconds));
+}
 
 std::u16string formatTimeStamp(const UiText& ui, std::uint32_t timeStamp) {
     if (timeStamp == kTimeUnspecified)

@@ -203,6 +203,7 @@ ViewerResult openSavedFile(platform::Dos& dos, std::string_view path, const UiTe
         model.shownRows = 0;
         return ViewerResult::kOutOfMemory;
     }
+    model.rowTimes.clear();
     ViewerResult result = ViewerResult::kOk;
     std::int32_t shown = 0;
     for (std::size_t i = first; i < lines.size() && shown < count; ++i) {
@@ -217,6 +218,11 @@ ViewerResult openSavedFile(platform::Dos& dos, std::string_view path, const UiTe
         }
         const std::u16string wide = widenText(row.substr(0, std::min(row.size(), keep)));
         model.rows[static_cast<std::size_t>(shown)].replace(0, wide.size(), wide);
+        model.rowTimes.push_back(
+            decoded ? timeKeyOfText(ui, std::u16string_view(wide).substr(
+                                            std::min(wide.size(), tabs[0] + 1),
+                                            static_cast<std::size_t>(layout.columnWidths[1])))
+                    : timeOrderKey(0xFFFFFFFF));
         ++shown;
         if (layout.progress)
             layout.progress(static_cast<int>(shown * 100 / count));

@@ -2,9 +2,11 @@
 
 #include "app/event_decoder.h"
 #include "bmc/sel_commands.h"
+#include "resources/ui_text.h"
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct EventDetail {
 struct SelModel {
     std::vector<std::u16string> rows;
     std::int32_t shownRows = 0;
+    // The time-order key of each row (timeOrderKey), kept with the row so
+    // that sorting by time orders by time and not by the date text.
+    std::vector<std::uint64_t> rowTimes;
     std::vector<EventDetail> details;
     std::int32_t unsupportedRevisions = 0;
     std::uint8_t lastEvmRev = 0;
@@ -32,5 +37,15 @@ struct SelModel {
     std::uint8_t lastRecordType = 0;
     sel_commands::SelInfo info;
 };
+
+// Orders SEL time stamps: times relative to BMC start-up first (in their
+// order), then absolute times in order, "not specified" last.
+std::uint64_t timeOrderKey(std::uint32_t timeStamp);
+// The key of a record: its time stamp for system events and time-stamped
+// OEM records; OEM records without one sort with "not specified".
+std::uint64_t recordTimeKey(std::span<const std::uint8_t, 16> record);
+// The key of a time stamp column's text (as formatTimeStamp wrote it):
+// "before clock set" sorts first, a date by its time, anything else last.
+std::uint64_t timeKeyOfText(const UiText& ui, std::u16string_view text);
 
 } // namespace vantrel

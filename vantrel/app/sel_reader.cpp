@@ -70,6 +70,7 @@ ViewerResult Walk::allocate(std::uint16_t entries) {
         model_.rows.shrink_to_fit();
         model_.rows.assign(entries,
                            std::u16string(static_cast<std::size_t>(rowWidth() + kRowSpare), u' '));
+        model_.rowTimes.assign(entries, 0);
     } catch (const std::bad_alloc&) {
         model_.rows = {};
         model_.details = {};
@@ -79,6 +80,7 @@ ViewerResult Walk::allocate(std::uint16_t entries) {
 }
 
 void Walk::storeRecord(const SelRecordBytes& record) {
+    model_.rowTimes[static_cast<std::size_t>(shown_)] = recordTimeKey(record);
     std::u16string& row = model_.rows[static_cast<std::size_t>(shown_)];
     if (!decoded()) {
         const std::u16string raw = renderRawRow(ui_, record);
@@ -135,6 +137,7 @@ ViewerResult Walk::walk(std::uint16_t entries) {
 ViewerResult Walk::finish(ViewerResult walked) {
     model_.shownRows = shown_;
     model_.rows.resize(static_cast<std::size_t>(shown_));
+    model_.rowTimes.resize(static_cast<std::size_t>(shown_));
     if (setup_.rebuildTable) {
         if (const ViewerResult rebuilt = setup_.rebuildTable(decoded());
             rebuilt != ViewerResult::kOk)
@@ -154,12 +157,14 @@ ViewerResult Walk::finish(ViewerResult walked) {
 ViewerResult Walk::run() {
     if (const ViewerResult info = access_.getSelInfo(model_.info); info != ViewerResult::kOk) {
         model_.rows.clear();
+        model_.rowTimes.clear();
         model_.shownRows = 0;
         return info;
     }
     const std::uint16_t entries = model_.info.entries;
     if (entries == 0) {
         model_.rows.clear();
+        model_.rowTimes.clear();
         model_.shownRows = 0;
         return ViewerResult::kSelEmpty;
     }
@@ -175,6 +180,25 @@ ViewerResult Walk::run() {
 }
 
 } // namespace
+
+std::uint64_t timeOrderKey(std::uint32_t timeStamp) {
+    constexpr std::uint32_t kUnspecified = 0xFFFFFFFF;
+    constexpr std::uint32_t kLastRelative = 0x20000000;
+    constexpr std::uint64_t kAbsolute = std::uint64_t{1} << 32;
+    constexpr std::uint64_t kLast = std::uint64_t{1} << 33;
+    if (timeStamp == kUnspecified)
+        return kLast;
+    return timeStamp <= kLastRelative ? timeStamp : kAbsolute + timeStamp;
+}
+
+std::uint64_t recordTimeKey(std::span<const std::uint8_t, 16> record) {
+    const SelRecordKind kind = selRecordKind(record[2]);
+    if (kind == SelRecordKind::kOem || kind == SelRecordKind::kUnknown)
+        return timeOrderKey(0xFFFFFFFF);
+    return timeOrderKey(
+        static_cast<std::uint32_t>(record[3]) | static_cast<std::uint32_t>(record[4]) << 8 |
+        static_cast<std::uint32_t>(record[5]) << 16 | static_cast<std::uint32_t>(record[6]) << 24);
+}
 
 ViewerResult withFullness(ViewerResult read, const SelInfo& info) {
     constexpr std::uint16_t kNearlyFull = 16;

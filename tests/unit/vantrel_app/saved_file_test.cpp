@@ -64,7 +64,36 @@ TEST_F(SavedFileTest, ADecodedTableSavesAndOpensBack) {
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(shown(opened.rows[i]).substr(0, 251), shown(rig.model_.rows[i]));
+        // The time order comes back from the text; a time relative to
+        // start-up has no number in the text and sorts as the earliest.
+        const std::uint64_t original = rig.model_.rowTimes[i];
+        EXPECT_EQ(opened.rowTimes[i],
+                  original < timeOrderKey(0x20000001) ? timeOrderKey(0) : original);
     }
+}
+
+TEST(TimeOrder, RelativeTimesFirstThenDatesThenUnspecified) {
+    const std::uint32_t stamps[] = {0x00000000, 0x00000005, 0x20000000, 0x20000001,
+                                    0x41A0C3E0, 0x42000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    for (std::size_t i = 1; i < std::size(stamps); ++i) {
+        SCOPED_TRACE(stamps[i]);
+        EXPECT_LT(timeOrderKey(stamps[i - 1]), timeOrderKey(stamps[i]));
+    }
+}
+
+TEST(TimeOrder, KeysReadBackFromTheTimeStampText) {
+    ShippedStrings strings;
+    // 12/31/2004 sorts before 01/01/2005 although its text sorts after.
+    const std::uint32_t stamps[] = {0x41D5E7FF, 0x41D5E800, 0x20000001, 0xFFFFFFFE};
+    for (const std::uint32_t stamp : stamps) {
+        SCOPED_TRACE(stamp);
+        EXPECT_EQ(timeKeyOfText(strings.ui, formatTimeStamp(strings.ui, stamp) + u"   "),
+                  timeOrderKey(stamp));
+    }
+    EXPECT_EQ(timeKeyOfText(strings.ui, formatTimeStamp(strings.ui, 5)), timeOrderKey(0));
+    EXPECT_EQ(timeKeyOfText(strings.ui, formatTimeStamp(strings.ui, 0xFFFFFFFF)),
+              timeOrderKey(0xFFFFFFFF));
+    EXPECT_EQ(timeKeyOfText(strings.ui, u"13/45/2004 10:00:00"), timeOrderKey(0xFFFFFFFF));
 }
 
 TEST_F(SavedFileTest, ARawTableHasNoHeadingLine) {
