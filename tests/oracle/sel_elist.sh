@@ -14,7 +14,7 @@ for tool in ipmi_sim ipmitool ss; do
     exit 77
   fi
 done
-# shellcheck source=../peer/ipmi_sim/peer.sh
+# shellcheck source-path=SCRIPTDIR source=../peer/ipmi_sim/peer.sh
 . "$here/ipmi_sim/peer.sh"
 dir=$(mktemp -d)
 trap 'ipmi_sim_stop; rm -rf "$dir"' EXIT
@@ -40,7 +40,7 @@ events=(
 sim_ipmitool sel clear >/dev/null
 sleep 0.5
 for event in "${events[@]}"; do
-  # shellcheck disable=SC2086 # the bytes are separate arguments
+  # shellcheck disable=SC2046,SC2086 # the bytes are separate arguments
   sim_ipmitool raw 0x0a 0x44 0x00 0x00 0x02 0 0 0 0 0x20 0x00 0x04 $(printf ' 0x%s' $event) >/dev/null
 done
 
@@ -57,7 +57,7 @@ for id in $ids; do
 done
 decoded=$(cd "$bin" && BMC_MACHINE=$machine "$bin/vantrelprobe" sel vivurir.str)
 
-norm() { tr 'A-Z' 'a-z' | tr -cd 'a-z0-9'; }
+norm() { tr '[:upper:]' '[:lower:]' | tr -cd 'a-z0-9'; }
 # Field N of a line split at "|", without the blanks around it.
 field() { awk -F'|' -v n="$2" '{ gsub(/^ +| +$/, "", $n); print $n }' <<<"$1"; }
 fail=0
@@ -79,8 +79,10 @@ for i in $(seq 1 "$count"); do
   # Sensor type names and numbers: "Watchdog2 #0x01" against "Watchdog 2 #01h".
   their_type=$(norm <<<"${their_sensor%% #*}")
   our_type=$(norm <<<"${our_sensor%% #*}")
-  their_number=$((16#$(sed 's/.*#0x//' <<<"$their_sensor" | cut -c1-2)))
-  our_number=$((16#$(sed 's/.*#\([0-9A-F][0-9A-F]\)h.*/\1/' <<<"$our_sensor")))
+  their_hex=${their_sensor##*#0x}
+  our_hex=${our_sensor##*#}
+  their_number=$((16#${their_hex:0:2}))
+  our_number=$((16#${our_hex:0:2}))
   # The event: ipmitool's words, without punctuation, inside the viewer's.
   case $our_event in
   *" - deasserted") our_dir=Deasserted ;;
