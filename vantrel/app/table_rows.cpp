@@ -70,7 +70,10 @@ void wrapped(std::vector<std::u16string>& lines, std::u16string_view label,
 
 ViewerResult sortRows(SelModel& model, int sortColumn, const ColumnWidths& widths,
                       const UiText& ui) {
-    const auto rows = static_cast<std::size_t>(model.shownRows);
+    if (sortColumn < 0 || sortColumn >= kDecodedColumns)
+        return ViewerResult::kOk;
+    const std::size_t rows =
+        std::min(static_cast<std::size_t>(std::max(model.shownRows, 0)), model.rows.size());
     std::vector<SortRecord> records;
     try {
         records.resize(rows);
