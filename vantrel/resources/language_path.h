@@ -16,4 +16,10 @@ namespace vantrel {
 std::string languageFilePath(platform::Dos& dos, std::string_view name,
                              std::string_view programDirectory);
 
+// The DOS path of a host directory (such as the one holding the viewer's
+// program): the first drive whose host directory contains it, with the rest
+// of the path in backslashes ("/opt/vantrel" is "C:\opt\vantrel" when C: is
+// "/"). Empty when no drive reaches it.
+std::string dosDirectoryOf(platform::Dos& dos, std::string_view hostDirectory);
+
 } // namespace vantrel

@@ -32,5 +32,34 @@ TEST(LanguageFilePath, CurrentDirectoryFirstThenBesideTheProgram) {
     }
 }
 
+TEST(DosDirectoryOf, FirstDriveThatReachesTheHostDirectory) {
+    struct Case {
+        const char* host;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/opt/vantrel/bin", "C:\\opt\\vantrel\\bin"},
+        {"/opt/vantrel/bin/", "C:\\opt\\vantrel\\bin"},
+        {"/", "C:\\"},
+        {"/srv/data/bin", "C:\\srv\\data\\bin"}, // C: comes first and reaches it too
+        {"", ""},
+        {"relative/bin", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        MemoryDos dos;
+        dos.hostRoots = {{"C:\\", "/"}, {"D:\\", "/srv/data/"}};
+        EXPECT_EQ(dosDirectoryOf(dos, c.host), c.expected);
+    }
+}
+
+TEST(DosDirectoryOf, OnlyWholeDirectoryNamesMatch) {
+    MemoryDos dos;
+    dos.hostRoots = {{"D:\\", "/srv/data"}};
+    EXPECT_EQ(dosDirectoryOf(dos, "/srv/data/bin"), "D:\\bin");
+    EXPECT_EQ(dosDirectoryOf(dos, "/srv/data"), "D:\\");
+    EXPECT_EQ(dosDirectoryOf(dos, "/srv/database"), "");
+}
+
 } // namespace
 } // namespace vantrel::test

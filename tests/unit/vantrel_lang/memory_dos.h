@@ -22,6 +22,8 @@ class MemoryDos final : public platform::Dos {
     char drive = 'C';
     std::string directory = "\\";
     std::vector<std::string> opened;
+    // Host directories behind drive roots ("C:\\" -> "/"); none by default.
+    std::map<std::string, std::string> hostRoots;
 
     platform::OpenResult open(std::string_view path, platform::FileMode,
                               platform::Translation) override {
@@ -49,7 +51,12 @@ class MemoryDos final : public platform::Dos {
     platform::DosError changeDirectory(std::string_view) override {
         return platform::DosError::None;
     }
-    std::optional<std::string> hostPath(std::string_view) override { return std::nullopt; }
+    std::optional<std::string> hostPath(std::string_view path) override {
+        const auto it = hostRoots.find(std::string(path));
+        if (it == hostRoots.end())
+            return std::nullopt;
+        return it->second;
+    }
 
   private:
     class File final : public platform::DosFile {

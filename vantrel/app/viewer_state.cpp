@@ -1,0 +1,85 @@
+#include "app/viewer_state.h"
+
+#include "app/command_run.h"
+#include "app/result_message.h"
+#include "app/toolkit_texts.h"
+#include "app/window_texts.h"
+#include "bmc/bmc_transport.h"
+#include "resources/language_path.h"
+#include "resources/settings_file.h"
+
+#include <string>
+
+namespace vantrel {
+namespace {
+
+// The console message of a start-up failure, written without the string
+// file: title, blank line, message, blank line.
+std::string startupMessage(std::int32_t result, std::string_view stringFile) {
+    std::string message;
+    if (result == kStringFileMissing)
+        message = "*ERROR* String file '" + std::string(stringFile) + "' was not found.";
+    else if (result == kWrongStringFile)
+        message =
+            "*ERROR* Incorrect string file '" + std::string(stringFile) + "' for this program.";
+    else
+        message = "*ERROR* Unknown error code: " + std::to_string(result);
+    return std::string(kViewerTitle) + "\n\n" + message + "\n\n";
+}
+
+// Settings, string file and its check, column header and toolkit texts.
+std::int32_t startUp(platform::Platform& machine, const ViewerHost& host, ViewerState& state) {
+    SettingsFile settingsFile(machine.dos);
+    readSettings(settingsFile, machine.env, state.settings);
+    state.decodedMode = state.settings.decodedMode;
+    state.highResolution = state.settings.highResolution;
+    state.infoWindowVisible = state.settings.infoWindowVisible;
+    const std::string path =
+        languageFilePath(machine.dos, state.settings.stringFile, host.programDirectory);
+    if (loadStringFile(state.strings, machine.dos, path) != StringFileStatus::kOk)
+        return kStringFileMissing;
+    const auto title = state.strings.uiString(0);
+    if (!title || narrowText(*title) != kViewerTitle)
+        return kWrongStringFile;
+    const UiText ui(state.strings);
+    state.columnHeader = columnHeader(ui, state.settings.columnWidths);
+    state.toolkitTexts = toolkitTextsFrom(ui);
+    return 0;
+}
+
+} // namespace
+
+int runViewer(platform::Platform& machine, const ViewerHost& host,
+              std::span<const std::string_view> args) {
+    ViewerState state;
+    const std::int32_t started = startUp(machine, host, state);
+    if (started != 0) {
+        host.console(startupMessage(started, state.settings.stringFile));
+        return exitCodeFor(started);
+    }
+    BmcTransport transport(machine.ports, machine.clock, host.console);
+    std::uint8_t interfaceState = 0;
+    // Without a BMC the viewer still starts; its SEL requests fail later.
+    (void)transport.bmcOpen(interfaceState, state.ipmiVersion);
+
+    const std::int32_t parsed = parseCommandLine(args, state.options);
+    if (!state.options.commandLineMode) {
+        host.error("vantrel: the full-screen viewer is not available in this build; "
+                   "run vantrel /h for the command-line runs\n");
+        return exitCodeFor(code(ViewerResult::kTableRebuildFailed));
+    }
+    const UiText ui(state.strings);
+    const SmbiosNames names = smbiosNamesFrom(machine.memory);
+    SelAccess access(transport, machine.clock);
+    CommandLineRun run{.console = host.console,
+                       .clearScreen = host.clearScreen,
+                       .ui = ui,
+                       .access = access,
+                       .names = names,
+                       .dos = machine.dos,
+                       .keyboard = machine.keyboard,
+                       .columnWidths = state.settings.columnWidths};
+    return exitCodeFor(runCommandLine(run, state.options, parsed, state.model));
+}
+
+} // namespace vantrel

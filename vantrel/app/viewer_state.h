@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/command_line.h"
+#include "app/sel_model.h"
+#include "platform/platform.h"
+#include "resources/string_file.h"
+#include "resources/viewer_settings.h"
+#include "screen/text_screen.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// Start-up results that come before the string file can be used.
+inline constexpr std::int32_t kStringFileMissing = -1;
+inline constexpr std::int32_t kWrongStringFile = -3;
+
+// What UI string 0 of the viewer's own string file says.
+inline constexpr char kViewerTitle[] = "Vantrel Ver 1.1";
+
+// The whole viewer's state, one for the run.
+struct ViewerState {
+    bool infoWindowVisible = true;
+    bool highResolution = false;
+    bool fileView = false; // the table shows an opened file, not the live SEL
+    bool decodedMode = true;
+    bool openedFileDecoded = false;
+    SelModel model;
+    ViewerSettings settings;
+    std::u16string columnHeader;
+    CommandOptions options;
+    StringFile strings;
+    screen::ToolkitTexts toolkitTexts;
+    std::uint8_t ipmiVersion = 0;
+};
+
+// Where the viewer writes and what it knows of its host.
+struct ViewerHost {
+    // Plain 8-bit text for the console (standard output).
+    std::function<void(std::string_view)> console;
+    // Clears a terminal before a command-line run; nothing for a pipe.
+    std::function<void()> clearScreen;
+    // One line for standard error.
+    std::function<void(std::string_view)> error;
+    // The DOS directory of the program, where the built language files are.
+    std::string programDirectory;
+};
+
+// One run of the viewer with the arguments after the program name:
+// start-up, then the command-line action. Returns the process exit status.
+int runViewer(platform::Platform& machine, const ViewerHost& host,
+              std::span<const std::string_view> args);
+
+} // namespace vantrel
