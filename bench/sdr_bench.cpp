@@ -8,6 +8,7 @@
 #include "common/host_dos.h"
 #include "core/output_sink.h"
 #include "core/run_context.h"
+#include "ipmi/detect_bmc.h"
 #include "sdr/sdr_file.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"

@@ -3,6 +3,7 @@
 #include "app/entry.h"
 #include "bmc/cproto.h"
 #include "core/output_sink.h"
+#include "ipmi/detect_bmc.h"
 #include "mbmc/mbmc_access.h"
 #include "platform/environment.h"
 #include "platform/platform.h"

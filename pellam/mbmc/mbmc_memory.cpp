@@ -1,6 +1,8 @@
+#include "bmc/cproto.h"
 #include "console/lib_funct.h"
+#include "ipmi/app_commands.h"
+#include "ipmi/oem_commands.h"
 #include "mbmc/mbmc_access.h"
-#include "mbmc/mbmc_request.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,11 +21,14 @@ constexpr std::string_view kPasswordLabel = "Password (Q to quit)";
 
 using Password = std::array<std::uint8_t, kPasswordLength>;
 
-// OEM request (NetFn 30h, command 20h, data 01h): the mBMC's access password.
-constexpr std::array<std::uint8_t, 3> kReadPassword{0xC0, 0x20, 0x01};
-// Set User Password, user 1, operation 03h (test); the 16 bytes follow.
-constexpr std::array<std::uint8_t, 4> kTestPassword{0x18, 0x47, 0x01, 0x03};
-constexpr std::uint8_t kPasswordTestFailed = 0x80;
+// The access password is user 1's.
+constexpr std::uint8_t kPasswordUser = 0x01;
+
+// One request through a transport object of the run.
+ipmi::Response exchange(RunContext& run, const ipmi::Request& request) {
+    CProto proto(run);
+    return ipmi::exchange(proto, request);
+}
 
 ErrorCode exchangeResult(const RunContext& run, ExchangeStatus status) {
     if (status == 0)
@@ -158,14 +163,13 @@ ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std
 ErrorCode testAccessPassword(RunContext& run, std::span<const std::uint8_t, 16> password) {
     std::copy(password.begin(), password.end(), run.password.bytes.begin());
     run.password.given = true;
-    std::vector<std::uint8_t> request(kTestPassword.begin(), kTestPassword.end());
-    request.insert(request.end(), password.begin(), password.end());
     // A rejected password is an expected answer here, not a transport error.
-    const SpecialReply reply = [&] {
+    const ipmi::Response reply = [&] {
         const QuietTransport quiet(run.transport);
-        return specialRequest(run, request);
+        return exchange(run, ipmi::testUserPassword(kPasswordUser, password));
     }();
-    const bool rejected = !reply.answered || reply.completionCode == kPasswordTestFailed;
+    const bool rejected =
+        !reply.answered() || reply.completionCode() == ipmi::CompletionCode::PasswordTestFailed;
     return rejected ? ErrorCode::kPasswordRejected : ErrorCode::kSuccess;
 }
 
@@ -177,9 +181,8 @@ ErrorCode unlockMbmc(RunContext& run) {
     if (cc != 0)
         return ErrorCode::kSuccess;
     if ((config & kMbmcProtectedBit) == 0) {
-        const SpecialReply reply = specialRequest(run, kReadPassword);
-        if (succeeded(reply) && reply.data.size() >= kPasswordLength) {
-            std::copy_n(reply.data.begin(), kPasswordLength, run.password.bytes.begin());
+        if (const auto stored = ipmi::mbmcPassword(exchange(run, ipmi::readMbmcPassword()))) {
+            run.password.bytes = *stored;
             run.password.given = true;
         }
         return ErrorCode::kSuccess;
@@ -192,10 +195,8 @@ ErrorCode unlockMbmc(RunContext& run) {
 }
 
 ErrorCode relockMbmc(RunContext& run) {
-    Password kept{};
-    const SpecialReply reply = specialRequest(run, kReadPassword);
-    if (succeeded(reply) && reply.data.size() >= kPasswordLength)
-        std::copy_n(reply.data.begin(), kPasswordLength, kept.begin());
+    const Password kept =
+        ipmi::mbmcPassword(exchange(run, ipmi::readMbmcPassword())).value_or(Password{});
     std::uint8_t config = 0;
     std::uint8_t cc = 0;
     if (const ErrorCode read = readConfigByte(run, config, cc); read != ErrorCode::kSuccess)

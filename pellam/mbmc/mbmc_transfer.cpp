@@ -1,5 +1,7 @@
+#include "bmc/cproto.h"
+#include "ipmi/app_commands.h"
+#include "ipmi/oem_commands.h"
 #include "mbmc/mbmc_access.h"
-#include "mbmc/mbmc_request.h"
 
 #include <vector>
 
@@ -13,28 +15,16 @@ constexpr std::uint32_t kSmbusSettleTicks = 3000; // millisecond ticks
 constexpr std::uint32_t kCycleEnteredMs = 500;
 constexpr std::uint32_t kCycleExitedMs = 1000;
 
-// Get Device ID; bit 7 of firmware revision 1 (response data byte 2) marks
-// firmware transfer mode.
-constexpr std::array<std::uint8_t, 2> kGetDeviceId{0x18, 0x01};
-constexpr std::size_t kFirmwareRevision1 = 2;
-constexpr std::uint8_t kTransferModeBit = 0x80;
-
-// NetFn Firmware (wire byte 20h): command 00h enters with the signature, 04h leaves.
-constexpr std::uint8_t kNetFnFirmware = 0x20; // NetFn 08h, LUN 0
-constexpr std::uint8_t kEnterTransfer = 0x00;
-constexpr std::uint8_t kExitTransfer = 0x04;
-
-// OEM request NetFn 30h, command 25h: data 01h enables, 00h disables.
-constexpr std::uint8_t kNetFnOem = 0xC0;
-constexpr std::uint8_t kSmbusAccess = 0x25;
-
+// Bit 7 of Get Device ID's firmware revision 1 marks firmware transfer mode.
 ErrorCode inTransferMode(RunContext& run, bool& inTransfer) {
-    const SpecialReply reply = specialRequest(run, kGetDeviceId);
-    if (reply.result != ErrorCode::kSuccess)
+    CProto proto(run);
+    const ipmi::Response reply = ipmi::exchange(proto, ipmi::getDeviceId());
+    if (!reply.sent())
         return reply.result;
-    if (!reply.answered || reply.data.size() <= kFirmwareRevision1)
+    const auto revision = ipmi::firmwareRevision1(reply);
+    if (!revision)
         return ErrorCode::kBmcResponseUnknown;
-    inTransfer = (reply.data[kFirmwareRevision1] & kTransferModeBit) != 0;
+    inTransfer = (*revision & ipmi::DeviceId::kTransferModeBit) != 0;
     return ErrorCode::kSuccess;
 }
 
@@ -60,11 +50,9 @@ ErrorCode kcsTransfer(RunContext& run, bool enter) {
         return test;
     if (inTransfer == enter)
         return ErrorCode::kSuccess;
-    std::vector<std::uint8_t> request{kNetFnFirmware, enter ? kEnterTransfer : kExitTransfer};
-    if (enter)
-        request.insert(request.end(), kFirmwareTransferSignature.begin(),
-                       kFirmwareTransferSignature.end());
-    return repeatRequest(run, request, kKcsPauseMs);
+    const ipmi::Request request = enter ? ipmi::enterFirmwareTransfer(kFirmwareTransferSignature)
+                                        : ipmi::exitFirmwareTransfer();
+    return repeatRequest(run, request.bytes(), kKcsPauseMs);
 }
 
 // The mBMC takes the key (or the exit bytes) as an SMBus command of its own
@@ -91,10 +79,10 @@ ErrorCode transfer(RunContext& run, bool enter) {
     return ErrorCode::kSuccess;
 }
 
-ErrorCode smbusAccess(RunContext& run, std::uint8_t on) {
-    const std::array<std::uint8_t, 3> request{kNetFnOem, kSmbusAccess, on};
-    return succeeded(specialRequest(run, request)) ? ErrorCode::kSuccess
-                                                   : ErrorCode::kBmcFlashFailed;
+ErrorCode smbusAccess(RunContext& run, bool on) {
+    CProto proto(run);
+    return ipmi::exchange(proto, ipmi::smbusAccess(on)).succeeded() ? ErrorCode::kSuccess
+                                                                    : ErrorCode::kBmcFlashFailed;
 }
 
 } // namespace
@@ -119,11 +107,11 @@ ErrorCode cycleFirmwareTransferMode(RunContext& run) {
 }
 
 ErrorCode enableSmbusAccess(RunContext& run) {
-    return smbusAccess(run, 0x01);
+    return smbusAccess(run, true);
 }
 
 ErrorCode disableSmbusAccess(RunContext& run) {
-    return smbusAccess(run, 0x00);
+    return smbusAccess(run, false);
 }
 
 } // namespace pellam

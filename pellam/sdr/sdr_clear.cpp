@@ -1,17 +1,12 @@
 // Clearing the SDR repository: Clear SDR Repository with the erase started,
 // then its progress polled until the controller reports it complete.
+#include "ipmi/sdr_commands.h"
 #include "sdr/sdr_file.h"
-#include "sdr/sdr_request.h"
 
 namespace pellam {
 namespace {
 
 constexpr int kClearAttempts = 4;
-// Clear SDR Repository data after the reservation ID: 'C' 'L' 'R', action.
-constexpr std::uint8_t kInitiateErase = 0xAA;
-constexpr std::uint8_t kEraseStatus = 0x00;
-constexpr std::uint8_t kEraseCompleted = 0x01;
-constexpr std::size_t kEraseReplyLength = 4; // header and the progress byte
 // The progress is asked every 500 ms; a controller still erasing after ten
 // seconds of polls has failed this attempt.
 constexpr std::uint32_t kPollIntervalMs = 500;
@@ -22,20 +17,34 @@ constexpr int kMaxPolls = 20;
 // 0 when the controller took the request with completion code 0 (the mBMC's
 // transport leaves the completion code to the caller); else 274, with what
 // the transport reports already reported.
-ErrorCode SDRFile::storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length,
+ErrorCode SDRFile::storageRequest(const ipmi::Request& request, ipmi::Response& response,
                                   Settle settle) {
-    length = 0;
-    const ErrorCode result = proto_.sendRequest(request, response_, length, settle);
-    if (result != ErrorCode::kSuccess || length < sdr::kResponseHeader || response_[2] != 0)
-        return ErrorCode::kAlreadyReported;
-    return ErrorCode::kSuccess;
+    response = ipmi::exchange(proto_, request, settle);
+    return response.succeeded() ? ErrorCode::kSuccess : ErrorCode::kAlreadyReported;
 }
 
 // Enter or Exit SDR Repository Update Mode; the answer does not matter.
-void SDRFile::updateMode(std::uint8_t command) {
-    const std::array<std::uint8_t, 2> request{sdr::kNetFnStorage, command};
-    std::uint16_t length = 0;
-    storageRequest(request, length);
+void SDRFile::updateMode(const ipmi::Request& request) {
+    ipmi::Response response;
+    storageRequest(request, response);
+}
+
+// One Clear SDR Repository request: 0 with the erase progress, 274, or 128
+// for an answer of the wrong size.
+ErrorCode SDRFile::clearRequest(std::uint16_t reservation, ipmi::ClearAction action,
+                                std::uint8_t& progress) {
+    // The erase takes the controller a while before it answers again.
+    const Settle settle =
+        action == ipmi::ClearAction::InitiateErase ? Settle::AfterWrite : Settle::No;
+    ipmi::Response response;
+    if (storageRequest(ipmi::clearSdrRepository(reservation, action), response, settle) !=
+        ErrorCode::kSuccess)
+        return ErrorCode::kAlreadyReported;
+    const auto answered = ipmi::eraseProgress(response);
+    if (!answered)
+        return ErrorCode::kBmcSendFailed;
+    progress = *answered;
+    return ErrorCode::kSuccess;
 }
 
 // One attempt: 0, 274, or 128 for a status answer of the wrong size.
@@ -43,32 +52,19 @@ ErrorCode SDRFile::clearOnce() {
     std::uint16_t reservation = 0;
     if (reserveRepository(reservation) != ErrorCode::kSuccess)
         return ErrorCode::kAlreadyReported;
-    updateMode(sdr::kEnterUpdateMode);
-    std::array<std::uint8_t, 8> request{sdr::kNetFnStorage,
-                                        sdr::kClearRepository,
-                                        static_cast<std::uint8_t>(reservation & 0xFF),
-                                        static_cast<std::uint8_t>(reservation >> 8),
-                                        'C',
-                                        'L',
-                                        'R',
-                                        kInitiateErase};
-    // The erase takes the controller a while before it answers again.
-    std::uint16_t length = 0;
-    ErrorCode result = storageRequest(request, length, Settle::AfterWrite);
-    if (result == ErrorCode::kSuccess && length != kEraseReplyLength)
-        result = ErrorCode::kBmcSendFailed;
-    request.back() = kEraseStatus;
-    for (int polls = 0; result == ErrorCode::kSuccess && response_[3] != kEraseCompleted; ++polls) {
+    updateMode(ipmi::enterSdrUpdateMode());
+    std::uint8_t progress = 0;
+    ErrorCode result = clearRequest(reservation, ipmi::ClearAction::InitiateErase, progress);
+    for (int polls = 0; result == ErrorCode::kSuccess && progress != ipmi::kEraseCompleted;
+         ++polls) {
         if (polls == kMaxPolls) {
             result = ErrorCode::kAlreadyReported;
             break;
         }
         proto_.timing().delay(kPollIntervalMs);
-        result = storageRequest(request, length);
-        if (result == ErrorCode::kSuccess && length != kEraseReplyLength)
-            result = ErrorCode::kBmcSendFailed;
+        result = clearRequest(reservation, ipmi::ClearAction::EraseStatus, progress);
     }
-    updateMode(sdr::kExitUpdateMode);
+    updateMode(ipmi::exitSdrUpdateMode());
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "bmc/cproto.h"
 #include "console/lib_funct.h"
+#include "ipmi/sdr_commands.h"
 
 #include <array>
 #include <cstdint>
@@ -66,19 +67,14 @@ class SDRFile {
     const SdrRecordList& repositoryRecords() const { return repositoryRecords_; }
     void releaseRecords();
 
-  protected:
+  private:
     // Reserve SDR Repository: 0 with the reservation ID, or 274 (a transport
     // failure is reported by the transport).
     ErrorCode reserveRepository(std::uint16_t& reservation);
-    // Get SDR of `count` bytes at `offset`; the response lands in response_.
-    ErrorCode getSdr(std::uint16_t reservation, std::uint16_t recordId, std::uint8_t offset,
-                     std::uint8_t count, std::uint16_t& length);
+    // Get SDR: 0 with the answer in `response`, 274 for a refusal, or the
+    // transport's failure.
+    ErrorCode getSdr(const ipmi::GetSdr& get, ipmi::Response& response);
 
-    SdrRecordList& fileRecordList() { return fileRecords_; }
-    std::array<std::uint8_t, 256>& requestBuffer() { return request_; }
-    std::array<std::uint8_t, 256>& responseBuffer() { return response_; }
-
-  private:
     // Programming: the clear (one attempt, and up to four), the writing of
     // the selected records, and the read-back compared with the file.
     ErrorCode loadDescription(std::string_view fileName, std::span<const std::string> names);
@@ -86,11 +82,13 @@ class SDRFile {
     bool clearWithAttempts();
     void clearAndWrite();
     ErrorCode writeRecord(const SdrRecord& record);
-    ErrorCode partialAdd(std::uint16_t& reservation, std::span<std::uint8_t> request,
-                         int& reReservations);
-    ErrorCode storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length,
+    ErrorCode partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
+                         int& reReservations, std::uint16_t& recordId);
+    ErrorCode storageRequest(const ipmi::Request& request, ipmi::Response& response,
                              Settle settle = Settle::No);
-    void updateMode(std::uint8_t command);
+    void updateMode(const ipmi::Request& request);
+    ErrorCode clearRequest(std::uint16_t reservation, ipmi::ClearAction action,
+                           std::uint8_t& progress);
     std::uint16_t readBackStart();
     bool repositoryMatchesFile() const;
     ErrorCode verify();
@@ -102,8 +100,6 @@ class SDRFile {
     CProto& proto_;
     SdrRecordList fileRecords_;
     SdrRecordList repositoryRecords_;
-    std::array<std::uint8_t, 256> request_{};
-    std::array<std::uint8_t, 256> response_{};
 };
 
 // The /SDR mode's work: creates the repository object for the run (traced

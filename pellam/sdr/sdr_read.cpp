@@ -1,6 +1,6 @@
 // Reading the SDR repository record by record with Get SDR.
+#include "ipmi/sdr_commands.h"
 #include "sdr/sdr_file.h"
-#include "sdr/sdr_request.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,40 +9,33 @@ namespace pellam {
 namespace {
 
 constexpr std::uint8_t kPieceBytes = 16;
-// Get SDR data: next record ID (2 bytes, LS first), then the bytes asked for.
-constexpr std::size_t kNextIdBytes = 2;
 
 std::uint8_t firstReadCount(const RunContext& run) {
     return run.bmc.newFormat ? static_cast<std::uint8_t>(SdrRecord::kHeaderBytes) : kPieceBytes;
 }
 
+// A Get SDR answer holds the next record ID and exactly the bytes asked for.
+bool holdsExactly(const ipmi::Response& response, std::uint8_t count) {
+    return response.length ==
+           ipmi::Response::kHeader + ipmi::GetSdrReply::kNextIdBytes + std::size_t{count};
+}
+
 } // namespace
 
 ErrorCode SDRFile::reserveRepository(std::uint16_t& reservation) {
-    const std::array<std::uint8_t, 2> request{sdr::kNetFnStorage, sdr::kReserveRepository};
-    std::uint16_t length = 0;
-    if (proto_.sendRequest(request, response_, length) != ErrorCode::kSuccess ||
-        length < sdr::kResponseHeader + 2)
+    const auto id = ipmi::reservationId(ipmi::exchange(proto_, ipmi::reserveSdrRepository()));
+    if (!id)
         return ErrorCode::kAlreadyReported;
-    reservation = static_cast<std::uint16_t>(response_[3] | response_[4] << 8);
+    reservation = *id;
     return ErrorCode::kSuccess;
 }
 
-ErrorCode SDRFile::getSdr(std::uint16_t reservation, std::uint16_t recordId, std::uint8_t offset,
-                          std::uint8_t count, std::uint16_t& length) {
-    const std::array<std::uint8_t, 8> request{sdr::kNetFnStorage,
-                                              sdr::kGetSdr,
-                                              static_cast<std::uint8_t>(reservation & 0xFF),
-                                              static_cast<std::uint8_t>(reservation >> 8),
-                                              static_cast<std::uint8_t>(recordId & 0xFF),
-                                              static_cast<std::uint8_t>(recordId >> 8),
-                                              offset,
-                                              count};
-    const ErrorCode result = proto_.sendRequest(request, response_, length);
+ErrorCode SDRFile::getSdr(const ipmi::GetSdr& get, ipmi::Response& response) {
+    response = ipmi::exchange(proto_, get.request());
     // The mBMC's transport hands back refusals as answers.
-    if (result == ErrorCode::kSuccess && (length < sdr::kResponseHeader || response_[2] != 0))
+    if (response.sent() && !response.succeeded())
         return ErrorCode::kAlreadyReported;
-    return result;
+    return response.result;
 }
 
 // The rest of a record after its first piece, 16 bytes at a time.
@@ -52,13 +45,14 @@ ErrorCode SDRFile::readRecordRest(std::uint16_t reservation, std::uint16_t recor
     for (std::size_t offset = firstReadCount(run()); offset < total; offset += kPieceBytes) {
         const auto count =
             static_cast<std::uint8_t>(std::min<std::size_t>(kPieceBytes, total - offset));
-        std::uint16_t length = 0;
-        if (getSdr(reservation, recordId, static_cast<std::uint8_t>(offset), count, length) !=
+        ipmi::Response response;
+        if (getSdr({reservation, recordId, static_cast<std::uint8_t>(offset), count}, response) !=
             ErrorCode::kSuccess)
             return ErrorCode::kBmcSendFailed;
-        if (length != count + sdr::kResponseHeader + kNextIdBytes)
+        if (!holdsExactly(response, count))
             return ErrorCode::kReadingSdrRecord;
-        std::copy_n(response_.begin() + sdr::kResponseHeader + kNextIdBytes, count,
+        const std::span<const std::uint8_t> bytes = ipmi::getSdrReply(response)->bytes;
+        std::copy_n(bytes.begin(), count,
                     record.bytes.begin() + static_cast<std::ptrdiff_t>(offset));
     }
     return ErrorCode::kSuccess;
@@ -67,13 +61,12 @@ ErrorCode SDRFile::readRecordRest(std::uint16_t reservation, std::uint16_t recor
 // One record at `recordId`; `nextId` receives the ID of the record after it.
 // Sets `stop` when the repository turned out to be empty.
 ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop) {
-    RunContext& run = this->run();
     std::uint16_t reservation = 0;
     if (reserveRepository(reservation) != ErrorCode::kSuccess)
         return ErrorCode::kBmcResponseFailed;
-    const std::uint8_t count = firstReadCount(run);
-    std::uint16_t length = 0;
-    if (getSdr(reservation, recordId, 0, count, length) != ErrorCode::kSuccess) {
+    const std::uint8_t count = firstReadCount(run());
+    ipmi::Response response;
+    if (getSdr({reservation, recordId, 0, count}, response) != ErrorCode::kSuccess) {
         if (!ccReporting().notYetEnabled())
             return ErrorCode::kBmcResponseFailed;
         lib_.print("\nNo Sensor Data Records found on the server \n");
@@ -82,12 +75,12 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSuccess;
     }
     ccReporting().enable();
-    if (length != count + sdr::kResponseHeader + kNextIdBytes)
+    if (!holdsExactly(response, count))
         return ErrorCode::kWrongByteCount;
-    nextId = static_cast<std::uint16_t>(response_[3] | response_[4] << 8);
+    const ipmi::GetSdrReply reply = *ipmi::getSdrReply(response);
+    nextId = reply.nextRecordId;
     SdrRecord record;
-    std::copy_n(response_.begin() + sdr::kResponseHeader + kNextIdBytes, count,
-                record.bytes.begin());
+    std::copy_n(reply.bytes.begin(), count, record.bytes.begin());
     if (record.bodyLength() > SdrRecord::kMaxBodyLength)
         return ErrorCode::kSdrRecordLength;
     record.type = record.bytes[3];
@@ -108,12 +101,12 @@ ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
     // would keep the walk going forever: the walk ends there.
     std::vector<bool> asked(0x10000, false);
     std::uint16_t recordId = startId;
-    for (std::size_t index = 0; recordId != sdr::kLastRecordId && !asked[recordId]; ++index) {
+    for (std::size_t index = 0; recordId != ipmi::kLastSdrRecordId && !asked[recordId]; ++index) {
         asked[recordId] = true;
         if (ccReporting().repositoryEmpty())
             break;
         bool stop = false;
-        std::uint16_t nextId = sdr::kLastRecordId;
+        std::uint16_t nextId = ipmi::kLastSdrRecordId;
         if (const ErrorCode code = readOneRecord(recordId, nextId, stop);
             code != ErrorCode::kSuccess)
             return code;

@@ -1,7 +1,7 @@
 // Writing the selected records with Partial Add SDR, 16 bytes at a time.
 #include "core/text_format.h"
+#include "ipmi/sdr_commands.h"
 #include "sdr/sdr_file.h"
-#include "sdr/sdr_request.h"
 
 #include <algorithm>
 
@@ -10,41 +10,32 @@ namespace {
 
 constexpr std::size_t kPieceBytes = 16;
 constexpr int kMaxReReservations = 3;
-// Partial Add SDR request: NetFn, command, reservation ID (2, LS first),
-// record ID (2, LS first), offset, in-progress, then the record bytes.
-constexpr std::size_t kReservationAt = 2;
-constexpr std::size_t kRecordIdAt = 4;
-constexpr std::size_t kOffsetAt = 6;
-constexpr std::size_t kProgressAt = 7;
-constexpr std::size_t kPieceAt = 8;
-constexpr std::uint8_t kMorePieces = 0x00;
-constexpr std::uint8_t kLastPiece = 0x01;
-constexpr std::size_t kRecordIdReply = 5; // header and the record ID
-
-void putWord(std::span<std::uint8_t> request, std::size_t at, std::uint16_t value) {
-    request[at] = static_cast<std::uint8_t>(value & 0xFF);
-    request[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
 
 } // namespace
 
 // Sends one piece; while the controller answers "reservation cancelled" and
-// the record has re-reservations left, reserves again and resends.
-ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, std::span<std::uint8_t> request,
-                              int& reReservations) {
-    std::uint16_t length = 0;
-    ErrorCode result = storageRequest(request, length);
-    while (result != ErrorCode::kSuccess && length >= sdr::kResponseHeader &&
-           response_[2] == sdr::kReservationCancelled && reReservations < kMaxReReservations) {
+// the record has re-reservations left, reserves again and resends. 0 with
+// the ID the repository gave the record, or 274.
+ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
+                              int& reReservations, std::uint16_t& recordId) {
+    ipmi::Response response;
+    ErrorCode result = storageRequest(piece.request(), response);
+    while (result != ErrorCode::kSuccess && response.answered() &&
+           response.completionCode() == ipmi::CompletionCode::ReservationCancelled &&
+           reReservations < kMaxReReservations) {
         ++reReservations;
         if (reserveRepository(reservation) != ErrorCode::kSuccess)
             return ErrorCode::kAlreadyReported;
-        putWord(request, kReservationAt, reservation);
-        result = storageRequest(request, length);
+        piece.reservation = reservation;
+        result = storageRequest(piece.request(), response);
     }
-    if (result == ErrorCode::kSuccess && length < kRecordIdReply)
-        result = ErrorCode::kAlreadyReported;
-    return result;
+    if (result != ErrorCode::kSuccess)
+        return result;
+    const auto added = ipmi::addedRecordId(response);
+    if (!added)
+        return ErrorCode::kAlreadyReported;
+    recordId = *added;
+    return ErrorCode::kSuccess;
 }
 
 // One record: 0, 235 for a length byte above 64 (nothing sent), or 274.
@@ -54,7 +45,7 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
     std::uint16_t reservation = 0;
     if (reserveRepository(reservation) != ErrorCode::kSuccess)
         return ErrorCode::kAlreadyReported;
-    updateMode(sdr::kEnterUpdateMode);
+    updateMode(ipmi::enterSdrUpdateMode());
     const std::size_t total = record.storedLength();
     std::uint16_t recordId = 0x0000; // the first piece starts a new record
     int reReservations = 0;
@@ -62,23 +53,18 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
     for (std::size_t offset = 0; offset < total && result == ErrorCode::kSuccess;
          offset += kPieceBytes) {
         const std::size_t count = std::min(kPieceBytes, total - offset);
-        std::array<std::uint8_t, kPieceAt + kPieceBytes> request{sdr::kNetFnStorage,
-                                                                 sdr::kPartialAddSdr};
-        putWord(request, kReservationAt, reservation);
-        putWord(request, kRecordIdAt, recordId);
-        request[kOffsetAt] = static_cast<std::uint8_t>(offset);
-        request[kProgressAt] = offset + count == total ? kLastPiece : kMorePieces;
-        std::copy_n(record.bytes.begin() + static_cast<std::ptrdiff_t>(offset), count,
-                    request.begin() + kPieceAt);
-        result =
-            partialAdd(reservation, std::span(request.data(), kPieceAt + count), reReservations);
+        ipmi::PartialAddSdr piece{reservation, recordId, static_cast<std::uint8_t>(offset),
+                                  offset + count == total,
+                                  std::span(record.bytes).subspan(offset, count)};
+        std::uint16_t added = 0;
+        result = partialAdd(reservation, piece, reReservations, added);
         if (result == ErrorCode::kSuccess && offset == 0) {
-            recordId = static_cast<std::uint16_t>(response_[3] | response_[4] << 8);
+            recordId = added;
             if (!run().firstSdrRecordId)
                 run().firstSdrRecordId = recordId;
         }
     }
-    updateMode(sdr::kExitUpdateMode);
+    updateMode(ipmi::exitSdrUpdateMode());
     return result;
 }
 

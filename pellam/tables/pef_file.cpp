@@ -1,17 +1,12 @@
 #include "tables/pef_file.h"
 
 #include "core/text_format.h"
+#include "ipmi/oem_commands.h"
 
 #include <array>
 #include <vector>
 
 namespace pellam {
-namespace {
-
-constexpr std::size_t kCompletionCode = 2;
-
-} // namespace
-
 CPEFFile::CPEFFile(LibFunct& lib, CProto& proto) : lib_(lib), proto_(proto), run_(lib.run()) {}
 
 void CPEFFile::releaseRecords() {
@@ -55,14 +50,8 @@ ErrorCode CPEFFile::writeRecords() {
 bool CPEFFile::sendRecord(const TableRecord& record) {
     if (record.data.size() > kMaxPefRecord)
         return false;
-    std::vector<std::uint8_t> request{kPefNetFnLun, kSetPefParameters};
-    request.insert(request.end(), record.data.begin(), record.data.end());
-    std::array<std::uint8_t, kMessageBufferSize> response{};
-    std::uint16_t length = 0;
-    if (proto_.sendRequest(request, response, length) != ErrorCode::kSuccess)
-        return false;
     // Over the SMBus the transport leaves the completion code to the caller.
-    return length > kCompletionCode && response[kCompletionCode] == 0;
+    return ipmi::exchange(proto_, ipmi::setPefParameters(record.data)).succeeded();
 }
 
 } // namespace pellam

@@ -10,11 +10,8 @@
 
 namespace pellam {
 
-// Request bytes ahead of a PEF record: NetFn Sensor/Event (04h, LUN 0) and
-// Set PEF Configuration Parameters. The record's first byte is the parameter
-// selector.
-inline constexpr std::uint8_t kPefNetFnLun = 0x10;
-inline constexpr std::uint8_t kSetPefParameters = 0x12;
+// Each record goes out as Set PEF Configuration Parameters; the record's
+// first byte is the parameter selector.
 // The longest record one request can carry: the transport takes requests of
 // up to 64 bytes, two of which are NetFn/LUN and command.
 inline constexpr std::size_t kMaxPefRecord = kMessageBufferSize - 2;

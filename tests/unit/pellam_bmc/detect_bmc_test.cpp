@@ -1,4 +1,5 @@
 #include "fake_machine.h"
+#include "ipmi/detect_bmc.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "ipmi/detect_bmc.h"
 #include "sim_rig.h"
 
 namespace pellam {

@@ -6,6 +6,7 @@
 #include "../pellam_input/fake_platform.h"
 #include "bmc/cproto.h"
 #include "core/output_sink.h"
+#include "ipmi/detect_bmc.h"
 #include "sdr/sdr_file.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"

@@ -1,4 +1,7 @@
+#include "ipmi/detect_bmc.h"
+
 #include "bmc/cproto.h"
+#include "ipmi/app_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -21,9 +24,6 @@ constexpr std::uint8_t kPciSuccess = 0x00;
 constexpr std::uint16_t kNoFunction = 0xFFFF;
 constexpr std::uint16_t kMbmcSlaveAddress = 0x84;
 
-constexpr std::array<std::uint8_t, 2> kGetDeviceId = {0x18, 0x01};
-constexpr std::size_t kCompletionCode = 2;
-constexpr std::size_t kIpmiVersion = 7;
 // IPMI versions (minor nibble high) that use the 1.0 message-forwarding
 // commands and the new description formats: 1.0, 1.5 and 2.0.
 constexpr std::array<std::uint8_t, 3> kNewFormatVersions = {0x01, 0x51, 0x02};
@@ -49,13 +49,12 @@ bool findInterface(RunContext& run) {
 
 ErrorCode identify(RunContext& run) {
     CProto proto(run);
-    std::array<std::uint8_t, kMessageBufferSize> response{};
-    std::uint16_t length = 0;
+    const ipmi::Response response = ipmi::exchange(proto, ipmi::getDeviceId());
     // A reply too short to hold the IPMI version identifies nothing.
-    if (proto.sendRequest(kGetDeviceId, response, length) != ErrorCode::kSuccess ||
-        length <= kIpmiVersion || response[kCompletionCode] != 0)
+    const auto id = ipmi::deviceIdReply(response);
+    if (!id || !response.succeeded())
         return ErrorCode::kAlreadyReported;
-    const std::uint8_t version = response[kIpmiVersion];
+    const std::uint8_t version = id->ipmiVersion;
     if (std::find(kNewFormatVersions.begin(), kNewFormatVersions.end(), version) !=
         kNewFormatVersions.end()) {
         run.bmc.ipmi10Messaging = true;

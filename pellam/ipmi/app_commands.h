@@ -1,0 +1,65 @@
+#pragma once
+
+// NetFn App: device identification, I2C access through the BMC, message
+// bridging and the password test.
+
+#include "ipmi/message.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace pellam::ipmi {
+
+inline constexpr std::uint8_t kGetDeviceId = 0x01;
+inline constexpr std::uint8_t kSetUserPassword = 0x47;
+inline constexpr std::uint8_t kMasterWriteRead = 0x52;
+// Message bridging: the IPMI 1.5 pair, and the pair IPMI 1.0 controllers use.
+inline constexpr std::uint8_t kGetMessage = 0x33;
+inline constexpr std::uint8_t kSendMessage = 0x34;
+inline constexpr std::uint8_t kGetMessage10 = 0x37;
+inline constexpr std::uint8_t kSendMessage10 = 0x38;
+
+Request getDeviceId();
+// The fields of Get Device ID the program reads.
+struct DeviceId {
+    static constexpr std::uint8_t kTransferModeBit = 0x80; // in firmwareRevision1
+    std::uint8_t deviceId = 0;
+    std::uint8_t deviceRevision = 0;
+    std::uint8_t firmwareRevision1 = 0;
+    std::uint8_t firmwareRevision2 = 0;
+    std::uint8_t ipmiVersion = 0; // minor nibble high: 51h is 1.5
+};
+// Sent and long enough to hold the IPMI version.
+std::optional<DeviceId> deviceIdReply(const Response& response);
+// Sent and long enough to hold firmware revision 1.
+std::optional<std::uint8_t> firmwareRevision1(const Response& response);
+
+// Master Write-Read: writes `written` to the slave on a private bus (or the
+// IPMB) and reads `readCount` bytes back.
+struct MasterWriteRead {
+    std::uint8_t busId = 0;
+    std::uint8_t slaveAddress = 0;
+    std::uint8_t readCount = 0;
+    std::span<const std::uint8_t> written;
+
+    Request request() const;
+};
+
+// Send Message: an IPMB request carried to `channel` (0, the IPMB).
+struct SendMessage {
+    bool ipmi10 = false; // the 1.0 command pair
+    std::uint8_t channel = 0;
+    std::span<const std::uint8_t> frame; // the whole IPMB frame
+
+    Request request() const;
+};
+// Get Message: the bridged answer (channel, then the IPMB frame).
+Request getMessage(bool ipmi10);
+
+// Set User Password with operation "test password" for `user`.
+inline constexpr std::size_t kPasswordBytes = 16;
+Request testUserPassword(std::uint8_t user, std::span<const std::uint8_t, kPasswordBytes> password);
+
+} // namespace pellam::ipmi

@@ -1,0 +1,164 @@
+// The IPMI command layer: every request's bytes as the BMC receives them,
+// and the answers' decoding with the one minimum-length rule.
+#include "ipmi/app_commands.h"
+#include "ipmi/fru_commands.h"
+#include "ipmi/oem_commands.h"
+#include "ipmi/sdr_commands.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace pellam::ipmi {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// An answer of these bytes (NetFn/LUN, command, completion code, data).
+Response answer(const Bytes& bytes, ErrorCode result = ErrorCode::kSuccess) {
+    Response response;
+    response.result = result;
+    response.length = static_cast<std::uint16_t>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), response.bytes.begin());
+    return response;
+}
+
+TEST(IpmiRequests, EncodeMultiByteFieldsLsByteFirst) {
+    const Bytes piece{0xA1, 0xA2, 0xA3};
+    const Bytes password{'K', 'W', 'B', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes signature{'P', 'E', 'L', 'U', 'P'};
+    const Bytes frame{0x20, 0x18, 0xC8};
+    const Bytes passwordTest{0x18, 0x47, 0x01, 0x03, 'K', 'W', 'B', 0, 0, 0,
+                             0,    0,    0,    0,    0,   0,   0,   0, 0, 0};
+    const struct {
+        const char* name;
+        Request request;
+        Bytes expected;
+    } cases[] = {
+        {"Get Device ID", getDeviceId(), {0x18, 0x01}},
+        {"Reserve SDR Repository", reserveSdrRepository(), {0x28, 0x22}},
+        {"Get SDR",
+         GetSdr{0x1234, 0xABCD, 0x10, 0x05}.request(),
+         {0x28, 0x23, 0x34, 0x12, 0xCD, 0xAB, 0x10, 0x05}},
+        {"Partial Add SDR, last piece",
+         PartialAddSdr{0x0102, 0x0304, 0x20, true, piece}.request(),
+         {0x28, 0x25, 0x02, 0x01, 0x04, 0x03, 0x20, 0x01, 0xA1, 0xA2, 0xA3}},
+        {"Partial Add SDR, more to come",
+         PartialAddSdr{0x0102, 0x0000, 0x00, false, {}}.request(),
+         {0x28, 0x25, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00}},
+        {"Clear SDR Repository",
+         clearSdrRepository(0xBEEF, ClearAction::InitiateErase),
+         {0x28, 0x27, 0xEF, 0xBE, 'C', 'L', 'R', 0xAA}},
+        {"erase status",
+         clearSdrRepository(0x0001, ClearAction::EraseStatus),
+         {0x28, 0x27, 0x01, 0x00, 'C', 'L', 'R', 0x00}},
+        {"Enter update mode", enterSdrUpdateMode(), {0x28, 0x2A}},
+        {"Exit update mode", exitSdrUpdateMode(), {0x28, 0x2B}},
+        {"Get FRU Inventory Area Info", getFruInventoryAreaInfo(0x03), {0x28, 0x10, 0x03}},
+        {"Read FRU Data",
+         ReadFruData{0x00, 0x0108, 0x08}.request(),
+         {0x28, 0x11, 0x00, 0x08, 0x01, 0x08}},
+        {"Write FRU Data",
+         WriteFruData{0x01, 0x0010, piece}.request(),
+         {0x28, 0x12, 0x01, 0x10, 0x00, 0xA1, 0xA2, 0xA3}},
+        {"Master Write-Read",
+         MasterWriteRead{0x12, 0x00, 0x01, Bytes{0x3A, 0x00}}.request(),
+         {0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00}},
+        {"Send Message 1.5",
+         SendMessage{false, 0x00, frame}.request(),
+         {0x18, 0x34, 0x00, 0x20, 0x18, 0xC8}},
+        {"Send Message 1.0",
+         SendMessage{true, 0x00, frame}.request(),
+         {0x18, 0x38, 0x00, 0x20, 0x18, 0xC8}},
+        {"Get Message 1.5", getMessage(false), {0x18, 0x33}},
+        {"Get Message 1.0", getMessage(true), {0x18, 0x37}},
+        {"password test",
+         testUserPassword(0x01, std::span<const std::uint8_t, kPasswordBytes>(password.data(), 16)),
+         passwordTest},
+        {"Set PEF parameter", setPefParameters(piece), {0x10, 0x12, 0xA1, 0xA2, 0xA3}},
+        {"mBMC password", readMbmcPassword(), {0xC0, 0x20, 0x01}},
+        {"SMBus access on", smbusAccess(true), {0xC0, 0x25, 0x01}},
+        {"SMBus access off", smbusAccess(false), {0xC0, 0x25, 0x00}},
+        {"enter firmware transfer",
+         enterFirmwareTransfer(signature),
+         {0x20, 0x00, 'P', 'E', 'L', 'U', 'P'}},
+        {"exit firmware transfer", exitFirmwareTransfer(), {0x20, 0x04}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.request.bytes(), c.expected);
+    }
+}
+
+TEST(IpmiResponses, DecodeOnlyAnswersLongEnoughForTheirFields) {
+    // Reserve SDR Repository: the reservation ID, LS byte first.
+    EXPECT_EQ(reservationId(answer({0x2C, 0x22, 0x00, 0x34, 0x12})), 0x1234);
+    EXPECT_FALSE(reservationId(answer({0x2C, 0x22, 0x00, 0x34})));
+    EXPECT_FALSE(
+        reservationId(answer({0x2C, 0x22, 0x00, 0x34, 0x12}, ErrorCode::kAlreadyReported)));
+
+    const Response record = answer({0x2C, 0x23, 0x00, 0x05, 0x00, 0xAA, 0xBB});
+    const auto sdr = getSdrReply(record);
+    ASSERT_TRUE(sdr);
+    EXPECT_EQ(sdr->nextRecordId, 0x0005);
+    EXPECT_EQ(Bytes(sdr->bytes.begin(), sdr->bytes.end()), Bytes({0xAA, 0xBB}));
+    const Response noId = answer({0x2C, 0x23, 0x00, 0x05});
+    EXPECT_FALSE(getSdrReply(noId));
+
+    // The erase progress needs an answer of exactly one data byte.
+    EXPECT_EQ(eraseProgress(answer({0x2C, 0x27, 0x00, 0x01})), 0x01);
+    EXPECT_FALSE(eraseProgress(answer({0x2C, 0x27, 0x00})));
+    EXPECT_FALSE(eraseProgress(answer({0x2C, 0x27, 0x00, 0x01, 0x00})));
+
+    const auto id = deviceIdReply(answer({0x1C, 0x01, 0x00, 0x20, 0x01, 0x80, 0x00, 0x51}));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id->ipmiVersion, 0x51);
+    EXPECT_EQ(id->firmwareRevision1, 0x80);
+    EXPECT_FALSE(deviceIdReply(answer({0x1C, 0x01, 0x00, 0x20, 0x01, 0x80, 0x00})));
+    EXPECT_EQ(firmwareRevision1(answer({0x1C, 0x01, 0x00, 0x20, 0x01, 0x80})), 0x80);
+    EXPECT_FALSE(firmwareRevision1(answer({0x1C, 0x01, 0x00, 0x20, 0x01})));
+
+    // Read FRU Data: the count, then that many bytes.
+    const Response fruBytes = answer({0x2C, 0x11, 0x00, 0x02, 0x01, 0x02});
+    const auto read = fruDataRead(fruBytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(Bytes(read->begin(), read->end()), Bytes({0x01, 0x02}));
+    const Response countTooHigh = answer({0x2C, 0x11, 0x00, 0x03, 0x01, 0x02});
+    EXPECT_FALSE(fruDataRead(countTooHigh));
+    const auto info = fruAreaInfo(answer({0x2C, 0x10, 0x00, 0x00, 0x08, 0x01}));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->size, 0x0800);
+    EXPECT_TRUE(info->byWords);
+}
+
+TEST(IpmiResponses, CompletionCodesHaveNamesAndOnlyZeroSucceeds) {
+    const Response cancelled = answer({0x2C, 0x25, 0xC5});
+    EXPECT_TRUE(cancelled.answered());
+    EXPECT_FALSE(cancelled.succeeded());
+    EXPECT_EQ(cancelled.completionCode(), CompletionCode::ReservationCancelled);
+    EXPECT_TRUE(answer({0x2C, 0x25, 0x00}).succeeded());
+    EXPECT_FALSE(answer({0x2C, 0x25}).answered());
+    EXPECT_FALSE(answer({0x2C, 0x25}).succeeded());
+    // The mBMC's password only from an accepted answer with all 16 bytes.
+    Bytes stored{0xC4, 0x20, 0x00};
+    stored.resize(3 + 16, 'x');
+    EXPECT_TRUE(mbmcPassword(answer(stored)));
+    stored[2] = 0xC1;
+    EXPECT_FALSE(mbmcPassword(answer(stored)));
+    stored[2] = 0x00;
+    stored.pop_back();
+    EXPECT_FALSE(mbmcPassword(answer(stored)));
+}
+
+TEST(ByteReader, AReadPastTheEndGivesZeroAndMarksTheOverrun) {
+    const Bytes bytes{0x34, 0x12, 0x56};
+    ByteReader reader(bytes);
+    EXPECT_EQ(reader.u16(), 0x1234);
+    EXPECT_FALSE(reader.overrun());
+    EXPECT_EQ(reader.u16(), 0x0056);
+    EXPECT_TRUE(reader.overrun());
+    EXPECT_TRUE(reader.rest().empty());
+}
+
+} // namespace
+} // namespace pellam::ipmi
