@@ -112,7 +112,8 @@ std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
         say(run, "\n");
         sayUi(run, text::kNotDosName);
         say(run, "\n\n");
-        return 0;
+        // Nothing was written: a script must not take this run for a save.
+        return code(ViewerResult::kFileOpenFailed);
     }
     if (screen::checkDrive(run.dos, parts.drive + "\\") != screen::DriveAccess::kWritable) {
         say(run, "\n");

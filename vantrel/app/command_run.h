@@ -35,9 +35,10 @@ struct CommandLineRun {
 std::int32_t runCommandLine(CommandLineRun& run, const CommandOptions& options, std::int32_t parsed,
                             SelModel& model);
 
-// Saving after the SEL was read: the file name must be a DOS 8.3 name, its
-// drive usable; an existing file is overwritten only after Y. `saved` tells
-// whether a file was written.
+// Saving after the SEL was read: the file name must be a DOS 8.3 name
+// (otherwise -11 after the name message), its drive usable (-30); an
+// existing file is overwritten only after Y (declining gives 0). `saved`
+// tells whether a file was written.
 std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
                                  const SelModel& model, bool decoded, bool& saved);
 

@@ -97,8 +97,10 @@ TEST_F(CommandRunTest, HexSaveAndTheOverwriteQuestion) {
 }
 
 TEST_F(CommandRunTest, SaveRefusals) {
-    EXPECT_EQ(run({"/save", "TOOLONGNAME.TXT"}), 0);
-    EXPECT_NE(out.find("not a valid DOS name"), std::string::npos) << out;
+    EXPECT_EQ(run({"/save", "TOOLONGNAME.TXT"}), -11);
+    EXPECT_TRUE(out.ends_with("not a valid DOS name (at most 8 characters, a dot and 3 more).\n\n"
+                              "The file 'TOOLONGNAME.TXT' could not be opened or created.\n\n"))
+        << out;
     EXPECT_FALSE(fs::exists(drive / "TOOLONGNAME.TXT"));
     out.clear();
     EXPECT_EQ(run({"/save", "D:\\EVENTS.TXT"}), -30);
