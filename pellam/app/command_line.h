@@ -26,6 +26,8 @@ enum class RunMode : std::uint8_t {
     SdrProgram = 9,
     TableDisplay = 10,
 };
+// The number of run modes: one past the last.
+inline constexpr std::size_t kRunModeCount = static_cast<std::size_t>(RunMode::TableDisplay) + 1;
 
 // What the options chose besides the run settings (which go to the run
 // context directly).

@@ -5,6 +5,7 @@
 #include "core/run_log.h"
 #include "core/scratch_buffer.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -72,11 +73,14 @@ struct Mode {
 using ModeHandler = ErrorCode (Mode::*)();
 
 // Indexed by RunMode.
-constexpr std::array<ModeHandler, 11> kModes = {
+constexpr std::array<ModeHandler, kRunModeCount> kModes = {
     &Mode::none,       &Mode::help,       &Mode::smbios,       &Mode::errorList,
     &Mode::sdrDisplay, &Mode::fruDisplay, &Mode::unsupported,  &Mode::script,
     &Mode::fruProgram, &Mode::sdrProgram, &Mode::tableDisplay,
 };
+// A mode added to RunMode without a handler here leaves a null entry.
+static_assert(std::ranges::none_of(kModes, [](ModeHandler handler) { return handler == nullptr; }),
+              "every run mode has a handler");
 
 ErrorCode Mode::none() {
     const ErrorCode code = run.report(ErrorCode::kInvalidCommandLine);

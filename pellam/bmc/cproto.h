@@ -30,6 +30,11 @@ using ExchangeStatus = std::uint16_t;
 inline constexpr ExchangeStatus kWritePhase = 0x100;
 inline constexpr ExchangeStatus kReadPhase = 0x200;
 
+// The program's code for an exchange status: success for 0; over KCS
+// kBmcSendFailed for the write phase, kBmcResponseFailed for the read phase,
+// kBmcResponseUnknown otherwise; over the SMBus the SMBus exchange's own code.
+ErrorCode exchangeResult(InterfaceKind kind, ExchangeStatus status);
+
 // Whether a KCS exchange waits 10 s between its write and read phases (a
 // controller busy with a long operation, such as the repository erase).
 enum class Settle : std::uint8_t { No, AfterWrite };

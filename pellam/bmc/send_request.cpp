@@ -20,7 +20,14 @@ constexpr std::uint8_t kSlowBus = 0x01;
 constexpr std::uint8_t kSlowSlave = 0xD0;
 constexpr std::uint32_t kSlowDevicePauseMs = 250;
 
-ErrorCode exchangeFailure(ExchangeStatus status) {
+} // namespace
+
+ErrorCode exchangeResult(InterfaceKind kind, ExchangeStatus status) {
+    if (status == 0)
+        return ErrorCode::kSuccess;
+    // Over the SMBus the exchange status is the SMBus exchange's own code.
+    if (kind == InterfaceKind::Mbmc)
+        return fromNumber(status);
     switch (status & 0xFF00) {
     case kWritePhase:
         return ErrorCode::kBmcSendFailed;
@@ -31,8 +38,6 @@ ErrorCode exchangeFailure(ExchangeStatus status) {
     }
 }
 
-} // namespace
-
 ErrorCode CProto::sendRequest(std::span<const std::uint8_t> request,
                               std::span<std::uint8_t> response, std::uint16_t& responseLength,
                               Settle settle) {
@@ -41,7 +46,8 @@ ErrorCode CProto::sendRequest(std::span<const std::uint8_t> request,
         return smbusExchange(request, response, responseLength);
     const ExchangeStatus status = kcsExchange(request, response, responseLength, settle);
     if (status != 0)
-        return state_.quiet() ? ErrorCode::kAlreadyReported : run().report(exchangeFailure(status));
+        return state_.quiet() ? ErrorCode::kAlreadyReported
+                              : run().report(exchangeResult(InterfaceKind::Kcs, status));
     if (state_.response[kCompletionCode] != 0) {
         if (state_.quiet() || !state_.ccReporting.reportsFailures())
             return ErrorCode::kAlreadyReported;

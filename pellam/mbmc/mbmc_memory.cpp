@@ -30,22 +30,6 @@ ipmi::Response exchange(RunContext& run, const ipmi::Request& request) {
     return ipmi::exchange(proto, request);
 }
 
-ErrorCode exchangeResult(const RunContext& run, ExchangeStatus status) {
-    if (status == 0)
-        return ErrorCode::kSuccess;
-    // Over the SMBus the exchange status is the SMBus exchange's own code.
-    if (run.bmc.interfaceKind == InterfaceKind::Mbmc)
-        return fromNumber(status);
-    switch (status & 0xFF00) {
-    case kWritePhase:
-        return ErrorCode::kBmcSendFailed;
-    case kReadPhase:
-        return ErrorCode::kBmcResponseFailed;
-    default:
-        return ErrorCode::kBmcResponseUnknown;
-    }
-}
-
 // One Master Write-Read: the address (low byte first), then `bytes`, and
 // `readCount` bytes read back into `out`.
 ErrorCode masterAccess(RunContext& run, std::uint16_t address, std::span<const std::uint8_t> bytes,
@@ -61,7 +45,7 @@ ErrorCode masterAccess(RunContext& run, std::uint16_t address, std::span<const s
                               static_cast<std::uint8_t>(written), cc);
     if (status == 0)
         std::copy_n(data.begin(), std::min(readCount, out.size()), out.begin());
-    return exchangeResult(run, status);
+    return exchangeResult(run.bmc.interfaceKind, status);
 }
 
 bool writeOnce(RunContext& run, std::uint16_t address, std::span<const std::uint8_t> bytes,

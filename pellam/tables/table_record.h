@@ -32,15 +32,13 @@ using TableRecordList = std::vector<TableRecord>;
 
 // The parsed file header: the storage header (a PEF file fills only its data
 // length and _NVS_TYPE) and the identification block with the version texts.
-struct CTBLHeader {
+// Both table kinds share the one type under their own names.
+struct TableFileHeader {
     RepositoryHeader storage;
     FlInfo identification;
 };
-
-struct CPEFHeader {
-    RepositoryHeader storage;
-    FlInfo identification;
-};
+using CTBLHeader = TableFileHeader;
+using CPEFHeader = TableFileHeader;
 
 // What tells the two table file kinds apart.
 struct TableFileKind {
