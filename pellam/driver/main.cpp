@@ -69,6 +69,11 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed output or a file-size limit makes the write fail with its
+    // error instead of ending the process: the run goes on, the board is
+    // saved (or its save fails cleanly) and the exit code tells.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     const platform::ProcessEnvironment env;
     std::string error;
     const auto session = platform::openPlatform(env, error);
@@ -86,10 +91,14 @@ int main(int argc, char** argv) {
         exitCode = pellam::runPellam(run, args, makeModeActions(machine));
     }
     out.flush();
-    if (!session->finish(error)) {
+    const bool saved = session->finish(error);
+    if (!saved)
         std::fprintf(stderr, "pellam: %s\n", error.c_str());
-        if (exitCode == 0)
-            exitCode = kPlatformFailure;
+    if (std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "pellam: standard output: write failed\n");
+        exitCode = exitCode == 0 ? kPlatformFailure : exitCode;
     }
+    if (!saved && exitCode == 0)
+        exitCode = kPlatformFailure;
     return exitCode;
 }
