@@ -35,7 +35,7 @@ ErrorCode CPEFFile::programPefFile(std::string_view fileName, std::span<const st
 }
 
 // A record too long for one request, a transport failure or a refusal by
-// the BMC ends the table; the result is then 274 with no message of its own.
+// the BMC ends the table, with the PEF write failure said.
 ErrorCode CPEFFile::writeRecords() {
     bool written = true;
     int number = 1;
@@ -48,7 +48,7 @@ ErrorCode CPEFFile::writeRecords() {
     }
     proto_.print("\n");
     if (!written)
-        return ErrorCode::kAlreadyReported;
+        return run_.report(ErrorCode::kPefWriteFailed);
     return proto_.say("PEF file was successfully written!\n\n");
 }
 
