@@ -12,8 +12,19 @@ constexpr std::uint8_t kPieceBytes = 16;
 // Get SDR data: next record ID (2 bytes, LS first), then the bytes asked for.
 constexpr std::size_t kNextIdBytes = 2;
 
+// Where the record bytes start in a Get SDR response.
+constexpr std::size_t kRecordData = sdr::kResponseHeader + kNextIdBytes;
+
 std::uint8_t firstReadCount(const RunContext& run) {
     return run.bmc.newFormat ? static_cast<std::uint8_t>(SdrRecord::kHeaderBytes) : kPieceBytes;
+}
+
+// A record shorter than the first piece asked for comes back whole and
+// short: its header must be there and its length byte must count exactly
+// the bytes that came.
+bool wholeShortRecord(std::span<const std::uint8_t> response, std::size_t got) {
+    return got >= SdrRecord::kHeaderBytes && got < kPieceBytes &&
+           std::size_t{response[kRecordData + 4]} + SdrRecord::kHeaderBytes == got;
 }
 
 } // namespace
@@ -82,12 +93,12 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSuccess;
     }
     run.bmc.ccReporting = CompletionCodeReporting::Enabled;
-    if (length != count + sdr::kResponseHeader + kNextIdBytes)
+    const std::size_t got = length >= kRecordData ? length - kRecordData : 0;
+    if (got != count && !wholeShortRecord(response_, got))
         return ErrorCode::kWrongByteCount;
     nextId = static_cast<std::uint16_t>(response_[3] | response_[4] << 8);
     SdrRecord record;
-    std::copy_n(response_.begin() + sdr::kResponseHeader + kNextIdBytes, count,
-                record.bytes.begin());
+    std::copy_n(response_.begin() + kRecordData, got, record.bytes.begin());
     if (record.bodyLength() > SdrRecord::kMaxBodyLength)
         return ErrorCode::kSdrRecordLength;
     record.type = record.bytes[3];
