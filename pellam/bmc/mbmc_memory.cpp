@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 namespace pellam {
@@ -140,8 +141,7 @@ std::string defaultMbmcPassword(const RunContext& run) {
 ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std::uint8_t> buffer,
                            bool write, std::size_t count, std::uint8_t& completionCode,
                            bool shortVerify) {
-    if (buffer.empty() || count == 0 || count > kMbmcMaxAccess ||
-        buffer.size() < count)
+    if (buffer.empty() || count == 0 || count > kMbmcMaxAccess || buffer.size() < count)
         return ErrorCode::kBmcFlashFailed;
     if (!write)
         return masterAccess(run, address, {}, count, buffer, completionCode);
@@ -191,18 +191,32 @@ ErrorCode unlockMbmc(RunContext& run) {
                             run.password.bytes);
 }
 
+// The password bytes go back with the configuration byte only when they are
+// known: read from the device now, or given earlier in the run. Otherwise
+// the configuration byte alone is written and the device keeps its own
+// password (zeros in its place would lock the operator out).
 ErrorCode relockMbmc(RunContext& run) {
-    Password kept{};
+    std::optional<Password> kept;
     const SpecialReply reply = specialRequest(run, kReadPassword);
-    if (succeeded(reply) && reply.data.size() >= kPasswordLength)
-        std::copy_n(reply.data.begin(), kPasswordLength, kept.begin());
+    if (succeeded(reply) && reply.data.size() >= kPasswordLength) {
+        kept.emplace();
+        std::copy_n(reply.data.begin(), kPasswordLength, kept->begin());
+    } else if (run.password.given) {
+        kept = run.password.bytes;
+    }
     std::uint8_t config = 0;
     std::uint8_t cc = 0;
     if (const ErrorCode read = readConfigByte(run, config, cc); read != ErrorCode::kSuccess)
         return read;
     if (cc != 0 || (config & kMbmcProtectedBit) != 0)
         return ErrorCode::kSuccess;
-    return writeConfigBlock(run, static_cast<std::uint8_t>(config | kMbmcProtectedBit), kept);
+    const auto locked = static_cast<std::uint8_t>(config | kMbmcProtectedBit);
+    if (kept)
+        return writeConfigBlock(run, locked, *kept);
+    std::array<std::uint8_t, 1> byte{locked};
+    const ErrorCode result = mbmcMemoryAccess(run, kMbmcConfigAddress, byte, true, 1, cc, true);
+    return result == ErrorCode::kSuccess && cc == 0 ? ErrorCode::kSuccess
+                                                    : ErrorCode::kBmcFlashFailed;
 }
 
 ErrorCode setMbmcOption(RunContext& run, bool on) {
