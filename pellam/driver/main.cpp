@@ -30,10 +30,12 @@ pellam::ModeActions makeModeActions(platform::Platform& machine) {
     actions.ignoreBreak = [] { std::signal(SIGINT, SIG_IGN); };
     actions.detect = [](pellam::RunContext& run) { return pellam::detectBmc(run); };
     actions.smbiosFromTable = [&machine](pellam::RunContext& run) {
-        return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromTable();
+        return pellam::runSmbiosDisplay(run, machine.memory, machine.bios,
+                                        pellam::SmbiosSource::Table);
     };
     actions.smbiosFromBios = [&machine](pellam::RunContext& run) {
-        return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
+        return pellam::runSmbiosDisplay(run, machine.memory, machine.bios,
+                                        pellam::SmbiosSource::Bios);
     };
     actions.tableDisplay = [](pellam::RunContext& run, const pellam::TableWindow& window) {
         return pellam::displayMbmcMemory(run, window.start, window.length);
