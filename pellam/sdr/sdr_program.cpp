@@ -32,10 +32,9 @@ ErrorCode SDRFile::loadDescription(std::string_view fileName, std::span<const st
     RepositoryHeader header;
     const SdrParseResult parsed = parseSdrDescription(tokens, run, names, fileRecords_, header);
     file.close();
-    if (parsed.recordError != ErrorCode::kSuccess) {
-        run.report(parsed.recordError);
+    // A record error is said as the record's number; the parse failure follows.
+    if (parsed.recordError != ErrorCode::kSuccess)
         run.report(ErrorCode::kInvalidSdrRecord, parsed.recordNumber);
-    }
     return parsed.code == ErrorCode::kSuccess ? ErrorCode::kSuccess : run.report(parsed.code);
 }
 

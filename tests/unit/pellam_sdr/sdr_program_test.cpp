@@ -267,7 +267,6 @@ TEST(SdrProgram, FileProblemsAreReportedAndNothingIsSent) {
          "Error, failed to open the specified SDR file\n"},
         {"record error", sdrFile(countingRecord(8) + "_SDR_TYPE 01 _REC_LEN 02 00 zz\n"),
          ErrorCode::kParsingSdrFile,
-         "Error, invalid data found in record data portion\n"
          "Error, invalid Sensor Data Record found, number 2\n"
          "Error, parsing SDR file\n"},
         {"header error", kSdrFileHead + "_SDR _START_ADDR\n", ErrorCode::kExpectedLeftParen,
