@@ -6,8 +6,8 @@
 // the real time of the run and the virtual (board) time it takes.
 #include "bmc/cproto.h"
 #include "common/host_dos.h"
-#include "driver/output_sink.h"
-#include "driver/run_context.h"
+#include "core/output_sink.h"
+#include "core/run_context.h"
 #include "sdr/sdr_file.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
@@ -251,7 +251,9 @@ int main() {
     const auto realStart = std::chrono::steady_clock::now();
     pellam::ErrorCode result = pellam::ErrorCode::kSuccess;
     {
-        pellam::SDRFile sdr(*bench.run);
+        pellam::LibFunct lib(*bench.run);
+        pellam::CProto proto(*bench.run);
+        pellam::SDRFile sdr(lib, proto);
         result = sdr.programSdrFile("BENCH.SDR", {});
     }
     const std::chrono::duration<double> real = std::chrono::steady_clock::now() - realStart;

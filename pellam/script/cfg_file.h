@@ -1,9 +1,10 @@
 #pragma once
 
+#include "console/lib_funct.h"
 #include "fru/cfru.h"
-#include "input/lib_funct.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
+#include "script/script_work.h"
 
 #include <string_view>
 #include <vector>
@@ -28,7 +29,7 @@ class CfgFile {
 
   private:
     ErrorCode writeListing();
-    ErrorCode interpretLines(CFRU& fru);
+    ErrorCode interpretLines(ScriptWork& work);
 
     LibFunct& lib_;
     ScriptHooks& hooks_;
@@ -38,6 +39,6 @@ class CfgFile {
 // The script run of the /CFG mode, for a file that passed the input checks.
 // Reports its own failures: the caller only turns the result into the exit
 // code and must not report it again.
-ErrorCode runConfigurationScript(RunContext& run, std::string_view fileName, ScriptHooks& hooks);
+ErrorCode runConfigurationScript(LibFunct& lib, std::string_view fileName, ScriptHooks& hooks);
 
 } // namespace pellam

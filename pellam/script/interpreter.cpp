@@ -1,7 +1,7 @@
 #include "script/interpreter.h"
 
-#include "driver/allocation_trace.h"
-#include "driver/scratch_buffer.h"
+#include "core/allocation_trace.h"
+#include "core/scratch_buffer.h"
 #include "script/command_table.h"
 
 #include <new>
@@ -9,8 +9,8 @@
 namespace pellam {
 
 ScriptInterpreter::ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks,
-                                     std::span<const ScriptLine> lines, CFRU& fru)
-    : lib_(lib), hooks_(hooks), lines_(lines), fru_(fru) {
+                                     std::span<const ScriptLine> lines, ScriptWork& work)
+    : lib_(lib), hooks_(hooks), lines_(lines), work_(work) {
     // Flag and menu records show in the allocation trace as they come and go.
     flags_.observe([&run = lib.run()](bool created, std::size_t bytes, const void* address) {
         if (created)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "console/lib_funct.h"
 #include "fru/cfru.h"
-#include "input/lib_funct.h"
 #include "script/flag_set.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
+#include "script/script_work.h"
 
 #include <cstdint>
 #include <span>
@@ -48,7 +49,7 @@ struct PromptState {
 class ScriptInterpreter {
   public:
     ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks, std::span<const ScriptLine> lines,
-                      CFRU& fru);
+                      ScriptWork& work);
     ~ScriptInterpreter();
     ScriptInterpreter(const ScriptInterpreter&) = delete;
     ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
@@ -61,8 +62,8 @@ class ScriptInterpreter {
     LibFunct& lib() { return lib_; }
     RunContext& run() { return lib_.run(); }
     ScriptHooks& hooks() { return hooks_; }
-    // The run's FRU targets and SDR access, for the programming commands.
-    CFRU& fru() { return fru_; }
+    // The FRU targets and SDR file names the programming commands collect.
+    ScriptWork& work() { return work_; }
     FlagSet& flags() { return flags_; }
     MenuState& menu() { return menu_; }
     PromptState& prompt() { return prompt_; }
@@ -96,7 +97,7 @@ class ScriptInterpreter {
     LibFunct& lib_;
     ScriptHooks& hooks_;
     std::span<const ScriptLine> lines_;
-    CFRU& fru_;
+    ScriptWork& work_;
     FlagSet flags_;
     MenuState menu_;
     PromptState prompt_;

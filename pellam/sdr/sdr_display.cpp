@@ -1,8 +1,8 @@
 // /D SDR: the repository read, saved as a description file, and dumped.
 #include "sdr/sdr_display.h"
 
-#include "driver/allocation_trace.h"
-#include "driver/text_format.h"
+#include "core/allocation_trace.h"
+#include "core/text_format.h"
 
 #include <memory>
 
@@ -58,9 +58,6 @@ std::string temporaryName(std::string_view saveName) {
     return std::string(saveName.substr(0, end)) + ".$$$";
 }
 
-// Writes the repository into the save file. 0 or a reported code. The text
-// goes to a temporary file first, so that a save that fails half-way (full
-// disk, size limit) leaves neither a truncated file nor a lost old one.
 // A save file that cannot be opened, or cannot take the written text's place.
 ErrorCode reportOpenFailure(RunContext& run, ErrorCode opened) {
     if (opened == ErrorCode::kInputOpenFailed && run.settings.saveNameIsDefault)
@@ -68,16 +65,19 @@ ErrorCode reportOpenFailure(RunContext& run, ErrorCode opened) {
     return run.report(opened);
 }
 
-ErrorCode saveRepository(SDRFile& sdr, std::string_view saveName) {
-    RunContext& run = sdr.run();
+// Writes the repository into the save file. 0 or a reported code. The text
+// goes to a temporary file first, so that a save that fails half-way (full
+// disk, size limit) leaves neither a truncated file nor a lost old one.
+ErrorCode saveRepository(LibFunct& lib, const SdrRecordList& records, std::string_view saveName) {
+    RunContext& run = lib.run();
     const std::string temporary = temporaryName(saveName);
     FileRecord file;
-    const ErrorCode opened = sdr.openInput(temporary, file, OpenMode::Write);
+    const ErrorCode opened = lib.openInput(temporary, file, OpenMode::Write);
     if (opened == ErrorCode::kAlreadyReported)
         return opened;
     if (opened != ErrorCode::kSuccess)
         return reportOpenFailure(run, opened);
-    const bool written = saveSdrAsText(run, sdr.repositoryRecords(), *file.file());
+    const bool written = saveSdrAsText(run, records, *file.file());
     const std::uint64_t size = file.file()->size();
     // A save file that did not reach the disk whole must not pass for one.
     if (!file.close() || !written) {
@@ -122,22 +122,24 @@ ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records) {
 }
 
 ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName) {
-    RunContext& run = sdr.run();
-    sdr.say("Reading SDR Repository.");
+    LibFunct& lib = sdr.lib();
+    RunContext& run = lib.run();
+    lib.say("Reading SDR Repository.");
     const ErrorCode read = sdr.readSdrRepository(0x0000);
     ErrorCode saved = ErrorCode::kSuccess;
     if (!saveName.empty() && read == ErrorCode::kSuccess)
-        saved = saveRepository(sdr, saveName);
-    sdr.say("\n");
+        saved = saveRepository(lib, sdr.repositoryRecords(), saveName);
+    lib.say("\n");
     const ErrorCode shown = read != ErrorCode::kSuccess
                                 ? run.report(read)
-                                : showSdrRecords(sdr, sdr.repositoryRecords());
+                                : showSdrRecords(lib, sdr.repositoryRecords());
     sdr.releaseRecords();
     return shown != ErrorCode::kSuccess ? shown : saved;
 }
 
-ErrorCode runSdrDisplay(RunContext& run, std::string_view saveName) {
-    auto sdr = std::make_unique<SDRFile>(run);
+ErrorCode runSdrDisplay(LibFunct& lib, CProto& proto, std::string_view saveName) {
+    RunContext& run = lib.run();
+    auto sdr = std::make_unique<SDRFile>(lib, proto);
     traceAllocation(run, sizeof(SDRFile), sdr.get());
     const ErrorCode result = displaySdrRepository(*sdr, saveName);
     traceRelease(run, sizeof(SDRFile), sdr.get());

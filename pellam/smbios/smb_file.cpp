@@ -1,6 +1,6 @@
 #include "smbios/smb_file.h"
 
-#include "driver/allocation_trace.h"
+#include "core/allocation_trace.h"
 
 #include <algorithm>
 #include <memory>
@@ -138,9 +138,10 @@ std::uint16_t SMBFile::pnpBiosCall(PnpFunction function, PnpArguments& args) {
     return platform::kPnpUnknownFunction;
 }
 
-ErrorCode runSmbiosDisplay(RunContext& run, platform::PhysicalMemory& memory, platform::Bios& bios,
+ErrorCode runSmbiosDisplay(LibFunct& lib, platform::PhysicalMemory& memory, platform::Bios& bios,
                            SmbiosSource source) {
-    auto smbios = std::make_unique<SMBFile>(run, memory, bios);
+    RunContext& run = lib.run();
+    auto smbios = std::make_unique<SMBFile>(lib, memory, bios);
     traceAllocation(run, sizeof(SMBFile), smbios.get());
     const ErrorCode result = source == SmbiosSource::Table ? smbios->displaySmbiosFromTable()
                                                            : smbios->displaySmbiosFromBios();

@@ -1,4 +1,4 @@
-#include "driver/text_format.h"
+#include "core/text_format.h"
 #include "smbios/smb_file.h"
 
 #include <algorithm>
@@ -53,7 +53,7 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 std::optional<SmbiosTable> SMBFile::tableOrMessage() {
     auto table = locateSmbiosTable();
     if (!table)
-        say(kNoTable);
+        lib_.say(kNoTable);
     return table;
 }
 

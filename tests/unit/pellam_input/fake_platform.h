@@ -3,8 +3,9 @@
 // In-memory stand-ins for the keyboard, the DOS file layer and the clock, so
 // that console and file tests need no terminal and no disk.
 
-#include "driver/output_sink.h"
-#include "driver/run_context.h"
+#include "console/lib_funct.h"
+#include "core/output_sink.h"
+#include "core/run_context.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/environment.h"
@@ -279,6 +280,7 @@ struct Rig {
     FixedClock clock;
     StringSink out;
     RunContext run{ConsolePlatform{keyboard, dos, env, clock}, out};
+    LibFunct lib{run};
 };
 
 } // namespace pellam::test

@@ -9,8 +9,9 @@ namespace pellam {
 namespace {
 
 std::string exampleScript() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../../examples" / "menu-demo.cfg";
+    // The examples folder by its absolute path: a compiler cache may make
+    // __FILE__ relative to the build directory.
+    const auto path = std::filesystem::path(EXAMPLES_DIR) / "menu-demo.cfg";
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -52,7 +53,7 @@ TEST(ExampleScript, MenuDemoRunsWithPipedKeys) {
         test::ScriptRig s;
         s.rig.dos.put("MENU-DEMO.CFG", script);
         s.rig.keyboard.type(c.keys);
-        EXPECT_EQ(runConfigurationScript(s.rig.run, "MENU-DEMO.CFG", s.hooks), c.result);
+        EXPECT_EQ(runConfigurationScript(s.rig.lib, "MENU-DEMO.CFG", s.hooks), c.result);
         EXPECT_EQ(s.rig.run.exitOverride, c.exitOverride);
         EXPECT_EQ(s.out(), std::string(kMenu) + c.rest);
         EXPECT_EQ(s.rig.keyboard.keysLeft(), 0u);

@@ -66,19 +66,19 @@ TEST(SdrRoundTrip, TheSavedFileWritesTheSameRecordsBack) {
     const std::vector<Bytes> records = loadableRecords();
     SimRig rig(machineWith(records));
     {
-        SDRFile display(rig.run());
+        SDRFile display(rig.lib(), rig.proto());
         ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
     }
     const std::string shown = rig.out.take();
     rig.state.sdr.records.clear();
-    SDRFile loader(rig.run());
+    SDRFile loader(rig.lib(), rig.proto());
     EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess);
     const std::string loaded = rig.out.take();
     EXPECT_NE(loaded.find("SDR file was successfully written!\n\n"), std::string::npos) << loaded;
     EXPECT_EQ(rig.state.sdr.records, records);
 
     // And the display after the load is the display before it.
-    SDRFile again(rig.run());
+    SDRFile again(rig.lib(), rig.proto());
     ASSERT_EQ(displaySdrRepository(again, ""), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(), shown);
 }
@@ -93,7 +93,7 @@ TEST(SdrRoundTrip, RecordsOfOtherTypesKeepTheirBytes) {
     records.push_back(withId(textRecord(0x11, {0x20, 0x00}, "F"), 5));
     SimRig rig(machineWith(records));
     {
-        SDRFile display(rig.run());
+        SDRFile display(rig.lib(), rig.proto());
         ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
     }
     const std::string saved = rig.dos.contents("OUT.SDR");
@@ -103,7 +103,7 @@ TEST(SdrRoundTrip, RecordsOfOtherTypesKeepTheirBytes) {
     EXPECT_NE(saved.find("\tC0#\t\t// Record Data\r\n\r\n_SDR_TYPE\t11\r\n"), std::string::npos);
     rig.state.sdr.records.clear();
     rig.out.take();
-    SDRFile loader(rig.run());
+    SDRFile loader(rig.lib(), rig.proto());
     EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess) << rig.out.text();
     EXPECT_EQ(rig.state.sdr.records, records);
 }
@@ -120,13 +120,13 @@ TEST(SdrRoundTrip, RecordsShorterThanOnePieceVerifyWithoutNewFormat) {
         SimRig rig(machineWith(records));
         rig.run().bmc.newFormat = newFormat;
         {
-            SDRFile display(rig.run());
+            SDRFile display(rig.lib(), rig.proto());
             ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
         }
         EXPECT_NE(rig.dos.contents("OUT.SDR").find("_LF_FMT_VER    '1.40'"), std::string::npos);
         rig.state.sdr.records.clear();
         rig.out.take();
-        SDRFile loader(rig.run());
+        SDRFile loader(rig.lib(), rig.proto());
         EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess) << rig.out.text();
         EXPECT_FALSE(rig.run().bmc.newFormat) << "the file's header turned it off";
         EXPECT_EQ(rig.state.sdr.records, records);
@@ -141,7 +141,7 @@ TEST(SdrRoundTrip, AShortReplyThatIsNotAWholeRecordIsRefused) {
     SimRig rig(machineWith({withId(textRecord(0x14, Bytes(20, 0x11), ""), 1)}));
     rig.state.faults = {cut};
     rig.run().bmc.newFormat = false;
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kWrongByteCount);
 }
 
@@ -155,12 +155,12 @@ TEST(SdrRoundTrip, EveryPresetsRepositoryLoadsBackAsItWas) {
         const std::vector<Bytes> records = state.sdr.records;
         SimRig rig(std::move(state));
         {
-            SDRFile display(rig.run());
+            SDRFile display(rig.lib(), rig.proto());
             ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
         }
         rig.state.sdr.records.clear();
         rig.out.take();
-        SDRFile loader(rig.run());
+        SDRFile loader(rig.lib(), rig.proto());
         EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess) << rig.out.text();
         EXPECT_EQ(rig.state.sdr.records, records);
     }

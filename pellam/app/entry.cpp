@@ -1,0 +1,63 @@
+#include "app/entry.h"
+
+#include "app/command_line.h"
+#include "app/run_modes.h"
+#include "app/usage_text.h"
+#include "console/lib_funct.h"
+#include "core/scratch_buffer.h"
+
+namespace pellam {
+namespace {
+
+// The banner, the pending code's message (274 was reported already), and
+// the usage text.
+void refuseCommandLine(RunContext& run, LibFunct& lib, ErrorCode pending) {
+    if (pending != ErrorCode::kAlreadyReported)
+        run.report(pending);
+    lib.print("\n" + usageText(run.bmc.interfaceKind) + "\n");
+}
+
+ErrorCode detectAtStart(RunContext& run, LibFunct& lib, const ModeActions& actions) {
+    if (!actions.detect) {
+        lib.print("BMC detection not available in this build\n");
+        return ErrorCode::kBmcNotDetected;
+    }
+    return actions.detect(run) == ErrorCode::kSuccess ? ErrorCode::kSuccess
+                                                      : ErrorCode::kBmcNotDetected;
+}
+
+ErrorCode examineAndRun(RunContext& run, LibFunct& lib, std::span<const std::string> args,
+                        const ModeActions& actions, ErrorCode pending) {
+    if (args.empty()) {
+        // No arguments: the usage text, and no message even when no
+        // controller answered (the exit code still says so).
+        lib.print(std::string(kBanner) + "\n" + usageText(run.bmc.interfaceKind) + "\n");
+        return pending;
+    }
+    // From here on the run must not be cut short by Ctrl-C.
+    if (actions.ignoreBreak)
+        actions.ignoreBreak();
+    CommandLine line;
+    if (pending == ErrorCode::kSuccess)
+        pending = examineOptions(run, lib, actions, args, line);
+    lib.print(kBanner);
+    if (pending != ErrorCode::kSuccess) {
+        refuseCommandLine(run, lib, pending);
+        return pending;
+    }
+    return runMode(run, lib, actions, line);
+}
+
+} // namespace
+
+int runPellam(LibFunct& lib, std::span<const std::string> args, const ModeActions& actions) {
+    RunContext& run = lib.run();
+    if (!allocateScratch(run))
+        return processExitCode(reportInsufficientMemory(run), run.exitOverride);
+    const ErrorCode detected = detectAtStart(run, lib, actions);
+    const ErrorCode result = examineAndRun(run, lib, args, actions, detected);
+    releaseScratch(run);
+    return processExitCode(result, run.exitOverride);
+}
+
+} // namespace pellam

@@ -1,0 +1,66 @@
+#pragma once
+
+// Controller-specific services: the mBMC's configuration memory and its write
+// protection, firmware transfer mode, and the OEM SMBus access switches.
+
+#include "core/run_context.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace pellam {
+
+// The fixed bytes the controllers expect to enter firmware transfer mode:
+// the data of the KCS enter request (NetFn Firmware, command 00h), and the
+// key sent with SMBus host command 30h to the mBMC; 31h 07h 00h with host
+// command 33h leaves it.
+inline constexpr std::array<std::uint8_t, 5> kFirmwareTransferSignature{'P', 'E', 'L', 'U', 'P'};
+inline constexpr std::array<std::uint8_t, 4> kMbmcTransferKey{0x46, 0x57, 0x55, 0x50};
+inline constexpr std::array<std::uint8_t, 3> kMbmcTransferExit{0x31, 0x07, 0x00};
+
+// The mBMC configuration byte and the access password after it (16 bytes).
+inline constexpr std::uint16_t kMbmcConfigAddress = 0x003A;
+inline constexpr std::uint8_t kMbmcSdrStartBit = 0x01;
+inline constexpr std::uint8_t kMbmcProtectedBit = 0x02;
+inline constexpr std::uint8_t kMbmcOptionBit = 0x04;
+inline constexpr std::size_t kMbmcConfigBlock = 17; // the byte and the password
+inline constexpr std::size_t kMbmcMaxAccess = 17;
+
+// The access password tried before the operator is asked, read from this
+// environment variable; "KWB" when it is not set.
+inline constexpr std::string_view kMbmcPasswordVariable = "PELLAM_MBMC_PASSWORD";
+std::string defaultMbmcPassword(const RunContext& run);
+
+// Reads or writes `count` (1..17) bytes of the mBMC memory at `address`.
+// Read: the completion code lands in `completionCode`, the data in `buffer`;
+// returns 0 or the transport failure. Write: read back and compared (only
+// count - 16 bytes with `shortVerify`), restarted until it holds; 135 after
+// 50 attempts. Bad arguments give 135 at once. Nothing is reported.
+ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std::uint8_t> buffer,
+                           bool write, std::size_t count, std::uint8_t& completionCode,
+                           bool shortVerify);
+
+// Tests a 16-byte access password (kept as the stored password): 0 accepted,
+// 136 rejected or not answered.
+ErrorCode testAccessPassword(RunContext& run, std::span<const std::uint8_t, 16> password);
+
+// Opens the mBMC's write protection: 0, a transport failure, or 135 when the
+// operator quits (or the input ends) or the configuration write fails.
+ErrorCode unlockMbmc(RunContext& run);
+// Closes it again: 0, a transport failure, or 135.
+ErrorCode relockMbmc(RunContext& run);
+// Sets or clears configuration bit 2: 0, a transport failure, or 135.
+ErrorCode setMbmcOption(RunContext& run, bool on);
+
+// Firmware transfer mode by the current interface: 0 or the transport status.
+ErrorCode enterFirmwareTransferMode(RunContext& run);
+ErrorCode exitFirmwareTransferMode(RunContext& run);
+ErrorCode cycleFirmwareTransferMode(RunContext& run);
+
+// The OEM switches around direct SMBus access: 0 or 135.
+ErrorCode enableSmbusAccess(RunContext& run);
+ErrorCode disableSmbusAccess(RunContext& run);
+
+} // namespace pellam
