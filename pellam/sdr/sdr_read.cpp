@@ -12,6 +12,9 @@ constexpr std::uint8_t kPieceBytes = 16;
 // Get SDR data: next record ID (2 bytes, LS first), then the bytes asked for.
 constexpr std::size_t kNextIdBytes = 2;
 
+// The completion code of a Get SDR for a record that is not there.
+constexpr std::uint8_t kNotPresent = 0xCB;
+
 // Where the record bytes start in a Get SDR response.
 constexpr std::size_t kRecordData = sdr::kResponseHeader + kNextIdBytes;
 
@@ -85,7 +88,10 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
     const std::uint8_t count = firstReadCount(run);
     std::uint16_t length = 0;
     if (getSdr(reservation, recordId, 0, count, length) != ErrorCode::kSuccess) {
-        if (!ccReporting().notYetEnabled())
+        // Only the controller's "not present" answer says the repository is
+        // empty; no answer at all is a failure, not an empty repository.
+        const bool notPresent = length >= sdr::kResponseHeader && response_[2] == kNotPresent;
+        if (!ccReporting().notYetEnabled() || !notPresent)
             return ErrorCode::kBmcResponseFailed;
         lib_.print("\nNo Sensor Data Records found on the server \n");
         ccReporting().markRepositoryEmpty();

@@ -125,6 +125,16 @@ TEST(SdrDisplay, ASaveFileThatCannotBeWrittenIsReportedAndTheOldFileKept) {
     EXPECT_FALSE(rig.dos.exists("OUT.$$$")) << "the temporary file is removed";
 }
 
+// A controller that never answers Get SDR has not shown an empty repository.
+TEST(SdrDisplay, NoAnswerToGetSdrIsAFailureNotAnEmptyRepository) {
+    sim::MachineState state = withRecords({makeRecord(1, 0x12, 17)});
+    state.faults = {fault(sim::FaultKind::NoAnswer, 0x0A, 0x23)};
+    SimRig rig(std::move(state));
+    SDRFile sdr(rig.lib(), rig.proto());
+    EXPECT_EQ(displaySdrRepository(sdr, ""), ErrorCode::kBmcResponseFailed);
+    EXPECT_EQ(rig.out.text().find("No Sensor Data Records found"), std::string::npos);
+}
+
 TEST(SdrDisplay, ASaveReplacesAnOlderFileOnlyWhenWrittenWhole) {
     SimRig rig(withRecords({makeRecord(1, 0x12, 17)}));
     rig.dos.put("OUT.SDR", "an earlier backup");
