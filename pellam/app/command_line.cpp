@@ -296,8 +296,14 @@ ErrorCode OptionExaminer::fruFile() {
 
 } // namespace
 
+// No option holds a second '/': an argument such as /srv/pkg/board.sdr is
+// an absolute Linux path, a file name.
 bool looksLikeOption(std::string_view arg) {
-    return !arg.empty() && (arg.front() == '/' || arg.front() == '-');
+    if (arg.empty())
+        return false;
+    if (arg.front() == '/')
+        return arg.find('/', 1) == std::string_view::npos;
+    return arg.front() == '-';
 }
 
 ErrorCode examineOptions(RunContext& run, LibFunct& lib, const ModeActions& actions,

@@ -34,10 +34,12 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     actions.ignoreBreak = [] { std::signal(SIGINT, SIG_IGN); };
     actions.detect = [](pellam::RunContext& run) { return pellam::detectBmc(run); };
     actions.smbiosFromTable = [&machine, &lib](pellam::RunContext&) {
-        return pellam::SMBFile(lib, machine.memory, machine.bios).displaySmbiosFromTable();
+        return pellam::runSmbiosDisplay(lib, machine.memory, machine.bios,
+                                        pellam::SmbiosSource::Table);
     };
     actions.smbiosFromBios = [&machine, &lib](pellam::RunContext&) {
-        return pellam::SMBFile(lib, machine.memory, machine.bios).displaySmbiosFromBios();
+        return pellam::runSmbiosDisplay(lib, machine.memory, machine.bios,
+                                        pellam::SmbiosSource::Bios);
     };
     actions.tableDisplay = [&lib, &proto](pellam::RunContext&, const pellam::TableWindow& window) {
         return pellam::displayMbmcMemory(lib, proto, window.start, window.length);
@@ -73,6 +75,11 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed output or a file-size limit makes the write fail with its
+    // error instead of ending the process: the run goes on, the board is
+    // saved (or its save fails cleanly) and the exit code tells.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     const platform::ProcessEnvironment env;
     std::string error;
     const auto session = platform::openPlatform(env, error);
@@ -92,10 +99,14 @@ int main(int argc, char** argv) {
         exitCode = pellam::runPellam(lib, args, makeModeActions(machine, lib, proto));
     }
     out.flush();
-    if (!session->finish(error)) {
+    const bool saved = session->finish(error);
+    if (!saved)
         std::fprintf(stderr, "pellam: %s\n", error.c_str());
-        if (exitCode == 0)
-            exitCode = kPlatformFailure;
+    if (std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "pellam: standard output: write failed\n");
+        exitCode = exitCode == 0 ? kPlatformFailure : exitCode;
     }
+    if (!saved && exitCode == 0)
+        exitCode = kPlatformFailure;
     return exitCode;
 }

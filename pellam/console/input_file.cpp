@@ -110,9 +110,9 @@ ErrorCode LibFunct::openInput(std::string_view name, FileRecord& record, OpenMod
     platform::DosFile& file = *opened.file;
     const std::uint64_t size = file.size();
     ErrorCode result = ErrorCode::kSuccess;
-    if (size == 0 && mode != OpenMode::Write) {
-        result = ErrorCode::kAlreadyReported; // an empty input file: nothing to say
-    } else if (size > kMaxInputFileSize) {
+    // An empty input file has no valid size either; it is said, so that the
+    // run does not end without a word.
+    if ((size == 0 && mode != OpenMode::Write) || size > kMaxInputFileSize) {
         run_.report(ErrorCode::kInvalidFileSize);
         result = ErrorCode::kAlreadyReported;
     } else if (mode == OpenMode::ReadChecked) {

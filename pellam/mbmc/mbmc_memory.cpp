@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 namespace pellam {
@@ -178,16 +179,27 @@ ErrorCode unlockMbmc(RunContext& run) {
                             run.password.bytes);
 }
 
+// The password bytes go back with the configuration byte only when they are
+// known: read from the device now, or given earlier in the run. Otherwise
+// the configuration byte alone is written and the device keeps its own
+// password (zeros in its place would lock the operator out).
 ErrorCode relockMbmc(RunContext& run) {
-    const Password kept =
-        ipmi::mbmcPassword(exchange(run, ipmi::readMbmcPassword())).value_or(Password{});
+    std::optional<Password> kept = ipmi::mbmcPassword(exchange(run, ipmi::readMbmcPassword()));
+    if (!kept && run.password.given)
+        kept = run.password.bytes;
     std::uint8_t config = 0;
     std::uint8_t cc = 0;
     if (const ErrorCode read = readConfigByte(run, config, cc); read != ErrorCode::kSuccess)
         return read;
     if (cc != 0 || (config & kMbmcProtectedBit) != 0)
         return ErrorCode::kSuccess;
-    return writeConfigBlock(run, static_cast<std::uint8_t>(config | kMbmcProtectedBit), kept);
+    const auto locked = static_cast<std::uint8_t>(config | kMbmcProtectedBit);
+    if (kept)
+        return writeConfigBlock(run, locked, *kept);
+    std::array<std::uint8_t, 1> byte{locked};
+    const ErrorCode result = mbmcMemoryAccess(run, kMbmcConfigAddress, byte, true, 1, cc, true);
+    return result == ErrorCode::kSuccess && cc == 0 ? ErrorCode::kSuccess
+                                                    : ErrorCode::kBmcFlashFailed;
 }
 
 ErrorCode setMbmcOption(RunContext& run, bool on) {

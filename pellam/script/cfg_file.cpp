@@ -29,6 +29,9 @@ ErrorCode CfgFile::run(std::string_view fileName) {
     RunContext& run = lib_.run();
     lines_.clear();
     const ErrorCode loaded = loadScript(lib_, fileName, lines_);
+    // The line records, where they stay for the rest of the run.
+    for (const ScriptLine& line : lines_)
+        traceAllocation(run, sizeof line, &line);
     if (loaded != ErrorCode::kSuccess) {
         return run.report(loaded == ErrorCode::kAlreadyReported ? ErrorCode::kScriptReadProblem
                                                                 : loaded);
@@ -73,8 +76,15 @@ ErrorCode runConfigurationScript(LibFunct& lib, std::string_view fileName, Scrip
     CfgFile script(lib, hooks);
     traceAllocation(run, sizeof script, &script);
     const ErrorCode result = script.run(fileName);
+    script.releaseLines();
     traceRelease(run, sizeof script, &script);
     return result;
+}
+
+void CfgFile::releaseLines() {
+    for (const ScriptLine& line : lines_)
+        traceRelease(lib_.run(), sizeof line, &line);
+    lines_.clear();
 }
 
 } // namespace pellam

@@ -24,6 +24,8 @@ class CfgFile {
     ErrorCode run(std::string_view fileName);
 
     const std::vector<ScriptLine>& lines() const { return lines_; }
+    // Frees the line records at the end of the run (traced with /MA).
+    void releaseLines();
 
   private:
     ErrorCode writeListing();

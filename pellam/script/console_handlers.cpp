@@ -89,7 +89,7 @@ ErrorCode handleMenuPrompt(ScriptInterpreter& script, const ScriptLine& line,
         c = static_cast<char>(key & 0xFF);
     } while (c < '1' || c > last);
     const ErrorCode added = script.addFlag(menu.names[static_cast<std::size_t>(c - '1')]);
-    menu = MenuState{};
+    script.clearMenu();
     return added;
 }
 

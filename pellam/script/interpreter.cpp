@@ -1,11 +1,28 @@
 #include "script/interpreter.h"
 
+#include "core/allocation_trace.h"
 #include "core/scratch_buffer.h"
 #include "script/command_table.h"
 
 #include <new>
 
 namespace pellam {
+
+ScriptInterpreter::ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks,
+                                     std::span<const ScriptLine> lines, ScriptWork& work)
+    : lib_(lib), hooks_(hooks), lines_(lines), work_(work) {
+    // Flag and menu records show in the allocation trace as they come and go.
+    flags_.observe([&run = lib.run()](bool created, std::size_t bytes, const void* address) {
+        if (created)
+            traceAllocation(run, bytes, address);
+        else
+            traceRelease(run, bytes, address);
+    });
+}
+
+ScriptInterpreter::~ScriptInterpreter() {
+    clearMenu();
+}
 
 BlockState ScriptInterpreter::where() const {
     return blocks_.empty() ? BlockState{} : blocks_.back();
@@ -45,11 +62,21 @@ ErrorCode ScriptInterpreter::addFlag(std::string_view name) {
 
 bool ScriptInterpreter::addMenuEntry(std::string_view name) {
     try {
+        // Room for every entry at once, so that entries stay where the
+        // trace saw them.
+        menu_.names.reserve(MenuState::kMaxEntries);
         menu_.names.emplace_back(name);
     } catch (const std::bad_alloc&) {
         return false;
     }
+    traceAllocation(run(), sizeof(std::string), &menu_.names.back());
     return true;
+}
+
+void ScriptInterpreter::clearMenu() {
+    for (const std::string& entry : menu_.names)
+        traceRelease(run(), sizeof entry, &entry);
+    menu_ = MenuState{};
 }
 
 ErrorCode ScriptInterpreter::outOfMemory() {

@@ -49,8 +49,10 @@ struct PromptState {
 class ScriptInterpreter {
   public:
     ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks, std::span<const ScriptLine> lines,
-                      ScriptWork& work)
-        : lib_(lib), hooks_(hooks), lines_(lines), work_(work) {}
+                      ScriptWork& work);
+    ~ScriptInterpreter();
+    ScriptInterpreter(const ScriptInterpreter&) = delete;
+    ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
 
     // 0, or the first nonzero handler result; 105 when a block is still open
     // at the end; 72 for a line without a command code.
@@ -79,6 +81,8 @@ class ScriptInterpreter {
     ErrorCode addFlag(std::string_view name);
     // Appends a MENU entry; false when the memory for it is not there.
     bool addMenuEntry(std::string_view name);
+    // Empties the menu list (MENUPROMPT, and the end of the run).
+    void clearMenu();
     // Gives back the scratch memory so that the failure can be reported;
     // returns 10 ("insufficient memory").
     ErrorCode outOfMemory();

@@ -48,21 +48,50 @@ bool dumpRecord(LibFunct& lib, const SdrRecord& record) {
     return false;
 }
 
-// Writes the repository into the save file. 0 or a reported code.
-ErrorCode saveRepository(LibFunct& lib, const SdrRecordList& records, std::string_view saveName) {
-    RunContext& run = lib.run();
-    FileRecord file;
-    const ErrorCode opened = lib.openInput(saveName, file, OpenMode::Write);
-    if (opened == ErrorCode::kAlreadyReported)
-        return opened;
+// The file a save is written to before it takes the save file's name: the
+// same name with the extension $$$, beside it.
+std::string temporaryName(std::string_view saveName) {
+    const std::size_t slash = saveName.find_last_of("\\/:");
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = saveName.rfind('.');
+    const std::size_t end = dot != std::string_view::npos && dot >= start ? dot : saveName.size();
+    return std::string(saveName.substr(0, end)) + ".$$$";
+}
+
+// A save file that cannot be opened, or cannot take the written text's place.
+ErrorCode reportOpenFailure(RunContext& run, ErrorCode opened) {
     if (opened == ErrorCode::kInputOpenFailed && run.settings.saveNameIsDefault)
         return run.report(ErrorCode::kMasterSdrOpenFailed);
+    return run.report(opened);
+}
+
+// Writes the repository into the save file. 0 or a reported code. The text
+// goes to a temporary file first, so that a save that fails half-way (full
+// disk, size limit) leaves neither a truncated file nor a lost old one.
+ErrorCode saveRepository(LibFunct& lib, const SdrRecordList& records, std::string_view saveName) {
+    RunContext& run = lib.run();
+    const std::string temporary = temporaryName(saveName);
+    FileRecord file;
+    const ErrorCode opened = lib.openInput(temporary, file, OpenMode::Write);
+    if (opened == ErrorCode::kAlreadyReported)
+        return opened;
     if (opened != ErrorCode::kSuccess)
-        return run.report(opened);
+        return reportOpenFailure(run, opened);
     const bool written = saveSdrAsText(run, records, *file.file());
+    const std::uint64_t size = file.file()->size();
     // A save file that did not reach the disk whole must not pass for one.
-    if (!file.close() || !written)
+    if (!file.close() || !written) {
+        run.dos.remove(temporary);
         return run.report(ErrorCode::kRunLogWriteFailed);
+    }
+    if (run.dos.replace(temporary, saveName) != platform::DosError::None) {
+        run.dos.remove(temporary);
+        return reportOpenFailure(run, ErrorCode::kInputOpenFailed);
+    }
+    // A repository too large for the loader's file-size limit is kept, but
+    // the run fails: a backup that cannot be loaded back must not look like one.
+    if (size > kMaxInputFileSize)
+        return run.report(ErrorCode::kInvalidFileSize);
     return ErrorCode::kSuccess;
 }
 

@@ -80,7 +80,9 @@ class SDRFile {
     ErrorCode loadDescription(std::string_view fileName, std::span<const std::string> names);
     ErrorCode clearOnce();
     bool clearWithAttempts();
-    void clearAndWrite();
+    // The first failure of the clear or the writing (reported), or 0;
+    // `wroteAny` tells whether a record reached the repository.
+    ErrorCode clearAndWrite(bool& wroteAny);
     ErrorCode writeRecord(const SdrRecord& record);
     ErrorCode partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                          int& reReservations, std::uint16_t& recordId);
@@ -91,7 +93,9 @@ class SDRFile {
                            std::uint8_t& progress);
     std::uint16_t readBackStart();
     bool repositoryMatchesFile() const;
-    ErrorCode verify();
+    // Reads back and compares; `failed` (the clear's or the writing's
+    // failure) decides when the repository matches all the same.
+    ErrorCode verify(ErrorCode failed);
 
     ErrorCode readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop);
     ErrorCode readRecordRest(std::uint16_t reservation, std::uint16_t recordId, SdrRecord& record);

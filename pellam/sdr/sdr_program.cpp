@@ -32,10 +32,9 @@ ErrorCode SDRFile::loadDescription(std::string_view fileName, std::span<const st
     RepositoryHeader header;
     const SdrParseResult parsed = parseSdrDescription(tokens, run, names, fileRecords_, header);
     file.close();
-    if (parsed.recordError != ErrorCode::kSuccess) {
-        run.report(parsed.recordError);
+    // A record error is said as the record's number; the parse failure follows.
+    if (parsed.recordError != ErrorCode::kSuccess)
         run.report(ErrorCode::kInvalidSdrRecord, parsed.recordNumber);
-    }
     return parsed.code == ErrorCode::kSuccess ? ErrorCode::kSuccess : run.report(parsed.code);
 }
 
@@ -72,13 +71,15 @@ bool SDRFile::repositoryMatchesFile() const {
 
 // Reads the repository back and compares. A failed read is not reported on
 // its own: the comparison then fails.
-ErrorCode SDRFile::verify() {
+ErrorCode SDRFile::verify(ErrorCode failed) {
     RunContext& run = this->run();
     lib_.say("Reading SDR Repository.");
     readSdrRepository(readBackStart());
     lib_.say("\n");
     if (!repositoryMatchesFile())
         return run.report(run.compareOnly ? ErrorCode::kSdrMismatch : ErrorCode::kSdrWriteFailed);
+    if (failed != ErrorCode::kSuccess)
+        return failed;
     return lib_.say(run.compareOnly ? "SDR file was successfully compared!\n\n"
                                     : "SDR file was successfully written!\n\n");
 }
@@ -88,16 +89,24 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
     releaseRecords();
     ErrorCode result = loadDescription(fileName, names);
     if (result == ErrorCode::kSuccess) {
+        // The first failure of the clear or the writing decides the run,
+        // whatever the read-back finds; the programmed mark needs a record
+        // that was actually written.
+        ErrorCode failed = ErrorCode::kSuccess;
         if (run.compareOnly) {
             run.programmed = false;
         } else {
-            clearAndWrite();
-            run.programmed = true;
+            bool wroteAny = false;
+            failed = clearAndWrite(wroteAny);
+            if (wroteAny)
+                run.programmed = true;
         }
         if (run.settings.noVerify)
-            result = lib_.say("Sensor Data Records written, but not validated.\n\n");
+            result = failed != ErrorCode::kSuccess
+                         ? failed
+                         : lib_.say("Sensor Data Records written, but not validated.\n\n");
         else
-            result = verify();
+            result = verify(failed);
     }
     releaseRecords();
     return result;

@@ -14,10 +14,26 @@ std::uint8_t firstReadCount(const RunContext& run) {
     return run.bmc.newFormat ? static_cast<std::uint8_t>(SdrRecord::kHeaderBytes) : kPieceBytes;
 }
 
+// The record bytes a Get SDR answer carries after the next record ID.
+std::size_t recordBytes(const ipmi::Response& response) {
+    constexpr std::size_t kLead = ipmi::Response::kHeader + ipmi::GetSdrReply::kNextIdBytes;
+    return response.length >= kLead ? response.length - kLead : 0;
+}
+
 // A Get SDR answer holds the next record ID and exactly the bytes asked for.
 bool holdsExactly(const ipmi::Response& response, std::uint8_t count) {
-    return response.length ==
-           ipmi::Response::kHeader + ipmi::GetSdrReply::kNextIdBytes + std::size_t{count};
+    return recordBytes(response) == count;
+}
+
+// A record shorter than the first piece asked for comes back whole and
+// short: its header must be there and its length byte must count exactly
+// the bytes that came.
+bool wholeShortRecord(const ipmi::Response& response) {
+    const std::size_t got = recordBytes(response);
+    if (got < SdrRecord::kHeaderBytes || got >= kPieceBytes)
+        return false;
+    const std::span<const std::uint8_t> bytes = ipmi::getSdrReply(response)->bytes;
+    return std::size_t{bytes[4]} + SdrRecord::kHeaderBytes == got;
 }
 
 } // namespace
@@ -67,7 +83,11 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
     const std::uint8_t count = firstReadCount(run());
     ipmi::Response response;
     if (getSdr({reservation, recordId, 0, count}, response) != ErrorCode::kSuccess) {
-        if (!ccReporting().notYetEnabled())
+        // Only the controller's "not present" answer says the repository is
+        // empty; no answer at all is a failure, not an empty repository.
+        const bool notPresent = response.answered() &&
+                                response.completionCode() == ipmi::CompletionCode::NotPresent;
+        if (!ccReporting().notYetEnabled() || !notPresent)
             return ErrorCode::kBmcResponseFailed;
         lib_.print("\nNo Sensor Data Records found on the server \n");
         ccReporting().markRepositoryEmpty();
@@ -75,12 +95,13 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSuccess;
     }
     ccReporting().enable();
-    if (!holdsExactly(response, count))
+    if (!holdsExactly(response, count) && !wholeShortRecord(response))
         return ErrorCode::kWrongByteCount;
     const ipmi::GetSdrReply reply = *ipmi::getSdrReply(response);
     nextId = reply.nextRecordId;
     SdrRecord record;
-    std::copy_n(reply.bytes.begin(), count, record.bytes.begin());
+    const std::size_t got = recordBytes(response);
+    std::copy_n(reply.bytes.begin(), got, record.bytes.begin());
     if (record.bodyLength() > SdrRecord::kMaxBodyLength)
         return ErrorCode::kSdrRecordLength;
     record.type = record.bytes[3];

@@ -105,6 +105,8 @@ constexpr std::array<std::string_view, 14> kDeviceLocatorNames = {
 constexpr std::string_view kExtraByteName = "Extra Byte";
 // The comment of an ID string written as hex data.
 constexpr std::string_view kIdBytesName = "ID String";
+// The comment of the body bytes of a record without a layout of its own.
+constexpr std::string_view kBodyBytesName = "Record Data";
 
 constexpr std::uint8_t kOemType = 0xC0;
 constexpr std::size_t kIdLengthMask = 0x3F; // type/length byte: bits 5-0 count the bytes
@@ -139,6 +141,9 @@ const std::array<Layout, 4> kLayouts = {{
     {kOemType, 4, kOemPairs, std::span(kDeviceLocatorNames).first(4)},
 }};
 
+// The five header bytes of a record of any other type.
+const Layout kHeaderOnlyLayout{0x00, 4, kOemPairs, std::span(kDeviceLocatorNames).first(4)};
+
 const Layout* layoutOf(std::uint8_t type) {
     const auto found = std::find_if(kLayouts.begin(), kLayouts.end(),
                                     [type](const Layout& layout) { return layout.type == type; });
@@ -169,17 +174,22 @@ bool quotableText(std::string_view text, bool oem) {
            std::all_of(text.begin(), text.end(), quotable);
 }
 
+// Bytes as hex data, one a line, marked with '#' so that a last byte C0
+// does not end the record early.
+std::string hexDataLines(std::string_view bytes, std::string_view name) {
+    std::string out;
+    for (const char c : bytes)
+        out += formatText("\t%02X#\t\t// %.*s\n", static_cast<unsigned char>(c),
+                          static_cast<int>(name.size()), name.data());
+    return out;
+}
+
 // The ID string as quoted text; one that quotes cannot carry (control
-// characters, apostrophes, too long for the loader) as hex data, marked
-// with '#' so that a last byte C0 does not end the record early.
+// characters, apostrophes, too long for the loader) as hex data.
 std::string idStringText(std::string_view text, bool oem) {
     if (quotableText(text, oem))
         return "\t'" + std::string(text) + "'\n";
-    std::string out;
-    for (const char c : text)
-        out += formatText("\t%02X#\t\t// %.*s\n", static_cast<unsigned char>(c),
-                          static_cast<int>(kIdBytesName.size()), kIdBytesName.data());
-    return out;
+    return hexDataLines(text, kIdBytesName);
 }
 
 // The hex lines of the bytes before the ID string, one name each.
@@ -215,8 +225,16 @@ std::string recordText(const SdrRecord& record, std::string& version) {
     std::string out = formatText("\n_SDR_TYPE\t%02X\n_REC_LEN\t%04X\n", type,
                                  static_cast<unsigned>(record.storedLength()));
     const Layout* layout = layoutOf(type);
-    if (layout == nullptr)
-        return out + "\tHelp!\n";
+    if (layout == nullptr) {
+        // Any other record (entity association, FRU and controller locators,
+        // ...) keeps its header lines and its body as hex data, so that the
+        // loader reads back every byte.
+        const std::string_view body(reinterpret_cast<const char*>(record.bytes.data()) +
+                                        SdrRecord::kHeaderBytes,
+                                    record.bodyLength());
+        return out + hexLines(record, kHeaderOnlyLayout, SdrRecord::kHeaderBytes) +
+               hexDataLines(body, kBodyBytesName);
+    }
     const std::size_t idLength = idStringLength(record, *layout);
     const std::size_t hexCount = record.storedLength() - idLength;
     const std::string_view id(reinterpret_cast<const char*>(record.bytes.data()) + hexCount,

@@ -70,12 +70,12 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
 
 // Clears the repository (up to four attempts) and writes every selected
 // record in file order; the first record that fails ends the writing.
-void SDRFile::clearAndWrite() {
+ErrorCode SDRFile::clearAndWrite(bool& wroteAny) {
+    wroteAny = false;
     lib_.say("Clearing SDR Repository...\n");
-    if (!clearWithAttempts()) {
-        run().report(ErrorCode::kSdrRepositoryClearFailed);
-        return;
-    }
+    if (!clearWithAttempts())
+        return run().report(ErrorCode::kSdrRepositoryClearFailed);
+    ErrorCode result = ErrorCode::kSuccess;
     int number = 0;
     for (const SdrRecord& record : fileRecords_) {
         ++number;
@@ -83,11 +83,13 @@ void SDRFile::clearAndWrite() {
                         formatText("Writing SDR Record #%d", number));
         lib_.print(formatText("Writing SDR Record #%d    \r", number));
         if (const ErrorCode code = writeRecord(record); code != ErrorCode::kSuccess) {
-            run().report(code);
+            result = run().report(code);
             break;
         }
+        wroteAny = true;
     }
     lib_.print("\n");
+    return result;
 }
 
 } // namespace pellam

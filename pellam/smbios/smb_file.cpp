@@ -1,6 +1,9 @@
 #include "smbios/smb_file.h"
 
+#include "core/allocation_trace.h"
+
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 namespace pellam {
@@ -133,6 +136,17 @@ std::uint16_t SMBFile::pnpBiosCall(PnpFunction function, PnpArguments& args) {
         return bios_.pnpGetSmbiosStructure(*entry, args.handle, args.structure, args.selector);
     }
     return platform::kPnpUnknownFunction;
+}
+
+ErrorCode runSmbiosDisplay(LibFunct& lib, platform::PhysicalMemory& memory, platform::Bios& bios,
+                           SmbiosSource source) {
+    RunContext& run = lib.run();
+    auto smbios = std::make_unique<SMBFile>(lib, memory, bios);
+    traceAllocation(run, sizeof(SMBFile), smbios.get());
+    const ErrorCode result = source == SmbiosSource::Table ? smbios->displaySmbiosFromTable()
+                                                           : smbios->displaySmbiosFromBios();
+    traceRelease(run, sizeof(SMBFile), smbios.get());
+    return result;
 }
 
 } // namespace pellam

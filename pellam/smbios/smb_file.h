@@ -148,4 +148,10 @@ class SMBFile {
     std::optional<platform::PnpEntry> pnpEntry_;
 };
 
+// The /D SMB mode's work: creates the SMBIOS object for the run (traced with
+// /MA), shows the table or the BIOS path's information, and releases it.
+enum class SmbiosSource { Table, Bios };
+ErrorCode runSmbiosDisplay(LibFunct& lib, platform::PhysicalMemory& memory, platform::Bios& bios,
+                           SmbiosSource source);
+
 } // namespace pellam

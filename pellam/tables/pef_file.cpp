@@ -30,7 +30,7 @@ ErrorCode CPEFFile::programPefFile(std::string_view fileName, std::span<const st
 }
 
 // A record too long for one request, a transport failure or a refusal by
-// the BMC ends the table; the result is then 274 with no message of its own.
+// the BMC ends the table, with the PEF write failure said.
 ErrorCode CPEFFile::writeRecords() {
     bool written = true;
     int number = 1;
@@ -43,7 +43,7 @@ ErrorCode CPEFFile::writeRecords() {
     }
     lib_.print("\n");
     if (!written)
-        return ErrorCode::kAlreadyReported;
+        return run_.report(ErrorCode::kPefWriteFailed);
     return lib_.say("PEF file was successfully written!\n\n");
 }
 

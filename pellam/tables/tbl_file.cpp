@@ -33,26 +33,26 @@ ErrorCode CTBLFile::programTblFile(std::string_view fileName, std::span<const st
 }
 
 // Each record goes where the one before it ended (16-bit address, MS byte
-// first in the file). The first failing write ends the table without a
-// message of its own.
+// first in the file). The first failing write ends the table and is said:
+// the memory access leaves its failures to its caller.
 ErrorCode CTBLFile::writeRecords() {
     std::uint16_t address = header_.storage.start();
-    bool written = true;
+    ErrorCode failure = ErrorCode::kSuccess;
     int number = 1;
     for (TableRecord& record : records_) {
         lib_.print(formatText("Writing TBL Record #%d    \r", number++));
         std::uint8_t cc = 0;
-        if (mbmcMemoryAccess(run_, address, record.data, true, record.length, cc, false) !=
-                ErrorCode::kSuccess ||
-            cc != 0) {
-            written = false;
+        const ErrorCode written =
+            mbmcMemoryAccess(run_, address, record.data, true, record.length, cc, false);
+        if (written != ErrorCode::kSuccess || cc != 0) {
+            failure = written != ErrorCode::kSuccess ? written : ErrorCode::kBmcFlashFailed;
             break;
         }
         address = static_cast<std::uint16_t>(address + record.length);
     }
     lib_.print("\n");
-    if (!written)
-        return ErrorCode::kAlreadyReported;
+    if (failure != ErrorCode::kSuccess)
+        return run_.report(failure);
     return lib_.say("TBL file was successfully written!\n\n");
 }
 

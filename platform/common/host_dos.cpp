@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace common {
@@ -164,6 +165,12 @@ HostDos::Drive* HostDos::drive(char letter) {
 HostDos::Resolved HostDos::resolve(std::string_view path) {
     Resolved out;
     DosPath dos = splitDosPath(path);
+    // The null device is there on every drive, mapped or not: a run that
+    // writes its log to "nul" needs no drive at all.
+    if (!dos.parts.empty() && isNullDevice(dos.parts.back())) {
+        out.nullDevice = true;
+        return out;
+    }
     out.drive = drive(dos.drive != 0 ? dos.drive : current_);
     if (out.drive == nullptr) {
         out.error = DosError::InvalidDrive;
@@ -171,10 +178,6 @@ HostDos::Resolved HostDos::resolve(std::string_view path) {
     }
     if (!isDirectory(joinHost(out.drive->root, {}))) {
         out.error = DosError::NotReady;
-        return out;
-    }
-    if (!dos.parts.empty() && isNullDevice(dos.parts.back())) {
-        out.nullDevice = true;
         return out;
     }
     std::vector<std::string> parts = dos.absolute ? std::vector<std::string>{} : out.drive->cwd;
@@ -250,9 +253,18 @@ platform::OpenResult HostDos::open(std::string_view path, platform::FileMode mod
         return {nullptr, DosError::FileNotFound};
     if (plan.writes && checkWritable(where) != DosError::None)
         return {nullptr, checkWritable(where)};
-    int fd = ::open(host.c_str(), plan.flags | O_CLOEXEC, 0666);
+    // Non-blocking, so that a FIFO without a writer cannot hold the program
+    // up; only regular files are files to DOS (a FIFO or a device would
+    // hang a read or feed it endless data).
+    int fd = ::open(host.c_str(), plan.flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return {nullptr, errorFromErrno(errno, DosError::FileNotFound)};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return {nullptr, DosError::AccessDenied};
+    }
     std::FILE* file = ::fdopen(fd, plan.stdioMode);
     if (file == nullptr) {
         ::close(fd);
@@ -301,6 +313,31 @@ DosError HostDos::rename(std::string_view from, std::string_view to) {
         target.name = target.given;
         newHost = target.host();
     }
+    if (std::rename(oldHost.c_str(), newHost.c_str()) != 0)
+        return errorFromErrno(errno, DosError::PathNotFound);
+    return DosError::None;
+}
+
+DosError HostDos::replace(std::string_view from, std::string_view to) {
+    Resolved source = resolve(from);
+    if (source.error != DosError::None)
+        return source.error;
+    Resolved target = resolve(to);
+    if (target.error != DosError::None)
+        return target.error == DosError::FileNotFound ? DosError::PathNotFound : target.error;
+    if (source.nullDevice || target.nullDevice || source.name.empty() || target.name.empty())
+        return DosError::AccessDenied;
+    std::string oldHost = source.host();
+    if (!exists(oldHost))
+        return DosError::FileNotFound;
+    if (source.drive != target.drive)
+        return DosError::AccessDenied;
+    if (checkWritable(target) != DosError::None)
+        return checkWritable(target);
+    std::string newHost = target.host();
+    if (isDirectory(newHost))
+        return DosError::AccessDenied;
+    // One step: the old file stays whole until the new one takes its name.
     if (std::rename(oldHost.c_str(), newHost.c_str()) != 0)
         return errorFromErrno(errno, DosError::PathNotFound);
     return DosError::None;

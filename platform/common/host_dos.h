@@ -26,6 +26,7 @@ class HostDos final : public platform::Dos {
                               platform::Translation translation) override;
     platform::DosError remove(std::string_view path) override;
     platform::DosError rename(std::string_view from, std::string_view to) override;
+    platform::DosError replace(std::string_view from, std::string_view to) override;
     std::optional<std::uint64_t> fileSize(std::string_view path) override;
     std::vector<platform::DirEntry> find(std::string_view pattern) override;
     char currentDrive() override { return current_; }

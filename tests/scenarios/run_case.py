@@ -124,7 +124,8 @@ class Case:
                 self.failures.append("%s holds %r; it was:\n%s" % (what, text, actual))
 
     def machine_digest(self):
-        if not os.path.exists(self.machine):
+        # Only a regular file has contents to compare (a FIFO would block).
+        if not os.path.isfile(self.machine):
             return None
         with open(self.machine, "rb") as f:
             return hashlib.sha256(f.read()).hexdigest()

@@ -1,6 +1,7 @@
 #include "bmcsim.h"
 #include "sim/machine/presets.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -54,6 +55,10 @@ const std::vector<Command>& commands() {
 
 int main(int argc, char** argv) {
     using namespace bmcsim;
+    // Under a file-size limit the save fails with EFBIG and removes its
+    // temporary file instead of the process being killed halfway.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc < 2) {
         std::cerr << "bmcsim: no command given (bmcsim help lists them)\n";
         return kExitBadInput;

@@ -36,7 +36,7 @@ enum class FileMode {
 enum class Translation { Binary, Text };
 
 class DosFile {
-public:
+  public:
     virtual ~DosFile() = default;
     // Returns the number of bytes read, 0 at the end.
     virtual std::size_t read(std::span<std::uint8_t> out) = 0;
@@ -68,11 +68,20 @@ struct DirEntry {
 // "\") over host directories mapped to drive letters. Names are matched
 // without regard to case; new files keep the case they were given.
 class Dos {
-public:
+  public:
     virtual ~Dos() = default;
     virtual OpenResult open(std::string_view path, FileMode mode, Translation translation) = 0;
     virtual DosError remove(std::string_view path) = 0;
     virtual DosError rename(std::string_view from, std::string_view to) = 0;
+    // Gives `from` the name `to`, replacing a file of that name: how a save
+    // written to a temporary file takes its place. A layer that cannot do it
+    // in one step removes the old file first.
+    virtual DosError replace(std::string_view from, std::string_view to) {
+        const DosError removed = remove(to);
+        if (removed != DosError::None && removed != DosError::FileNotFound)
+            return removed;
+        return rename(from, to);
+    }
     virtual std::optional<std::uint64_t> fileSize(std::string_view path) = 0;
     // Entries matching a DOS wildcard pattern such as "C:\LOGS\*.SEL" (with
     // "?" and "*" in the DOS sense), sorted by name; "." and ".." excluded.

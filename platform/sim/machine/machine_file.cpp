@@ -3,6 +3,8 @@
 #include "sim/machine/machine_json.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -39,33 +41,65 @@ std::string systemError(const std::string& path, const char* what, int code) {
     return path + ": " + what + ": " + std::strerror(code);
 }
 
-// Locks the file now at `path`. A save by another run may replace the file
-// between our open and our lock; then the lock is on the old file and we
-// try again with the new one.
-int lockFile(const std::string& path, std::string& error) {
+// A save by another run may replace the file between our open and our lock;
+// then the lock is on the old file and we try again with the new one.
+// Locks the file now at `file`; messages name it `shown`. Only a regular
+// file is a machine file: a FIFO or a device would hang the open or feed
+// the reader endless data, so the open does not wait and anything else is
+// refused.
+int lockFile(const std::string& file, const std::string& shown, std::string& error) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
-            error = systemError(path, "cannot open", errno);
+            error = systemError(shown, "cannot open", errno);
+            return -1;
+        }
+        struct stat held {};
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            error = shown + ": not a regular file";
             return -1;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             int code = errno;
             ::close(fd);
-            error = code == EWOULDBLOCK ? path + ": in use by another run"
-                                        : systemError(path, "cannot lock", code);
+            error = code == EWOULDBLOCK ? shown + ": in use by another run"
+                                        : systemError(shown, "cannot lock", code);
             return -1;
         }
-        struct stat held {};
         struct stat current {};
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &current) == 0 &&
-            held.st_dev == current.st_dev && held.st_ino == current.st_ino) {
+        if (::stat(file.c_str(), &current) == 0 && held.st_dev == current.st_dev &&
+            held.st_ino == current.st_ino) {
             return fd;
         }
         ::close(fd);
     }
-    error = path + ": keeps being replaced by another run";
+    error = shown + ": keeps being replaced by another run";
     return -1;
+}
+
+// The file a path names: a symbolic link is followed to its target, so that
+// a save replaces the target and the link keeps pointing at the board. A
+// link to nothing is refused rather than replaced by a plain file.
+bool followLinks(const std::string& path, std::string& file, std::string& error) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        file = path;
+        return true;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        int code = errno;
+        std::string target(PATH_MAX, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        target.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        error = code == ENOENT ? path + ": symbolic link to " + target + ", which does not exist"
+                               : systemError(path, "cannot follow link", code);
+        return false;
+    }
+    file = resolved;
+    std::free(resolved);
+    return true;
 }
 
 bool readAll(int fd, std::string& text) {
@@ -142,8 +176,8 @@ bool publish(const std::string& temp, const std::string& path, bool newFile) {
 
 } // namespace
 
-MachineFile::MachineFile(Key, std::string path, int lockFd)
-    : path_(std::move(path)), lockFd_(lockFd) {}
+MachineFile::MachineFile(Key, std::string path, std::string file, int lockFd)
+    : path_(std::move(path)), file_(std::move(file)), lockFd_(lockFd) {}
 
 MachineFile::~MachineFile() {
     if (lockFd_ >= 0) {
@@ -152,11 +186,15 @@ MachineFile::~MachineFile() {
 }
 
 std::unique_ptr<MachineFile> MachineFile::open(const std::string& path, std::string& error) {
-    int fd = lockFile(path, error);
+    std::string target;
+    if (!followLinks(path, target, error)) {
+        return nullptr;
+    }
+    int fd = lockFile(target, path, error);
     if (fd < 0) {
         return nullptr;
     }
-    auto file = std::make_unique<MachineFile>(Key(), path, fd);
+    auto file = std::make_unique<MachineFile>(Key(), path, target, fd);
     std::string text;
     if (!readAll(fd, text)) {
         error = systemError(path, "cannot read", errno);
@@ -167,20 +205,24 @@ std::unique_ptr<MachineFile> MachineFile::open(const std::string& path, std::str
         error = path + ": " + problem;
         return nullptr;
     }
-    removeStaleTemps(splitPath(path));
+    removeStaleTemps(splitPath(target));
     return file;
 }
 
 std::unique_ptr<MachineFile> MachineFile::create(const std::string& path, const MachineState& state,
                                                  std::string& error) {
+    std::string target;
+    if (!followLinks(path, target, error)) {
+        return nullptr;
+    }
     int fd = -1;
-    if (::access(path.c_str(), F_OK) == 0) {
-        fd = lockFile(path, error);
+    if (::access(target.c_str(), F_OK) == 0) {
+        fd = lockFile(target, path, error);
         if (fd < 0) {
             return nullptr;
         }
     }
-    auto file = std::make_unique<MachineFile>(Key(), path, fd);
+    auto file = std::make_unique<MachineFile>(Key(), path, target, fd);
     file->state_ = state;
     if (!file->save(error)) {
         return nullptr;
@@ -211,7 +253,7 @@ std::unique_ptr<MachineFile> MachineFile::openOrCreate(const std::string& path,
 }
 
 bool MachineFile::save(std::string& error) {
-    PathParts parts = splitPath(path_);
+    PathParts parts = splitPath(file_);
     std::string temp =
         parts.directory + "/" + tempPrefix(parts) + std::string(kTempSuffixLength, 'X');
     int fd = ::mkstemp(temp.data());
@@ -226,7 +268,7 @@ bool MachineFile::save(std::string& error) {
     }
     // Locked before it takes the file's name, so that no other run can slip in.
     bool ok = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, machineToText(state_)) &&
-              ::fsync(fd) == 0 && publish(temp, path_, lockFd_ < 0);
+              ::fsync(fd) == 0 && publish(temp, file_, lockFd_ < 0);
     if (!ok) {
         int code = errno;
         ::close(fd);

@@ -14,6 +14,9 @@ namespace sim {
 // always either the old or the new state; the new file is locked before the
 // rename, so the lock never lapses.
 //
+// A path that is a symbolic link stands for its target: the target is
+// locked and replaced, the link stays. Only regular files are opened.
+//
 // Every error is one line that starts with the path as given.
 class MachineFile {
   public:
@@ -43,11 +46,12 @@ class MachineFile {
         friend class MachineFile;
         Key() = default;
     };
-    MachineFile(Key, std::string path, int lockFd);
+    MachineFile(Key, std::string path, std::string file, int lockFd);
 
   private:
-    std::string path_;
-    int lockFd_ = -1; // the current file, flock'ed
+    std::string path_; // as given, for messages
+    std::string file_; // the file itself: a symbolic link's target
+    int lockFd_ = -1;  // the current file, flock'ed
     MachineState state_;
 };
 

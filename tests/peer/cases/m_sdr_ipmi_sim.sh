@@ -1,5 +1,5 @@
 # shellcheck shell=bash disable=SC2034,SC2054,SC2154 # variables and functions read by tests/peer/run
-case_about="SDR on ipmi_sim: /D SDR shows what ipmitool reads, the type 12h record saves as Help!, /SDR fails without Partial Add"
+case_about="SDR on ipmi_sim: /D SDR shows what ipmitool reads, the type 12h record saves as hex data and loads back, /SDR fails without Partial Add"
 # ipmi_sim holds the records of its command file (main_sdr_add; record IDs
 # from 0001h), and ipmitool's sdr dump on the host reads them before the
 # guest runs and after it. ipmi_sim answers C1h to Enter/Exit SDR Repository
@@ -52,18 +52,19 @@ case_check() {
   expect_display show "$dir/display.expected"
   expect_rc save 0
   expect_display save "$dir/display.expected"
-  # The management controller locator (3rd record) has no save layout: its
-  # bytes are lost, so the file does not load back from that record on.
+  # The management controller locator (3rd record) has no save layout of
+  # its own: its bytes are saved as hex data lines and the file loads back.
   expect_rc savedhex 0
   saved_file savedhex "$dir/saved.sdr"
   # (A DOS text file: lines end in CR LF.)
   local saved_text
   saved_text=$(tr -d '\r' <"$dir/saved.sdr")
-  grep -Pzq '\n_SDR_TYPE\t12\n_REC_LEN\t0013\n\tHelp!\n\n_SDR_TYPE\tC0\n' <<<"$saved_text" ||
-    failures+=("saved.sdr: the type 12h record is not saved as Help! alone")
+  grep -Pzq '\n_SDR_TYPE\t12\n_REC_LEN\t0013\n\t[0-9A-F]{4}\t\t// Record ID\n' <<<"$saved_text" ||
+    failures+=("saved.sdr: the type 12h record does not keep its header lines")
+  grep -q 'Help!' <<<"$saved_text" && failures+=("saved.sdr: a record saved as Help!")
   host_reload "$dir/saved.sdr" "$dir"
-  [ "$reload_rc" != 0 ] || failures+=("host reload: exit code 0, expected a failure")
-  reload_in '^Error, invalid Sensor Data Record found, number 3$'
+  [ "$reload_rc" = 0 ] || failures+=("host reload: exit code $reload_rc, expected 0")
+  reload_in '^SDR file was successfully written!$'
   # Loading the package: one clear, the first Partial Add refused, the old
   # records read back.
   expect_rc load 7

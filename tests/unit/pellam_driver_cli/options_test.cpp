@@ -147,6 +147,8 @@ TEST(Options, SaveFileNames) {
         {{"/S", "repo", "/D", "SDR"}, "repo.ATE", false},
         {{"/S", "repo.txt", "/D", "SDR"}, "repo.txt", false}, // any extension
         {{"/S", "A:\\SAVE\\REPO.SAV", "/D", "SDR"}, "A:\\SAVE\\REPO.SAV", false},
+        {{"/S", "/tmp/backup.sdr", "/D", "SDR"}, "/tmp/backup.sdr", false}, // a Linux path
+        {{"/S", "/tmp/backup", "/D", "SDR"}, "/tmp/backup.ATE", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +180,9 @@ TEST(Options, InputFileNames) {
         {{"/FRU", "board"}, "BOARD.FRU", "fruProgram", "board.FRU"},
         {{"/SDR", "repo.sdr", "/nv"}, "REPO.SDR", "sdrProgram", "repo.sdr"},
         {{"/SDR"}, "MASTER.SDR", "sdrProgram", "MASTER.SDR"},
+        // An argument with a second '/' is an absolute Linux path, not an option.
+        {{"/SDR", "/srv/pkg/board.sdr"}, "/SRV/PKG/BOARD.SDR", "sdrProgram", "/srv/pkg/board.sdr"},
+        {{"/cfg", "/srv/setup", "/p"}, "/SRV/SETUP.CFG", "scriptRun", "/srv/setup.CFG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

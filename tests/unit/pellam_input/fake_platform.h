@@ -128,8 +128,22 @@ class MemoryDos final : public platform::Dos {
         return files.erase(normalise(path)) ? platform::DosError::None
                                             : platform::DosError::FileNotFound;
     }
-    platform::DosError rename(std::string_view, std::string_view) override {
-        return platform::DosError::AccessDenied;
+    // DOS never renames over an existing file; replace() does.
+    platform::DosError rename(std::string_view from, std::string_view to) override {
+        if (exists(to))
+            return platform::DosError::AccessDenied;
+        return replace(from, to);
+    }
+    platform::DosError replace(std::string_view from, std::string_view to) override {
+        const auto it = files.find(normalise(from));
+        if (it == files.end())
+            return platform::DosError::FileNotFound;
+        if (refused.count(normalise(to)) != 0)
+            return platform::DosError::AccessDenied;
+        std::string bytes = std::move(it->second);
+        files.erase(it);
+        files[normalise(to)] = std::move(bytes);
+        return platform::DosError::None;
     }
     std::optional<std::uint64_t> fileSize(std::string_view path) override {
         const auto it = files.find(normalise(path));

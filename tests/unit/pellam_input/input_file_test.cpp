@@ -89,11 +89,14 @@ TEST_F(InputFileTest, ContentIsCheckedOnlyInCheckedMode) {
     EXPECT_EQ(rig.out.text(), "");
 }
 
-TEST_F(InputFileTest, EmptyFilesGiveSilent274ExceptForWriting) {
+// An empty file has no valid size: it is said, not passed over in silence.
+TEST_F(InputFileTest, EmptyFilesAreReportedAsAnInvalidSizeExceptForWriting) {
     EXPECT_EQ(open("", OpenMode::ReadChecked), ErrorCode::kAlreadyReported);
     EXPECT_EQ(open("", OpenMode::Read), ErrorCode::kAlreadyReported);
     EXPECT_FALSE(record.isOpen());
-    EXPECT_EQ(rig.out.text(), "");
+    const std::string message =
+        "Error, invalid file size.  FRU, SDR and CFG files must be less than 300 KBytes\n";
+    EXPECT_EQ(rig.out.text(), message + message);
     EXPECT_EQ(lib.openInput("MASTER.ATE", record, OpenMode::Write), ErrorCode::kSuccess);
     ASSERT_TRUE(record.isOpen());
     record.file()->write("_SDR\n");

@@ -144,6 +144,33 @@ TEST(MbmcUnlockTest, RelockSetsTheProtectionBitAgainAndKeepsThePassword) {
     EXPECT_EQ(memoryWrites(rig.bmc()), 0u);
 }
 
+// When the password cannot be read back, the relock writes only a password
+// it knows (one given in the run) and otherwise the configuration byte
+// alone: the device keeps its own password, never 16 zeros.
+TEST(MbmcUnlockTest, ARelockAfterAFailedPasswordReadKeepsTheDevicesPassword) {
+    struct Case {
+        const char* name;
+        const char* given; // the run's stored password, if any
+        const char* after; // the device's password afterwards
+    };
+    for (const Case& c : {Case{"none given", nullptr, "Sesame"}, Case{"given", "KWB", "KWB"}}) {
+        SCOPED_TRACE(c.name);
+        sim::FaultRule refuse;
+        refuse.kind = sim::FaultKind::CompletionCode;
+        refuse.netfn = 0x30;
+        refuse.cmd = kReadPassword;
+        MbmcRig rig("mbmc", {refuse});
+        rig.state.mbmc.memory[kConfigByte] = kOption;
+        setMbmcPassword(rig, "Sesame");
+        rig.start();
+        if (c.given != nullptr)
+            storePassword(rig.run(), c.given);
+        EXPECT_EQ(relockMbmc(rig.run()), ErrorCode::kSuccess);
+        EXPECT_EQ(rig.state.mbmc.memory[kConfigByte], kOption | kProtected);
+        EXPECT_EQ(rig.memory(kPasswordStart, 16), passwordField(c.after));
+    }
+}
+
 TEST(MbmcUnlockTest, TheOptionBitNeedsAStoredPassword) {
     MbmcRig rig("mbmc");
     rig.state.mbmc.memory[kConfigByte] = kOption;

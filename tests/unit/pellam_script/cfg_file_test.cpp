@@ -217,6 +217,32 @@ TEST(CfgFile, AllocationTraceShowsTheScriptObject) {
     EXPECT_NE(s.out().find("\nDeallocating 0x"), std::string::npos);
 }
 
+// Every record the run creates shows when it is created and when it goes:
+// the script object, the three line records, the FRU context, the two menu
+// entries (released at MENUPROMPT) and the two flags (one released by
+// CLEAR, the other at the end).
+TEST(CfgFile, AllocationTraceShowsLineMenuAndFlagRecords) {
+    ScriptRig s;
+    s.rig.run.settings.allocationTrace = true;
+    s.run("MENU ONE\nMENU TWO\nMENUPROMPT\nSET KEEP\nCLEAR TWO\n", "2");
+    const std::string& out = s.out();
+    std::size_t created = 0;
+    std::size_t released = 0;
+    for (std::size_t at = out.find("Allocating 0x"); at != std::string::npos;
+         at = out.find("Allocating 0x", at + 1))
+        ++created;
+    for (std::size_t at = out.find("Deallocating 0x"); at != std::string::npos;
+         at = out.find("Deallocating 0x", at + 1))
+        ++released;
+    // Script, 5 lines, FRU context, 2 menu entries, 2 flags.
+    EXPECT_EQ(created, 1u + 5u + 1u + 2u + 2u) << out;
+    EXPECT_EQ(released, created) << out;
+    // The menu entries go before the flag they chose is added.
+    const std::size_t chosen = out.find("2. TWO\n");
+    ASSERT_NE(chosen, std::string::npos);
+    EXPECT_NE(out.find("Deallocating 0x", chosen), std::string::npos);
+}
+
 } // namespace
 } // namespace pellam
 

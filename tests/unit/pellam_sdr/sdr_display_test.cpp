@@ -70,7 +70,13 @@ TEST(SdrDisplay, SavesTheRecordsItShows) {
     const std::string saved = rig.dos.contents("A:\\REPO.TXT");
     // The OEM record's last four characters are the version text.
     EXPECT_EQ(saved.substr(0, 56), "_LF_NAME       'SDR, ATE Version'\r\n_LF_VERSION    'LMNO'");
-    EXPECT_NE(saved.find("\r\n_SDR_TYPE\t12\r\n_REC_LEN\t0011\r\n\tHelp!\r\n"), std::string::npos);
+    // A record without a layout of its own keeps its bytes as hex data.
+    EXPECT_NE(saved.find("\r\n_SDR_TYPE\t12\r\n_REC_LEN\t0011\r\n\t0100\t\t// Record ID\r\n"
+                         "\t51\t\t// SDR Version\r\n\t12\t\t// Record Type\r\n"
+                         "\t0C\t\t// Record Length\r\n\t41#\t\t// Record Data\r\n"),
+              std::string::npos);
+    EXPECT_EQ(countOf(saved, "#\t\t// Record Data\r\n"), 12u);
+    EXPECT_EQ(saved.find("Help!"), std::string::npos);
     EXPECT_NE(saved.find("\t'ABCDEFGHIJKLMNO'\r\n)  // End of SDR File\r\n"), std::string::npos);
     // The display after the save is the same as without it.
     const std::string shown = rig.out.text();
@@ -108,12 +114,47 @@ TEST(SdrDisplay, ASaveFileThatCannotBeOpenedIsReportedAndTheDisplayGoesOn) {
     }
 }
 
-TEST(SdrDisplay, ASaveFileThatCannotBeWrittenIsReported) {
+TEST(SdrDisplay, ASaveFileThatCannotBeWrittenIsReportedAndTheOldFileKept) {
     SimRig rig(withRecords({makeRecord(1, 0x12, 17)}));
+    rig.dos.put("OUT.SDR", "an earlier backup");
     rig.dos.failWrites = true;
     SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(displaySdrRepository(sdr, "OUT.SDR"), ErrorCode::kRunLogWriteFailed);
     EXPECT_EQ(countOf(rig.out.text(), "Error, failed when writing to temporary file\n"), 1u);
+    EXPECT_EQ(rig.dos.contents("OUT.SDR"), "an earlier backup");
+    EXPECT_FALSE(rig.dos.exists("OUT.$$$")) << "the temporary file is removed";
+}
+
+// A controller that never answers Get SDR has not shown an empty repository.
+TEST(SdrDisplay, NoAnswerToGetSdrIsAFailureNotAnEmptyRepository) {
+    sim::MachineState state = withRecords({makeRecord(1, 0x12, 17)});
+    state.faults = {fault(sim::FaultKind::NoAnswer, 0x0A, 0x23)};
+    SimRig rig(std::move(state));
+    SDRFile sdr(rig.lib(), rig.proto());
+    EXPECT_EQ(displaySdrRepository(sdr, ""), ErrorCode::kBmcResponseFailed);
+    EXPECT_EQ(rig.out.text().find("No Sensor Data Records found"), std::string::npos);
+}
+
+TEST(SdrDisplay, ASaveReplacesAnOlderFileOnlyWhenWrittenWhole) {
+    SimRig rig(withRecords({makeRecord(1, 0x12, 17)}));
+    rig.dos.put("OUT.SDR", "an earlier backup");
+    SDRFile sdr(rig.lib(), rig.proto());
+    EXPECT_EQ(displaySdrRepository(sdr, "OUT.SDR"), ErrorCode::kSuccess);
+    EXPECT_NE(rig.dos.contents("OUT.SDR").find(")  // End of SDR File\r\n"), std::string::npos);
+    EXPECT_FALSE(rig.dos.exists("OUT.$$$"));
+}
+
+TEST(SdrDisplay, ASaveTooLargeToLoadBackFailsTheRun) {
+    // A record of 64 bytes takes about 1.4 KB of text: 900 of them pass the
+    // 1 MiB that the loader takes.
+    std::vector<Bytes> records;
+    for (std::uint16_t id = 1; id <= 900; ++id)
+        records.push_back(makeRecord(id, 0x12, 64));
+    SimRig rig(withRecords(records));
+    SDRFile sdr(rig.lib(), rig.proto());
+    EXPECT_EQ(displaySdrRepository(sdr, "BIG.SDR"), ErrorCode::kInvalidFileSize);
+    EXPECT_GT(rig.dos.contents("BIG.SDR").size(), kMaxInputFileSize) << "the text is kept";
+    EXPECT_EQ(countOf(rig.out.text(), "Error, invalid file size."), 1u);
 }
 
 TEST(SdrDisplay, AReadFailureIsReportedAfterTheLineEndAndNothingIsSaved) {

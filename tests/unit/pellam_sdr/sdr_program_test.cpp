@@ -139,6 +139,28 @@ TEST(SdrProgram, CancelledReservationIsRenewedUpToThreeTimesPerRecord) {
     }
 }
 
+// Without the read-back nothing else would notice: the first failure of the
+// clear or the writing is the result, and the programmed mark needs a
+// record that was written.
+TEST(SdrProgram, WithoutReadBackAClearOrWriteFailureIsTheResult) {
+    struct Case {
+        const char* name;
+        bool eraseNeverEnds;
+        ErrorCode result;
+    };
+    for (const Case& c : {Case{"clear fails", true, ErrorCode::kSdrRepositoryClearFailed},
+                          Case{"write fails", false, ErrorCode::kAlreadyReported}}) {
+        SCOPED_TRACE(c.name);
+        SdrRig rig("server", {partialAddCancelled(std::nullopt)});
+        rig.start();
+        rig.bmc().eraseNeverEnds = c.eraseNeverEnds;
+        rig.run().settings.noVerify = true;
+        EXPECT_EQ(rig.program(sdrFile(countingRecord(20))), c.result);
+        EXPECT_FALSE(rig.run().programmed);
+        EXPECT_EQ(rig.out.text().find("written, but not validated"), std::string::npos);
+    }
+}
+
 TEST(SdrProgram, EraseThatNeverEndsFailsEachAttemptAndNothingIsWritten) {
     SdrRig rig("server");
     rig.start();
@@ -273,7 +295,6 @@ TEST(SdrProgram, FileProblemsAreReportedAndNothingIsSent) {
          "Error, failed to open the specified SDR file\n"},
         {"record error", sdrFile(countingRecord(8) + "_SDR_TYPE 01 _REC_LEN 02 00 zz\n"),
          ErrorCode::kParsingSdrFile,
-         "Error, invalid data found in record data portion\n"
          "Error, invalid Sensor Data Record found, number 2\n"
          "Error, parsing SDR file\n"},
         {"header error", kSdrFileHead + "_SDR _START_ADDR\n", ErrorCode::kExpectedLeftParen,

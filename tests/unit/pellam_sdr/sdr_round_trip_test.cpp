@@ -83,24 +83,87 @@ TEST(SdrRoundTrip, TheSavedFileWritesTheSameRecordsBack) {
     EXPECT_EQ(rig.out.text(), shown);
 }
 
-TEST(SdrRoundTrip, ARecordOfAnotherTypeStopsTheLoad) {
+TEST(SdrRoundTrip, RecordsOfOtherTypesKeepTheirBytes) {
     std::vector<Bytes> records = loadableRecords();
     records.resize(2);
+    // A management controller locator, an entity association whose last
+    // byte is C0h, and a FRU locator shorter than one 16-byte piece.
     records.push_back(withId(textRecord(0x12, Bytes(10, 0x00), "BMC"), 3));
+    records.push_back(withId(textRecord(0x08, {0x07, 0x01, 0x00, 0x0A, 0x01, 0xC0}, ""), 4));
+    records.push_back(withId(textRecord(0x11, {0x20, 0x00}, "F"), 5));
     SimRig rig(machineWith(records));
     {
         SDRFile display(rig.lib(), rig.proto());
         ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
     }
-    EXPECT_NE(rig.dos.contents("OUT.SDR").find("_SDR_TYPE\t12\r\n_REC_LEN\t0012\r\n\tHelp!\r\n"),
+    const std::string saved = rig.dos.contents("OUT.SDR");
+    EXPECT_EQ(saved.find("Help!"), std::string::npos);
+    EXPECT_NE(saved.find("_SDR_TYPE\t08\r\n_REC_LEN\t000B\r\n\t0400\t\t// Record ID\r\n"),
               std::string::npos);
+    EXPECT_NE(saved.find("\tC0#\t\t// Record Data\r\n\r\n_SDR_TYPE\t11\r\n"), std::string::npos);
+    rig.state.sdr.records.clear();
     rig.out.take();
     SDRFile loader(rig.lib(), rig.proto());
-    EXPECT_NE(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess);
-    EXPECT_NE(rig.out.text().find("Error, invalid Sensor Data Record found, number 3\n"),
-              std::string::npos)
-        << rig.out.text();
-    EXPECT_EQ(rig.state.sdr.records, records) << "nothing was written";
+    EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess) << rig.out.text();
+    EXPECT_EQ(rig.state.sdr.records, records);
+}
+
+// After a display without a description file the save's header is format
+// 1.40 with version 0.90, which turns new-format mode off: the read-back
+// then asks 16 bytes of each record, and a shorter record comes back whole
+// and short.
+TEST(SdrRoundTrip, RecordsShorterThanOnePieceVerifyWithoutNewFormat) {
+    const std::vector<Bytes> records = {withId(textRecord(0x14, {0x20, 0x00, 0x01, 0x07}, ""), 1),
+                                        withId(textRecord(0xC0, {0x57, 0x01, 0x00}, ""), 2)};
+    for (const bool newFormat : {true, false}) {
+        SCOPED_TRACE(newFormat ? "new format" : "old format");
+        SimRig rig(machineWith(records));
+        rig.run().bmc.newFormat = newFormat;
+        {
+            SDRFile display(rig.lib(), rig.proto());
+            ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
+        }
+        EXPECT_NE(rig.dos.contents("OUT.SDR").find("_LF_FMT_VER    '1.40'"), std::string::npos);
+        rig.state.sdr.records.clear();
+        rig.out.take();
+        SDRFile loader(rig.lib(), rig.proto());
+        EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess) << rig.out.text();
+        EXPECT_FALSE(rig.run().bmc.newFormat) << "the file's header turned it off";
+        EXPECT_EQ(rig.state.sdr.records, records);
+    }
+}
+
+// A reply shorter than asked is a whole record only when its length byte
+// says so; anything else is still the wrong number of bytes.
+TEST(SdrRoundTrip, AShortReplyThatIsNotAWholeRecordIsRefused) {
+    sim::FaultRule cut = fault(sim::FaultKind::ShortReply, 0x0A, 0x23);
+    cut.length = 15; // header, next ID and 10 of the record's 25 bytes
+    SimRig rig(machineWith({withId(textRecord(0x14, Bytes(20, 0x11), ""), 1)}));
+    rig.state.faults = {cut};
+    rig.run().bmc.newFormat = false;
+    SDRFile sdr(rig.lib(), rig.proto());
+    EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kWrongByteCount);
+}
+
+TEST(SdrRoundTrip, EveryPresetsRepositoryLoadsBackAsItWas) {
+    for (const std::string_view preset : sim::presetNames()) {
+        SCOPED_TRACE(std::string(preset));
+        sim::MachineState state;
+        ASSERT_TRUE(sim::makePreset(preset, state));
+        if (state.sdr.records.empty() || state.interface != sim::InterfaceKind::Kcs)
+            continue;
+        const std::vector<Bytes> records = state.sdr.records;
+        SimRig rig(std::move(state));
+        {
+            SDRFile display(rig.lib(), rig.proto());
+            ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
+        }
+        rig.state.sdr.records.clear();
+        rig.out.take();
+        SDRFile loader(rig.lib(), rig.proto());
+        EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess) << rig.out.text();
+        EXPECT_EQ(rig.state.sdr.records, records);
+    }
 }
 
 } // namespace

@@ -53,6 +53,13 @@ SdrRecordList fiveRecords() {
     };
 }
 
+std::string repeated(std::string_view line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
 const std::string kFiveRecordsBody = "\n_SDR_TYPE\t01\n"
                                      "_REC_LEN\t0030\n"
                                      "\t0100\t\t// Record ID\n"
@@ -144,7 +151,11 @@ const std::string kFiveRecordsBody = "\n_SDR_TYPE\t01\n"
                                      "\t'DS1624S Temp'\n"
                                      "\n_SDR_TYPE\t12\n"
                                      "_REC_LEN\t0010\n"
-                                     "\tHelp!\n"
+                                     "\t0400\t\t// Record ID\n"
+                                     "\t51\t\t// SDR Version\n"
+                                     "\t12\t\t// Record Type\n"
+                                     "\t0B\t\t// Record Length\n" +
+                                     repeated("\t33#\t\t// Record Data\n", 11) +
                                      "\n_SDR_TYPE\tC0\n"
                                      "_REC_LEN\t000D\n"
                                      "\t0500\t\t// Record ID\n"

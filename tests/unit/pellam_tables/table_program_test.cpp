@@ -65,7 +65,7 @@ TEST(TblProgramTest, AddressesCarryIntoTheHighByte) {
     EXPECT_EQ(rig.memory(0x0303, 5), (Bytes{0x0A, 0x0B, 0x0C, 0x0D, 0x0E}));
 }
 
-TEST(TblProgramTest, AFailedWriteStopsTheTableWithoutAMessage) {
+TEST(TblProgramTest, AFailedWriteStopsTheTableWithItsMessage) {
     // The mBMC refuses every write at 0204h.
     sim::FaultRule refuse;
     refuse.kind = sim::FaultKind::CompletionCode;
@@ -78,10 +78,11 @@ TEST(TblProgramTest, AFailedWriteStopsTheTableWithoutAMessage) {
                                      "_REC_LEN 05 31 32 33 34 35\n"));
     rig.start();
     CTBLFile table(rig.lib(), rig.proto());
-    EXPECT_EQ(table.programTblFile("BOARD.TBL", kNoNames), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(table.programTblFile("BOARD.TBL", kNoNames), ErrorCode::kBmcFlashFailed);
     EXPECT_EQ(rig.memory(0x01FC, 8), (Bytes{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
     EXPECT_EQ(rig.memory(0x0204, 10), Bytes(10, 0xFF));
-    EXPECT_EQ(rig.out.text(), "Writing TBL Record #1    \rWriting TBL Record #2    \r\n");
+    EXPECT_EQ(rig.out.text(), "Writing TBL Record #1    \rWriting TBL Record #2    \r\n"
+                              "Error, BMC flash operation failed\n");
 }
 
 TEST(TblProgramTest, AnUnlockFailureEndsTheTableWithItsCode) {
@@ -169,10 +170,11 @@ TEST(PefProgramTest, ARecordThatCannotBeSentStopsTheWriting) {
                     pefFile("_REC_LEN 02 61 5A\n" + c.record + "\n_REC_LEN 02 62 A5\n"));
         rig.start();
         CPEFFile pef(rig.lib(), rig.proto());
-        EXPECT_EQ(pef.programPefFile("EVENTS.PEF", kNoNames), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(pef.programPefFile("EVENTS.PEF", kNoNames), ErrorCode::kPefWriteFailed);
         EXPECT_EQ(rig.state.pef.parameters[0x61], Bytes{0x5A});
         EXPECT_EQ(rig.state.pef.parameters.count(0x62), 0u); // the third record is not sent
-        EXPECT_EQ(rig.out.text(), "Writing PEF Record #1    \rWriting PEF Record #2    \r\n");
+        EXPECT_EQ(rig.out.text(), "Writing PEF Record #1    \rWriting PEF Record #2    \r\n"
+                                  "Error, PEF write failure\n");
     }
 }
 
@@ -191,9 +193,10 @@ TEST(PefProgramTest, AnMbmcRefusalOverTheSmbusStopsTheWriting) {
     rig.dos.put("EVENTS.PEF", pefFile("_REC_LEN 02 61 5A\n_REC_LEN 02 08 00\n_REC_LEN 02 62 A5\n"));
     rig.start();
     CPEFFile pef(rig.lib(), rig.proto());
-    EXPECT_EQ(pef.programPefFile("EVENTS.PEF", kNoNames), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(pef.programPefFile("EVENTS.PEF", kNoNames), ErrorCode::kPefWriteFailed);
     EXPECT_EQ(rig.state.pef.parameters[0x61], Bytes{0x5A});
     EXPECT_EQ(rig.state.pef.parameters.count(0x62), 0u);
+    EXPECT_NE(rig.out.text().find("Error, PEF write failure\n"), std::string::npos);
 }
 
 } // namespace

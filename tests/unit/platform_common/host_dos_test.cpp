@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace common {
 namespace {
@@ -269,6 +271,51 @@ TEST_F(HostDosTest, WriteProtectedDriveCanBeReadAndSearched) {
     EXPECT_EQ(dos.remove("E:\\KEEP.TXT"), DosError::WriteProtect);
     EXPECT_EQ(dos.rename("E:\\KEEP.TXT", "E:\\GONE.TXT"), DosError::WriteProtect);
     EXPECT_TRUE(tmp.exists("e/KEEP.TXT"));
+}
+
+TEST_F(HostDosTest, TheNullDeviceNeedsNoDrive) {
+    platform::MapEnvironment none;
+    none.set("DOS_DRIVE_C", "");
+    HostDos dos(none, tmp / "c");
+    EXPECT_FALSE(dos.driveExists('C'));
+    auto out = dos.open("nul", FileMode::Write, Translation::Text);
+    ASSERT_EQ(out.error, DosError::None);
+    EXPECT_TRUE(out.file->write("discarded\n"));
+    EXPECT_EQ(dos.open("FILE.TXT", FileMode::Write, Translation::Text).error,
+              DosError::InvalidDrive);
+}
+
+// Only regular files are DOS files: a FIFO without a writer would hold the
+// open (or a read) forever, a device would feed endless data.
+TEST_F(HostDosTest, NonRegularFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((tmp / "c/PIPE.SDR").c_str(), 0600), 0);
+    ::symlink("/dev/zero", (tmp / "c/ZERO.SDR").c_str());
+    HostDos dos = dosIn(tmp / "c");
+    for (const char* name : {"PIPE.SDR", "ZERO.SDR"}) {
+        SCOPED_TRACE(name);
+        for (const FileMode mode : {FileMode::Read, FileMode::Write, FileMode::ReadWrite}) {
+            const auto opened = dos.open(name, mode, Translation::Text);
+            EXPECT_EQ(opened.file, nullptr);
+            EXPECT_EQ(opened.error, DosError::AccessDenied);
+        }
+        EXPECT_EQ(dos.fileSize(name), std::nullopt);
+    }
+}
+
+TEST_F(HostDosTest, ReplaceGivesTheNewFileTheOldOnesName) {
+    HostDos dos = dosIn(tmp / "c");
+    tmp.writeFile("c/SAVE.$$$", "new");
+    tmp.writeFile("c/Save.Sdr", "old");
+    EXPECT_EQ(dos.replace("SAVE.$$$", "SAVE.SDR"), DosError::None);
+    EXPECT_EQ(tmp.readFile("c/Save.Sdr"), "new");
+    EXPECT_FALSE(tmp.exists("c/SAVE.$$$"));
+    EXPECT_EQ(dos.replace("SAVE.$$$", "SAVE.SDR"), DosError::FileNotFound);
+    tmp.writeFile("c/NEXT.$$$", "next");
+    EXPECT_EQ(dos.replace("NEXT.$$$", "FRESH.SDR"), DosError::None) << "no old file needed";
+    EXPECT_EQ(tmp.readFile("c/FRESH.SDR"), "next");
+    tmp.writeFile("e/KEEP.$$$", "x");
+    EXPECT_EQ(dos.replace("E:\\KEEP.$$$", "E:\\KEEP.TXT"), DosError::WriteProtect);
+    EXPECT_EQ(dos.replace("FRESH.SDR", "SUB"), DosError::AccessDenied);
 }
 
 TEST_F(HostDosTest, DrivesThatAreMissingOrNotMapped) {

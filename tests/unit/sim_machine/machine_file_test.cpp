@@ -108,6 +108,53 @@ TEST_F(MachineFileTest, FailedSaveLeavesTheOldFileIntact) {
     EXPECT_NE(TempDir::read(path_), before);
 }
 
+// A FIFO would block the open (or feed endless data), a device the same:
+// both are refused at once.
+TEST_F(MachineFileTest, OnlyRegularFilesAreMachineFiles) {
+    const std::string fifo = dir_.file("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        std::string error;
+        EXPECT_EQ(MachineFile::open(path, error), nullptr);
+        EXPECT_EQ(error, path + ": not a regular file");
+        bool created = true;
+        EXPECT_EQ(MachineFile::openOrCreate(path, MachineState{}, created, error), nullptr);
+        EXPECT_EQ(error, path + ": not a regular file");
+    }
+}
+
+TEST_F(MachineFileTest, ASaveThroughASymbolicLinkReplacesItsTarget) {
+    const std::string link = dir_.file("link.json");
+    std::filesystem::create_symlink("machine.json", link);
+    {
+        std::string error;
+        auto file = MachineFile::open(link, error);
+        ASSERT_NE(file, nullptr) << error;
+        EXPECT_EQ(file->state().diskettes, 2);
+        file->state().diskettes = 1;
+        ASSERT_TRUE(file->save(error)) << error;
+        // The target is the file held: a second run through either name waits.
+        EXPECT_EQ(MachineFile::open(path_, error), nullptr);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    MachineState state;
+    std::string error;
+    ASSERT_TRUE(machineFromText(TempDir::read(path_), state, error)) << error;
+    EXPECT_EQ(state.diskettes, 1);
+}
+
+TEST_F(MachineFileTest, ADanglingLinkIsNamedNotReplaced) {
+    const std::string link = dir_.file("dangling.json");
+    std::filesystem::create_symlink("gone.json", link);
+    std::string error;
+    bool created = true;
+    EXPECT_EQ(MachineFile::openOrCreate(link, MachineState{}, created, error), nullptr);
+    EXPECT_EQ(error, link + ": symbolic link to gone.json, which does not exist");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("gone.json")));
+}
+
 TEST_F(MachineFileTest, OpenRemovesTempFilesOfAnInterruptedSave) {
     TempDir::write(dir_.file(".machine.json.tmp-Ab12Cd"), "{\"half\": ");
     TempDir::write(dir_.file(".other.json.tmp-Ab12Cd"), "kept");
