@@ -33,13 +33,14 @@ constexpr std::string_view kStationIdVariable = "ORVIKHEXID";
 constexpr std::string_view kStationDirVariable = "TSTSTA";
 // Station identifiers whose operator types the value at the console.
 constexpr std::array<unsigned, 2> kPromptingStations = {0x0D, 0xFD};
-constexpr std::size_t kMaxFileLine = 80;      // a line read as 81 characters with its end
+constexpr std::size_t kMaxFileLine = 80;       // a line read as 81 characters with its end
 constexpr std::size_t kMaxVariableValue = 128; // of an @ENVFILE variable
 constexpr unsigned kMinChassisType = 0x01;
 constexpr unsigned kMaxChassisType = 0x18;
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 bool isTypeField(const FruField& node) {
@@ -53,10 +54,9 @@ bool printable(char c) {
 
 // Cut at the first character below 20h or at 7Fh and above.
 std::string cutAtControl(std::string_view text) {
-    return std::string(text.substr(0, static_cast<std::size_t>(std::find_if_not(text.begin(),
-                                                                               text.end(),
-                                                                               printable) -
-                                                              text.begin())));
+    return std::string(
+        text.substr(0, static_cast<std::size_t>(
+                           std::find_if_not(text.begin(), text.end(), printable) - text.begin())));
 }
 
 // A fetched text of one character is no value, except for the chassis type.
@@ -196,8 +196,7 @@ ErrorCode readFileLine(const FruField& node, platform::Dos& dos, std::string_vie
     }
     opened.file->close();
     text = cutAtControl(std::string_view(line).substr(0, kMaxFileLine));
-    return acceptableLength(node, text.size()) ? ErrorCode::kSuccess
-                                               : ErrorCode::kAlreadyReported;
+    return acceptableLength(node, text.size()) ? ErrorCode::kSuccess : ErrorCode::kAlreadyReported;
 }
 
 ErrorCode variableValue(const platform::Environment& env, std::string_view name,
@@ -222,8 +221,7 @@ ErrorCode fetchFromStation(LibFunct& console, const FruField& node, const Source
     if (!id)
         return ErrorCode::kAutoOrvikUnavailable;
     const std::string directory = env.get(kStationDirVariable).value_or("");
-    const std::string fileName =
-        formatText("%s\\station\\%s.bbb", directory.c_str(), id->c_str());
+    const std::string fileName = formatText("%s\\station\\%s.bbb", directory.c_str(), id->c_str());
     if (!console.run().dos.fileSize(fileName))
         return ErrorCode::kAlreadyReported;
     unsigned station = 0;
@@ -266,8 +264,7 @@ ErrorCode fetchText(LibFunct& console, const FruField& node, const Source& sourc
     return ErrorCode::kAlreadyReported;
 }
 
-ErrorCode resolveSource(FieldSources& sources, FruField& node, SourceKind kind,
-                        EncodedValue& out) {
+ErrorCode resolveSource(FieldSources& sources, FruField& node, SourceKind kind, EncodedValue& out) {
     Source source;
     ErrorCode result = parseSource(node, kind, *node.value, source);
     if (result != ErrorCode::kSuccess)

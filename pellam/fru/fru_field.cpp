@@ -30,8 +30,7 @@ constexpr std::array<FieldCode, 9> kFieldCodes = {{
 constexpr std::string_view kCustomCode = "AM";
 constexpr std::string_view kFileIdName = "Mftr FRU File ID";
 
-constexpr std::array<std::string_view, 3> kChassisFields = {"Type", "Part Number",
-                                                             "Serial Number"};
+constexpr std::array<std::string_view, 3> kChassisFields = {"Type", "Part Number", "Serial Number"};
 constexpr std::array<std::string_view, 6> kBoardFields = {
     "Mftr Date Time", "Manufacturer Name", "Name", "Serial Number", "Part Number", kFileIdName};
 constexpr std::array<std::string_view, 7> kProductFields = {
@@ -50,8 +49,7 @@ std::string customFieldName(unsigned number) {
 }
 
 template <std::size_t N>
-void appendFixed(FruFieldList& list, const std::array<std::string_view, N>& names,
-                 bool newFormat) {
+void appendFixed(FruFieldList& list, const std::array<std::string_view, N>& names, bool newFormat) {
     for (const std::string_view name : names) {
         if (name == kFileIdName && !newFormat)
             continue;

@@ -37,8 +37,8 @@ std::uint16_t& FruImage::areaLength(InfoAreaKind kind) {
 }
 
 bool validCommonHeader(std::span<const std::uint8_t, fru_header::kSize> header) {
-    const bool allZero = std::all_of(header.begin(), header.end(),
-                                     [](std::uint8_t byte) { return byte == 0; });
+    const bool allZero =
+        std::all_of(header.begin(), header.end(), [](std::uint8_t byte) { return byte == 0; });
     return !allZero && sumsToZero(header);
 }
 

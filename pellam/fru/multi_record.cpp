@@ -35,8 +35,8 @@ ErrorCode CMultiRecordAreaList::parse(std::span<const std::uint8_t> bytes, bool 
     while (used < bytes.size() && records_.size() < kMaxRecords) {
         const std::span<const std::uint8_t> rest = bytes.subspan(used);
         if (rest.size() < MultiRecordArea::kHeaderSize ||
-            rest.size() < MultiRecordArea::kHeaderSize +
-                              MultiRecordArea::dataLength(rest[2], newFormat)) {
+            rest.size() <
+                MultiRecordArea::kHeaderSize + MultiRecordArea::dataLength(rest[2], newFormat)) {
             printTooLarge(out);
             records_.clear();
             return ErrorCode::kParsingDescriptionFile;
@@ -47,7 +47,7 @@ ErrorCode CMultiRecordAreaList::parse(std::span<const std::uint8_t> bytes, bool 
                                        MultiRecordArea::dataLength(rest[2], newFormat));
         record.data.assign(data.begin(), data.end());
         if (!record.check()) {
-            errors.report(ErrorCode::kMultiRecordInvalid,
+            errors.report(ErrorCode::kMultiRecordInvalid, false,
                           static_cast<std::uint32_t>(records_.size() + 1));
             records_.clear();
             return ErrorCode::kParsingDescriptionFile;
