@@ -79,15 +79,26 @@ TEST(ResolveFieldValue, EmptyLiteralAndClock) {
     const std::vector<Case> cases = {
         {"", FieldType::Ascii6, ErrorCode::kSuccess, {}, FieldType::Ascii8},
         {"SN-1", FieldType::Ascii6, ErrorCode::kSuccess, {'S', 'N', '-', '1'}, FieldType::Ascii8},
-        {"@DEFAULT-ish", FieldType::Ascii8, ErrorCode::kSuccess, {'F', 'I', 'L', 'E'},
+        {"@DEFAULT-ish",
+         FieldType::Ascii8,
+         ErrorCode::kSuccess,
+         {'F', 'I', 'L', 'E'},
          FieldType::Ascii8},
-        {"@CLOCKS", FieldType::Ascii8, ErrorCode::kSuccess,
-         {'@', 'C', 'L', 'O', 'C', 'K', 'S'}, FieldType::Ascii8},
-        {std::string(64, 'x'), FieldType::Ascii8, ErrorCode::kArgumentTooLong, {},
+        {"@CLOCKS",
+         FieldType::Ascii8,
+         ErrorCode::kSuccess,
+         {'@', 'C', 'L', 'O', 'C', 'K', 'S'},
          FieldType::Ascii8},
-        {"@clock", FieldType::Binary, ErrorCode::kSuccess, {0x01, 0x00, 0x00},
-         FieldType::Binary},
-        {"@OTHER", FieldType::Ascii8, ErrorCode::kSuccess, {'@', 'O', 'T', 'H', 'E', 'R'},
+        {std::string(64, 'x'),
+         FieldType::Ascii8,
+         ErrorCode::kArgumentTooLong,
+         {},
+         FieldType::Ascii8},
+        {"@clock", FieldType::Binary, ErrorCode::kSuccess, {0x01, 0x00, 0x00}, FieldType::Binary},
+        {"@OTHER",
+         FieldType::Ascii8,
+         ErrorCode::kSuccess,
+         {'@', 'O', 'T', 'H', 'E', 'R'},
          FieldType::Ascii8},
     };
     for (const Case& c : cases) {
@@ -110,9 +121,9 @@ TEST(ResolveFieldValue, ChassisTypeLiteralIsHex01To18) {
         std::uint8_t byte;
     };
     const std::vector<Case> cases = {
-        {"17", ErrorCode::kSuccess, 0x17}, {"1", ErrorCode::kSuccess, 0x01},
-        {"0a", ErrorCode::kSuccess, 0x0A}, {"18", ErrorCode::kSuccess, 0x18},
-        {"19", ErrorCode::kInvalidChassisType, 0}, {"00", ErrorCode::kInvalidChassisType, 0},
+        {"17", ErrorCode::kSuccess, 0x17},          {"1", ErrorCode::kSuccess, 0x01},
+        {"0a", ErrorCode::kSuccess, 0x0A},          {"18", ErrorCode::kSuccess, 0x18},
+        {"19", ErrorCode::kInvalidChassisType, 0},  {"00", ErrorCode::kInvalidChassisType, 0},
         {"017", ErrorCode::kInvalidChassisType, 0}, {"G1", ErrorCode::kInvalidChassisType, 0},
     };
     for (const Case& c : cases) {
@@ -246,7 +257,8 @@ TEST(ResolveFieldValue, OperatorAnswersAndConfirms) {
 
     // Used again for the next device address: no new question, same type.
     r.out.take();
-    EXPECT_EQ(ResolveFieldValue(r.sources, r.node, r.file, r.device, r.encoded), ErrorCode::kSuccess);
+    EXPECT_EQ(ResolveFieldValue(r.sources, r.node, r.file, r.device, r.encoded),
+              ErrorCode::kSuccess);
     EXPECT_EQ(r.bytes(), (Bytes{0x86, 0x26, 0x40, 0x00}));
     EXPECT_EQ(r.out.text(), "");
 }

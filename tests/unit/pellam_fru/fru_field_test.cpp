@@ -27,17 +27,17 @@ TEST(BuildFieldList, FixedFieldsByKindThenNineCustomNodes) {
     const std::vector<Case> cases = {
         {FieldListKind::Chassis, true, withCustom({"Type", "Part Number", "Serial Number"})},
         {FieldListKind::Board, false,
-         withCustom({"Mftr Date Time", "Manufacturer Name", "Name", "Serial Number",
-                     "Part Number"})},
+         withCustom(
+             {"Mftr Date Time", "Manufacturer Name", "Name", "Serial Number", "Part Number"})},
         {FieldListKind::Board, true,
          withCustom({"Mftr Date Time", "Manufacturer Name", "Name", "Serial Number", "Part Number",
                      "Mftr FRU File ID"})},
         {FieldListKind::Product, false,
-         withCustom({"Manufacturer Name", "Name", "Part Number", "Product Version",
-                     "Serial Number", "Asset Tag"})},
+         withCustom({"Manufacturer Name", "Name", "Part Number", "Product Version", "Serial Number",
+                     "Asset Tag"})},
         {FieldListKind::Product, true,
-         withCustom({"Manufacturer Name", "Name", "Part Number", "Product Version",
-                     "Serial Number", "Asset Tag", "Mftr FRU File ID"})},
+         withCustom({"Manufacturer Name", "Name", "Part Number", "Product Version", "Serial Number",
+                     "Asset Tag", "Mftr FRU File ID"})},
         {FieldListKind::MultiRecord, false, withCustom({"MultiRecord Area"})},
     };
     for (const Case& c : cases) {
