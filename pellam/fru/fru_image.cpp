@@ -14,6 +14,17 @@ std::vector<FieldSlot*> InfoArea::slots(bool newFormat) {
     return all;
 }
 
+std::vector<const FieldSlot*> InfoArea::slots(bool newFormat) const {
+    std::vector<const FieldSlot*> all;
+    for (FieldSlot* slot : const_cast<InfoArea*>(this)->slots(newFormat))
+        all.push_back(slot);
+    return all;
+}
+
+const InfoArea& FruImage::area(InfoAreaKind kind) const {
+    return const_cast<FruImage*>(this)->area(kind);
+}
+
 InfoArea& FruImage::area(InfoAreaKind kind) {
     switch (kind) {
     case InfoAreaKind::Chassis:

@@ -73,6 +73,7 @@ struct InfoArea {
 
     // The fields in area order: the fixed ones in use, then the custom ones.
     std::vector<FieldSlot*> slots(bool newFormat);
+    std::vector<const FieldSlot*> slots(bool newFormat) const;
 
     InfoAreaKind kind;
     std::array<std::uint8_t, kRawSize> raw{};
@@ -101,6 +102,7 @@ struct FruImage {
     CMultiRecordAreaList multiRecords;
 
     InfoArea& area(InfoAreaKind kind);
+    const InfoArea& area(InfoAreaKind kind) const;
     std::uint16_t& areaLength(InfoAreaKind kind);
 };
 
