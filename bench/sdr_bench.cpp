@@ -6,8 +6,8 @@
 // the real time of the run and the virtual (board) time it takes.
 #include "bmc/cproto.h"
 #include "common/host_dos.h"
-#include "driver/output_sink.h"
-#include "driver/run_context.h"
+#include "core/output_sink.h"
+#include "core/run_context.h"
 #include "sdr/sdr_file.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"

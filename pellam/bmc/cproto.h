@@ -2,7 +2,7 @@
 
 #include "bmc/bmc_timing.h"
 #include "bmc/transport_state.h"
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
 
 #include <cstdint>
 #include <span>

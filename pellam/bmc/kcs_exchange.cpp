@@ -1,6 +1,6 @@
 #include "bmc/cproto.h"
 #include "bmc/trace_mask.h"
-#include "driver/text_format.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <cassert>

@@ -3,7 +3,7 @@
 // Controller-specific services: the mBMC's configuration memory and its write
 // protection, firmware transfer mode, and the OEM SMBus access switches.
 
-#include "driver/run_context.h"
+#include "core/run_context.h"
 
 #include <array>
 #include <cstdint>

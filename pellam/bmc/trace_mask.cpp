@@ -1,6 +1,6 @@
 #include "bmc/trace_mask.h"
 
-#include "driver/text_format.h"
+#include "core/text_format.h"
 
 namespace pellam {
 namespace {

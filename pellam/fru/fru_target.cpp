@@ -1,6 +1,6 @@
 #include "fru/fru_target.h"
 
-#include "driver/text_case.h"
+#include "core/text_case.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "input/description_header.h"
 
-#include "driver/text_case.h"
+#include "core/text_case.h"
 #include "input/hex_parse.h"
 
 #include <algorithm>

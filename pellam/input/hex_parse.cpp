@@ -1,6 +1,6 @@
 #include "input/hex_parse.h"
 
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
 
 #include <algorithm>
 

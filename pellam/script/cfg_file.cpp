@@ -1,7 +1,7 @@
 #include "script/cfg_file.h"
 
-#include "driver/allocation_trace.h"
-#include "driver/run_log.h"
+#include "core/allocation_trace.h"
+#include "core/run_log.h"
 #include "script/interpreter.h"
 #include "script/script_loader.h"
 

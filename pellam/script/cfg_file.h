@@ -1,7 +1,7 @@
 #pragma once
 
+#include "console/lib_funct.h"
 #include "fru/cfru.h"
-#include "input/lib_funct.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
 

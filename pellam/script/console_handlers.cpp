@@ -1,6 +1,6 @@
 // Handlers that print texts and ask the operator: CONFIGURATION, DISPLAY and
 // MENUTITLE, MENU, MENUPROMPT, PROMPT, YES and NO.
-#include "driver/text_format.h"
+#include "core/text_format.h"
 #include "script/argument_checks.h"
 #include "script/handlers.h"
 #include "script/interpreter.h"

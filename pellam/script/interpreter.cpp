@@ -1,6 +1,6 @@
 #include "script/interpreter.h"
 
-#include "driver/scratch_buffer.h"
+#include "core/scratch_buffer.h"
 #include "script/command_table.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 // PROBE runs through its hook; the commands that name FRU, SDR, table and
 // PEF work and the mBMC commands are not built yet and end the script on an
 // active line with one message.
-#include "driver/text_format.h"
+#include "core/text_format.h"
 #include "script/command_table.h"
 #include "script/handlers.h"
 #include "script/interpreter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
 #include "script/script_line.h"
 
 #include <string_view>

@@ -1,8 +1,8 @@
 // /D SDR: the repository read, saved as a description file, and dumped.
 #include "sdr/sdr_display.h"
 
-#include "driver/allocation_trace.h"
-#include "driver/text_format.h"
+#include "core/allocation_trace.h"
+#include "core/text_format.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // Programming the SDR repository from a description file: load, clear and
 // write, read back and compare.
 #include "bmc/mbmc_access.h"
-#include "driver/allocation_trace.h"
+#include "core/allocation_trace.h"
 #include "sdr/sdr_file.h"
 #include "sdr/sdr_parser.h"
 

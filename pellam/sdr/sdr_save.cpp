@@ -1,5 +1,5 @@
 // Saving the repository as an SDR description file the SDR loader reads back.
-#include "driver/text_format.h"
+#include "core/text_format.h"
 #include "sdr/sdr_display.h"
 
 #include <algorithm>

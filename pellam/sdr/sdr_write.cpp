@@ -1,5 +1,5 @@
 // Writing the selected records with Partial Add SDR, 16 bytes at a time.
-#include "driver/text_format.h"
+#include "core/text_format.h"
 #include "sdr/sdr_file.h"
 #include "sdr/sdr_request.h"
 

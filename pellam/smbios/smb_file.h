@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
 #include "platform/bios.h"
 #include "platform/physical_memory.h"
 #include "smbios/smbios_structure.h"

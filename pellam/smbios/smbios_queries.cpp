@@ -1,4 +1,4 @@
-#include "driver/text_format.h"
+#include "core/text_format.h"
 #include "smbios/smb_file.h"
 
 #include <algorithm>

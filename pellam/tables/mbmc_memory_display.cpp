@@ -1,6 +1,6 @@
 #include "bmc/mbmc_access.h"
-#include "driver/allocation_trace.h"
-#include "driver/text_format.h"
+#include "core/allocation_trace.h"
+#include "core/text_format.h"
 #include "tables/tbl_file.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "tables/pef_file.h"
 
-#include "driver/text_format.h"
+#include "core/text_format.h"
 
 #include <array>
 #include <vector>

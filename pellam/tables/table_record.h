@@ -1,9 +1,9 @@
 #pragma once
 
-#include "driver/run_context.h"
+#include "console/lib_funct.h"
+#include "core/run_context.h"
 #include "input/description_header.h"
 #include "input/identification_block.h"
-#include "input/lib_funct.h"
 
 #include <array>
 #include <cstdint>

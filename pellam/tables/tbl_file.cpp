@@ -1,7 +1,7 @@
 #include "tables/tbl_file.h"
 
 #include "bmc/mbmc_access.h"
-#include "driver/text_format.h"
+#include "core/text_format.h"
 
 namespace pellam {
 

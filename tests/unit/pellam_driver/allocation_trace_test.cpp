@@ -1,5 +1,5 @@
 #include "../pellam_input/fake_platform.h"
-#include "driver/allocation_trace.h"
+#include "core/allocation_trace.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

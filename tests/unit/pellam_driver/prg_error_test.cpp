@@ -1,5 +1,5 @@
-#include "driver/output_sink.h"
-#include "driver/prg_error.h"
+#include "core/output_sink.h"
+#include "core/prg_error.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
 #include "../pellam_input/fake_platform.h"
-#include "driver/run_log.h"
+#include "core/run_log.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // files and a recording stand-in for every operation the modes hand on.
 
 #include "../pellam_input/fake_platform.h"
-#include "driver/entry.h"
-#include "driver/mode_actions.h"
-#include "driver/prg_error.h"
+#include "app/entry.h"
+#include "app/mode_actions.h"
+#include "core/prg_error.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,5 @@
+#include "app/run_modes.h"
 #include "cli_rig.h"
-#include "driver/run_modes.h"
 
 #include <gtest/gtest.h>
 

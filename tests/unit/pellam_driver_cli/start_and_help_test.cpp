@@ -1,5 +1,5 @@
 #include "cli_rig.h"
-#include "driver/scratch_buffer.h"
+#include "core/scratch_buffer.h"
 
 #include <gtest/gtest.h>
 

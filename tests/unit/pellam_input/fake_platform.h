@@ -3,8 +3,8 @@
 // In-memory stand-ins for the keyboard, the DOS file layer and the clock, so
 // that console and file tests need no terminal and no disk.
 
-#include "driver/output_sink.h"
-#include "driver/run_context.h"
+#include "core/output_sink.h"
+#include "core/run_context.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/environment.h"

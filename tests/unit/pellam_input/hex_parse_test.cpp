@@ -1,6 +1,6 @@
+#include "console/lib_funct.h"
 #include "fake_platform.h"
 #include "input/hex_parse.h"
-#include "input/lib_funct.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,5 +1,5 @@
+#include "console/lib_funct.h"
 #include "fake_platform.h"
-#include "input/lib_funct.h"
 
 #include <gtest/gtest.h>
 #include <string>

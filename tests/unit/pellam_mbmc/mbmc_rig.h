@@ -6,7 +6,7 @@
 #include "../pellam_input/fake_platform.h"
 #include "bmc/cproto.h"
 #include "bmc/mbmc_access.h"
-#include "driver/output_sink.h"
+#include "core/output_sink.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
 #include "sim/machine/presets.h"

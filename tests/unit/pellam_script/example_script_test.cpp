@@ -9,8 +9,9 @@ namespace pellam {
 namespace {
 
 std::string exampleScript() {
-    const auto path =
-        std::filesystem::path(__FILE__).parent_path() / "../../../examples" / "menu-demo.cfg";
+    // The examples folder by its absolute path: a compiler cache may make
+    // __FILE__ relative to the build directory.
+    const auto path = std::filesystem::path(EXAMPLES_DIR) / "menu-demo.cfg";
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

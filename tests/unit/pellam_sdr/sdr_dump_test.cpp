@@ -1,7 +1,7 @@
 // The /D SDR dump of the records read from the repository.
 #include "../pellam_input/fake_platform.h"
-#include "driver/text_format.h"
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
+#include "core/text_format.h"
 #include "sdr/sdr_display.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Programming the repository from a description file on the simulated BMC.
-#include "driver/text_format.h"
+#include "core/text_format.h"
 #include "sdr_files.h"
 #include "sdr_rig.h"
 

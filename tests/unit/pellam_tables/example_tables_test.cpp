@@ -11,8 +11,9 @@ using test::Bytes;
 using test::MbmcRig;
 
 std::string exampleFile(std::string_view name) {
-    const std::filesystem::path path = std::filesystem::path(__FILE__).parent_path() /
-                                       "../../../examples/tables" / std::string(name);
+    // By absolute path: a compiler cache may make __FILE__ relative.
+    const std::filesystem::path path =
+        std::filesystem::path(EXAMPLES_DIR) / "tables" / std::string(name);
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in) << path;
     std::ostringstream text;

@@ -1,4 +1,4 @@
-#include "driver/run_log.h"
+#include "core/run_log.h"
 
 #include <array>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bmc/transport_state.h"
-#include "driver/output_sink.h"
-#include "driver/prg_error.h"
+#include "core/output_sink.h"
+#include "core/prg_error.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/environment.h"
@@ -63,7 +63,7 @@ struct BmcFlags {
     // The last description file's identification block accepted its IPMI
     // version under format 1.5 (what the SDR save header reports).
     bool fileVersionAccepted = false;
-    bool settle = false;       // next KCS exchange waits 10 s between write and read
+    bool settle = false; // next KCS exchange waits 10 s between write and read
 };
 
 // The stored mBMC access password: 16 bytes, zero-filled after the value.

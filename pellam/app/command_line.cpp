@@ -1,8 +1,8 @@
 // The option examination: one argument after the other, in the order of the
 // option table, until one fails.
-#include "driver/command_line.h"
+#include "app/command_line.h"
 
-#include "driver/text_case.h"
+#include "core/text_case.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "driver/mode_actions.h"
-#include "driver/run_context.h"
-#include "input/lib_funct.h"
+#include "app/mode_actions.h"
+#include "console/lib_funct.h"
+#include "core/run_context.h"
 
 #include <array>
 #include <cstdint>

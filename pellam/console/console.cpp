@@ -1,7 +1,7 @@
 // Console services of LibFunct: output with the run log, the line editor,
 // the prompts and the paging question.
-#include "driver/text_format.h"
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "driver/command_line.h"
-#include "driver/mode_actions.h"
-#include "input/lib_funct.h"
+#include "app/command_line.h"
+#include "app/mode_actions.h"
+#include "console/lib_funct.h"
 
 #include <string_view>
 

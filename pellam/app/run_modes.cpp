@@ -1,9 +1,9 @@
-#include "driver/run_modes.h"
+#include "app/run_modes.h"
 
-#include "driver/allocation_trace.h"
-#include "driver/run_log.h"
-#include "driver/scratch_buffer.h"
-#include "driver/usage_text.h"
+#include "app/usage_text.h"
+#include "core/allocation_trace.h"
+#include "core/run_log.h"
+#include "core/scratch_buffer.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 // Run-log dumps of LibFunct and the display cleaning rule.
-#include "driver/text_format.h"
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "driver/usage_text.h"
+#include "app/usage_text.h"
 
 #include <array>
 #include <span>

@@ -1,6 +1,6 @@
-#include "driver/allocation_trace.h"
+#include "core/allocation_trace.h"
 
-#include "driver/text_format.h"
+#include "core/text_format.h"
 
 namespace pellam {
 namespace {

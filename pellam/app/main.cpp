@@ -1,9 +1,9 @@
 // The pellam program: the machine comes from the platform layer (simulated
 // by default, see BMC_PLATFORM), the rest is one run of the utility.
+#include "app/entry.h"
 #include "bmc/cproto.h"
 #include "bmc/mbmc_access.h"
-#include "driver/entry.h"
-#include "driver/output_sink.h"
+#include "core/output_sink.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "script/cfg_file.h"

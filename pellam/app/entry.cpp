@@ -1,10 +1,10 @@
-#include "driver/entry.h"
+#include "app/entry.h"
 
-#include "driver/command_line.h"
-#include "driver/run_modes.h"
-#include "driver/scratch_buffer.h"
-#include "driver/usage_text.h"
-#include "input/lib_funct.h"
+#include "app/command_line.h"
+#include "app/run_modes.h"
+#include "app/usage_text.h"
+#include "console/lib_funct.h"
+#include "core/scratch_buffer.h"
 
 namespace pellam {
 namespace {

@@ -1,7 +1,7 @@
-#include "driver/prg_error.h"
+#include "core/prg_error.h"
 
-#include "driver/output_sink.h"
-#include "driver/text_format.h"
+#include "core/output_sink.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // Opening and checking of input files (LibFunct).
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
 
 #include <cctype>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "driver/scratch_buffer.h"
+#include "core/scratch_buffer.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 // The argument groups of /D FRU, /FRU and /D TBL.
-#include "driver/command_line.h"
-#include "driver/text_case.h"
+#include "app/command_line.h"
+#include "core/text_case.h"
 #include "input/hex_parse.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "driver/mode_actions.h"
-#include "driver/run_context.h"
+#include "app/mode_actions.h"
+#include "core/run_context.h"
 
 #include <span>
 #include <string>
