@@ -1,6 +1,6 @@
 #include "fru/area_rebuild.h"
 
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/prg_error.h"
+#include "core/prg_error.h"
 #include "fru/field_value.h"
 #include "fru/fru_field.h"
 #include "fru/fru_image.h"

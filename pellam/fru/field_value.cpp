@@ -1,8 +1,8 @@
 #include "fru/field_value.h"
 
-#include "driver/text_case.h"
-#include "driver/text_format.h"
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
+#include "core/text_case.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "fru/fru_device_access.h"
 
 #include "bmc/cproto.h"
-#include "driver/text_format.h"
+#include "console/lib_funct.h"
+#include "core/text_format.h"
 #include "fru/fru_requests.h"
-#include "input/lib_funct.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/prg_error.h"
+#include "core/prg_error.h"
 #include "fru/fru_target.h"
 
 #include <cstdint>

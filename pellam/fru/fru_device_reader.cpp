@@ -1,7 +1,7 @@
 #include "fru/fru_device_reader.h"
 
-#include "driver/text_format.h"
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
+#include "core/text_format.h"
 
 #include <algorithm>
 #include <numeric>

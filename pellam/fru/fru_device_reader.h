@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/prg_error.h"
+#include "core/prg_error.h"
 #include "fru/fru_device_access.h"
 #include "fru/fru_image.h"
 #include "fru/fru_target.h"

@@ -1,7 +1,7 @@
 #include "fru/fru_field.h"
 
-#include "driver/text_case.h"
-#include "driver/text_format.h"
+#include "core/text_case.h"
+#include "core/text_format.h"
 
 #include <array>
 #include <charconv>

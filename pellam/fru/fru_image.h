@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/prg_error.h"
+#include "core/prg_error.h"
 #include "fru/field_codec.h"
 #include "fru/multi_record.h"
 
@@ -104,6 +104,9 @@ struct FruImage {
     InfoArea& area(InfoAreaKind kind);
     const InfoArea& area(InfoAreaKind kind) const;
     std::uint16_t& areaLength(InfoAreaKind kind);
+    std::uint16_t areaLength(InfoAreaKind kind) const {
+        return const_cast<FruImage*>(this)->areaLength(kind);
+    }
 };
 
 // A common header is valid when its eight bytes sum to 0 and are not all 0.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "driver/output_sink.h"
-#include "driver/prg_error.h"
+#include "core/output_sink.h"
+#include "core/prg_error.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
+#include "console/lib_funct.h"
 #include "fru/fru_device_reader.h"
 #include "fru_images.h"
 #include "fru_sim_rig.h"
-#include "input/lib_funct.h"
 
 namespace pellam {
 namespace {

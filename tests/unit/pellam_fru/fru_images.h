@@ -24,10 +24,16 @@ inline Bytes asciiField(const std::string& text) {
 // An information area of `units` x 8 bytes: its leading bytes (version and
 // length come first), the fields, C1h, padding and checksum.
 inline Bytes infoArea(std::uint8_t units, Bytes leading, const std::vector<Bytes>& fields) {
-    Bytes area = {0x01, units};
-    area.insert(area.end(), leading.begin(), leading.end());
-    for (const Bytes& field : fields)
-        area.insert(area.end(), field.begin(), field.end());
+    Bytes area;
+    area.reserve(256);
+    area.push_back(0x01);
+    area.push_back(units);
+    for (const std::uint8_t byte : leading)
+        area.push_back(byte);
+    for (const Bytes& field : fields) {
+        for (const std::uint8_t byte : field)
+            area.push_back(byte);
+    }
     area.push_back(kEndOfFields);
     area.resize(units * 8U - 1, 0x00);
     area.push_back(zeroChecksum(area));

@@ -4,7 +4,7 @@
 // environment variables and a clock that shows a chosen local time.
 
 #include "../pellam_input/fake_platform.h"
-#include "input/lib_funct.h"
+#include "console/lib_funct.h"
 
 #include <cstdint>
 #include <ctime>
