@@ -251,7 +251,9 @@ int main() {
     const auto realStart = std::chrono::steady_clock::now();
     pellam::ErrorCode result = pellam::ErrorCode::kSuccess;
     {
-        pellam::SDRFile sdr(*bench.run);
+        pellam::LibFunct lib(*bench.run);
+        pellam::CProto proto(*bench.run);
+        pellam::SDRFile sdr(lib, proto);
         result = sdr.programSdrFile("BENCH.SDR", {});
     }
     const std::chrono::duration<double> real = std::chrono::steady_clock::now() - realStart;

@@ -17,9 +17,9 @@ void refuseCommandLine(RunContext& run, LibFunct& lib, ErrorCode pending) {
     lib.print("\n" + usageText(run.bmc.interfaceKind) + "\n");
 }
 
-ErrorCode detectAtStart(RunContext& run, const ModeActions& actions) {
+ErrorCode detectAtStart(RunContext& run, LibFunct& lib, const ModeActions& actions) {
     if (!actions.detect) {
-        LibFunct(run).print("BMC detection not available in this build\n");
+        lib.print("BMC detection not available in this build\n");
         return ErrorCode::kBmcNotDetected;
     }
     return actions.detect(run) == ErrorCode::kSuccess ? ErrorCode::kSuccess
@@ -50,11 +50,11 @@ ErrorCode examineAndRun(RunContext& run, LibFunct& lib, std::span<const std::str
 
 } // namespace
 
-int runPellam(RunContext& run, std::span<const std::string> args, const ModeActions& actions) {
+int runPellam(LibFunct& lib, std::span<const std::string> args, const ModeActions& actions) {
+    RunContext& run = lib.run();
     if (!allocateScratch(run))
         return processExitCode(reportInsufficientMemory(run), run.exitOverride);
-    LibFunct lib(run);
-    const ErrorCode detected = detectAtStart(run, actions);
+    const ErrorCode detected = detectAtStart(run, lib, actions);
     const ErrorCode result = examineAndRun(run, lib, args, actions, detected);
     releaseScratch(run);
     return processExitCode(result, run.exitOverride);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mode_actions.h"
+#include "console/lib_funct.h"
 #include "core/run_context.h"
 
 #include <span>
@@ -10,7 +11,8 @@ namespace pellam {
 
 // One whole run of the utility over `args` (the program name not included):
 // start-up, option examination, the chosen mode, release. Returns the
-// process exit code (0 to 10, or the script's ERRORLEVEL value).
-int runPellam(RunContext& run, std::span<const std::string> args, const ModeActions& actions);
+// process exit code (0 to 10, or the script's ERRORLEVEL value). `lib` is
+// the run's console services, made once by the caller.
+int runPellam(LibFunct& lib, std::span<const std::string> args, const ModeActions& actions);
 
 } // namespace pellam

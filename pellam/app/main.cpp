@@ -2,8 +2,8 @@
 // by default, see BMC_PLATFORM), the rest is one run of the utility.
 #include "app/entry.h"
 #include "bmc/cproto.h"
-#include "bmc/mbmc_access.h"
 #include "core/output_sink.h"
+#include "mbmc/mbmc_access.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "script/cfg_file.h"
@@ -23,31 +23,34 @@ namespace {
 // run wrote to the simulated machine: the code of an already-reported failure.
 constexpr int kPlatformFailure = 10;
 
-pellam::ModeActions makeModeActions(platform::Platform& machine) {
+// The modes' work, wired to the run's console services and transport object
+// (each made once per run by main).
+pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunct& lib,
+                                    pellam::CProto& proto) {
     pellam::ModeActions actions;
     // A terminal in raw mode delivers Ctrl-C as a key already; this covers a
     // run with its input on a pipe.
     actions.ignoreBreak = [] { std::signal(SIGINT, SIG_IGN); };
     actions.detect = [](pellam::RunContext& run) { return pellam::detectBmc(run); };
-    actions.smbiosFromTable = [&machine](pellam::RunContext& run) {
-        return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromTable();
+    actions.smbiosFromTable = [&machine, &lib](pellam::RunContext&) {
+        return pellam::SMBFile(lib, machine.memory, machine.bios).displaySmbiosFromTable();
     };
-    actions.smbiosFromBios = [&machine](pellam::RunContext& run) {
-        return pellam::SMBFile(run, machine.memory, machine.bios).displaySmbiosFromBios();
+    actions.smbiosFromBios = [&machine, &lib](pellam::RunContext&) {
+        return pellam::SMBFile(lib, machine.memory, machine.bios).displaySmbiosFromBios();
     };
-    actions.tableDisplay = [](pellam::RunContext& run, const pellam::TableWindow& window) {
-        return pellam::displayMbmcMemory(run, window.start, window.length);
+    actions.tableDisplay = [&lib, &proto](pellam::RunContext&, const pellam::TableWindow& window) {
+        return pellam::displayMbmcMemory(lib, proto, window.start, window.length);
     };
-    actions.scriptRun = [](pellam::RunContext& run, std::string_view fileName) {
+    actions.scriptRun = [&lib](pellam::RunContext&, std::string_view fileName) {
         pellam::ScriptHooks hooks;
         hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
-        return pellam::runConfigurationScript(run, fileName, hooks);
+        return pellam::runConfigurationScript(lib, fileName, hooks);
     };
-    actions.sdrDisplay = [](pellam::RunContext& run, std::string_view saveName) {
-        return pellam::runSdrDisplay(run, saveName);
+    actions.sdrDisplay = [&lib, &proto](pellam::RunContext&, std::string_view saveName) {
+        return pellam::runSdrDisplay(lib, proto, saveName);
     };
-    actions.sdrProgram = [](pellam::RunContext& run, std::string_view fileName) {
-        return pellam::runSdrProgramming(run, fileName);
+    actions.sdrProgram = [&lib, &proto](pellam::RunContext&, std::string_view fileName) {
+        return pellam::runSdrProgramming(lib, proto, fileName);
     };
     // The mBMC services leave their failures to the caller to report.
     const auto reported = [](pellam::RunContext& run, pellam::ErrorCode code) {
@@ -82,8 +85,10 @@ int main(int argc, char** argv) {
         platform::Platform& machine = session->platform();
         pellam::RunContext run(machine, out);
         run.bmcMachine.emplace(pellam::BmcPlatform{machine.ports, machine.bios, machine.clock});
+        pellam::LibFunct lib(run);
+        pellam::CProto proto(run);
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        exitCode = pellam::runPellam(run, args, makeModeActions(machine));
+        exitCode = pellam::runPellam(lib, args, makeModeActions(machine, lib, proto));
     }
     out.flush();
     if (!session->finish(error)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bmc/transport_state.h"
+#include "core/transport_state.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "bmc/bmc_timing.h"
-#include "bmc/transport_state.h"
-#include "console/lib_funct.h"
+#include "core/run_context.h"
+#include "core/transport_state.h"
 
 #include <cstdint>
 #include <span>
@@ -31,13 +31,18 @@ inline constexpr ExchangeStatus kWritePhase = 0x100;
 inline constexpr ExchangeStatus kReadPhase = 0x200;
 
 // The transport object: sends IPMI requests to the BMC over KCS or to the
-// mBMC over the SMBus. All its state but the port numbers is the run's
-// TransportState, so every instance drives the hardware the same way.
-class CProto : public LibFunct {
+// mBMC over the SMBus. It holds the machine's ports and the timing; all its
+// state but the port numbers is the run's TransportState (process-wide), so
+// every instance drives the hardware the same way. Its /TST trace goes to
+// the run's output sink.
+class CProto {
   public:
     // The run must have its BMC machine attached.
     explicit CProto(RunContext& run, std::uint16_t base = kKcsBase);
-    virtual ~CProto() = default;
+    CProto(const CProto&) = delete;
+    CProto& operator=(const CProto&) = delete;
+
+    RunContext& run() { return run_; }
 
     // One request (NetFn/LUN, command, data; up to 64 bytes) and its response
     // (NetFn/LUN, command, completion code, data). 0, or a reported failure.
@@ -85,6 +90,7 @@ class CProto : public LibFunct {
                               std::uint8_t responderAddress, std::uint8_t command,
                               std::uint8_t sequence);
 
+    RunContext& run_;
     std::uint16_t commandPort_;
     std::uint16_t statusPort_;
     std::uint16_t dataPort_;

@@ -33,7 +33,7 @@ constexpr std::uint32_t kFailurePauseMs = 200;
 } // namespace
 
 CProto::CProto(RunContext& run, std::uint16_t base)
-    : LibFunct(run), commandPort_(static_cast<std::uint16_t>(base + 1)),
+    : run_(run), commandPort_(static_cast<std::uint16_t>(base + 1)),
       statusPort_(static_cast<std::uint16_t>(base + 1)), dataPort_(base),
       machine_((assert(run.bmcMachine), *run.bmcMachine)), timing_(machine_),
       state_(run.transport) {}

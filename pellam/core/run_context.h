@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bmc/transport_state.h"
 #include "core/output_sink.h"
 #include "core/prg_error.h"
+#include "core/transport_state.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/environment.h"

@@ -2,10 +2,9 @@
 
 namespace pellam {
 
-FruTarget& CFRU::appendTarget() {
-    targets_.push_back(defaultFruTarget(run()));
-    current_ = &targets_.back();
-    return *current_;
+void CFRU::adoptTargets(std::list<FruTarget> targets) {
+    targets_ = std::move(targets);
+    current_ = targets_.empty() ? nullptr : &targets_.front();
 }
 
 } // namespace pellam

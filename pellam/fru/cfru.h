@@ -1,7 +1,8 @@
 #pragma once
 
+#include "bmc/cproto.h"
+#include "console/lib_funct.h"
 #include "fru/fru_target.h"
-#include "sdr/sdr_file.h"
 
 #include <array>
 #include <cstdint>
@@ -10,16 +11,23 @@
 namespace pellam {
 
 // The FRU side of one programming run: the chain of FRU targets the script
-// (or the command line) names, and the work areas of a field rebuild. It is
-// an SDRFile too, so one object also reaches the SDR repository.
-class CFRU : public SDRFile {
+// (or the command line) names, and the work areas of a field rebuild. It
+// speaks to the operator through the run's console services and reaches the
+// devices through the transport object it is given.
+class CFRU {
   public:
-    explicit CFRU(RunContext& run) : SDRFile(run) {}
-    ~CFRU() override = default;
+    CFRU(LibFunct& lib, CProto& proto) : lib_(lib), proto_(proto) {}
+    CFRU(const CFRU&) = delete;
+    CFRU& operator=(const CFRU&) = delete;
 
-    // Appends a target at its defaults and makes it current.
-    FruTarget& appendTarget();
-    // The current target; none before the first is appended.
+    RunContext& run() { return lib_.run(); }
+    LibFunct& lib() { return lib_; }
+    CProto& proto() { return proto_; }
+
+    // Takes over the targets a script (or the command line) collected; the
+    // first becomes current.
+    void adoptTargets(std::list<FruTarget> targets);
+    // The current target; none before the first is adopted.
     FruTarget* currentTarget() { return current_; }
     void setCurrentTarget(FruTarget& target) { current_ = &target; }
     FruTarget* firstTarget() { return targets_.empty() ? nullptr : &targets_.front(); }
@@ -34,6 +42,8 @@ class CFRU : public SDRFile {
     std::uint16_t areaCursor = 0;  // next free position of the area being rebuilt
 
   private:
+    LibFunct& lib_;
+    CProto& proto_;
     std::list<FruTarget> targets_;
     FruTarget* current_ = nullptr;
 };

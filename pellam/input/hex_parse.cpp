@@ -1,7 +1,5 @@
 #include "input/hex_parse.h"
 
-#include "console/lib_funct.h"
-
 #include <algorithm>
 
 namespace pellam {
@@ -62,15 +60,6 @@ std::optional<std::uint16_t> parseHexWord(std::string_view text) {
         value = static_cast<std::uint16_t>(value << 4 | *digit);
     }
     return value;
-}
-
-std::uint16_t LibFunct::hexWord(std::string_view text) {
-    const auto value = parseHexWord(text);
-    if (!value) {
-        run_.report(ErrorCode::kInvalidHexLength);
-        return 0;
-    }
-    return *value;
 }
 
 } // namespace pellam

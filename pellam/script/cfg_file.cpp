@@ -46,19 +46,19 @@ ErrorCode CfgFile::run(std::string_view fileName) {
     if (hooks_.detect && hooks_.detect(run) != ErrorCode::kSuccess)
         return run.report(ErrorCode::kBmcNotDetected);
 
-    // The FRU context starts with one target at its defaults; FRUNAME lines
-    // fill it and append more.
-    CFRU fru(run);
-    traceAllocation(run, sizeof fru, &fru);
-    fru.appendTarget();
-    const ErrorCode result = interpretLines(fru);
-    traceRelease(run, sizeof fru, &fru);
+    // The work list starts with one FRU target at its defaults; FRUNAME
+    // lines fill it and append more.
+    ScriptWork work;
+    traceAllocation(run, sizeof work, &work);
+    work.appendTarget(run);
+    const ErrorCode result = interpretLines(work);
+    traceRelease(run, sizeof work, &work);
     return result;
 }
 
-ErrorCode CfgFile::interpretLines(CFRU& fru) {
+ErrorCode CfgFile::interpretLines(ScriptWork& work) {
     RunContext& run = lib_.run();
-    ScriptInterpreter script(lib_, hooks_, lines_, fru);
+    ScriptInterpreter script(lib_, hooks_, lines_, work);
     const ErrorCode result = script.interpret();
     if (result != ErrorCode::kSuccess) {
         if (run.exitOverride == 0)
@@ -68,8 +68,8 @@ ErrorCode CfgFile::interpretLines(CFRU& fru) {
     return hooks_.carryOut ? hooks_.carryOut(script) : ErrorCode::kSuccess;
 }
 
-ErrorCode runConfigurationScript(RunContext& run, std::string_view fileName, ScriptHooks& hooks) {
-    LibFunct lib(run);
+ErrorCode runConfigurationScript(LibFunct& lib, std::string_view fileName, ScriptHooks& hooks) {
+    RunContext& run = lib.run();
     CfgFile script(lib, hooks);
     traceAllocation(run, sizeof script, &script);
     const ErrorCode result = script.run(fileName);

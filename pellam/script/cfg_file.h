@@ -4,6 +4,7 @@
 #include "fru/cfru.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
+#include "script/script_work.h"
 
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ class CfgFile {
 
   private:
     ErrorCode writeListing();
-    ErrorCode interpretLines(CFRU& fru);
+    ErrorCode interpretLines(ScriptWork& work);
 
     LibFunct& lib_;
     ScriptHooks& hooks_;
@@ -36,6 +37,6 @@ class CfgFile {
 // The script run of the /CFG mode, for a file that passed the input checks.
 // Reports its own failures: the caller only turns the result into the exit
 // code and must not report it again.
-ErrorCode runConfigurationScript(RunContext& run, std::string_view fileName, ScriptHooks& hooks);
+ErrorCode runConfigurationScript(LibFunct& lib, std::string_view fileName, ScriptHooks& hooks);
 
 } // namespace pellam

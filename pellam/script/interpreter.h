@@ -5,6 +5,7 @@
 #include "script/flag_set.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
+#include "script/script_work.h"
 
 #include <cstdint>
 #include <span>
@@ -48,8 +49,8 @@ struct PromptState {
 class ScriptInterpreter {
   public:
     ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks, std::span<const ScriptLine> lines,
-                      CFRU& fru)
-        : lib_(lib), hooks_(hooks), lines_(lines), fru_(fru) {}
+                      ScriptWork& work)
+        : lib_(lib), hooks_(hooks), lines_(lines), work_(work) {}
 
     // 0, or the first nonzero handler result; 105 when a block is still open
     // at the end; 72 for a line without a command code.
@@ -59,8 +60,8 @@ class ScriptInterpreter {
     LibFunct& lib() { return lib_; }
     RunContext& run() { return lib_.run(); }
     ScriptHooks& hooks() { return hooks_; }
-    // The run's FRU targets and SDR access, for the programming commands.
-    CFRU& fru() { return fru_; }
+    // The FRU targets and SDR file names the programming commands collect.
+    ScriptWork& work() { return work_; }
     FlagSet& flags() { return flags_; }
     MenuState& menu() { return menu_; }
     PromptState& prompt() { return prompt_; }
@@ -92,7 +93,7 @@ class ScriptInterpreter {
     LibFunct& lib_;
     ScriptHooks& hooks_;
     std::span<const ScriptLine> lines_;
-    CFRU& fru_;
+    ScriptWork& work_;
     FlagSet flags_;
     MenuState menu_;
     PromptState prompt_;

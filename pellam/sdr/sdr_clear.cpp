@@ -24,7 +24,7 @@ constexpr int kMaxPolls = 20;
 // the transport reports already reported.
 ErrorCode SDRFile::storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length) {
     length = 0;
-    const ErrorCode result = sendRequest(request, response_, length);
+    const ErrorCode result = proto_.sendRequest(request, response_, length);
     if (result != ErrorCode::kSuccess || length < sdr::kResponseHeader || response_[2] != 0)
         return ErrorCode::kAlreadyReported;
     return ErrorCode::kSuccess;
@@ -66,7 +66,7 @@ ErrorCode SDRFile::clearOnce() {
             result = ErrorCode::kAlreadyReported;
             break;
         }
-        timing().delay(kPollIntervalMs);
+        proto_.timing().delay(kPollIntervalMs);
         result = storageRequest(request, length);
         if (result == ErrorCode::kSuccess && length != kEraseReplyLength)
             result = ErrorCode::kBmcSendFailed;
@@ -84,7 +84,7 @@ bool SDRFile::clearWithAttempts() {
 }
 
 ErrorCode SDRFile::clearSdrRepository() {
-    print("Clearing SDR Repository...\n");
+    lib_.print("Clearing SDR Repository...\n");
     if (!clearWithAttempts())
         return run().report(ErrorCode::kSdrClearFailed);
     return ErrorCode::kSuccess;

@@ -49,17 +49,17 @@ bool dumpRecord(LibFunct& lib, const SdrRecord& record) {
 }
 
 // Writes the repository into the save file. 0 or a reported code.
-ErrorCode saveRepository(SDRFile& sdr, std::string_view saveName) {
-    RunContext& run = sdr.run();
+ErrorCode saveRepository(LibFunct& lib, const SdrRecordList& records, std::string_view saveName) {
+    RunContext& run = lib.run();
     FileRecord file;
-    const ErrorCode opened = sdr.openInput(saveName, file, OpenMode::Write);
+    const ErrorCode opened = lib.openInput(saveName, file, OpenMode::Write);
     if (opened == ErrorCode::kAlreadyReported)
         return opened;
     if (opened == ErrorCode::kInputOpenFailed && run.settings.saveNameIsDefault)
         return run.report(ErrorCode::kMasterSdrOpenFailed);
     if (opened != ErrorCode::kSuccess)
         return run.report(opened);
-    const bool written = saveSdrAsText(run, sdr.repositoryRecords(), *file.file());
+    const bool written = saveSdrAsText(run, records, *file.file());
     // A save file that did not reach the disk whole must not pass for one.
     if (!file.close() || !written)
         return run.report(ErrorCode::kRunLogWriteFailed);
@@ -93,22 +93,24 @@ ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records) {
 }
 
 ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName) {
-    RunContext& run = sdr.run();
-    sdr.say("Reading SDR Repository.");
+    LibFunct& lib = sdr.lib();
+    RunContext& run = lib.run();
+    lib.say("Reading SDR Repository.");
     const ErrorCode read = sdr.readSdrRepository(0x0000);
     ErrorCode saved = ErrorCode::kSuccess;
     if (!saveName.empty() && read == ErrorCode::kSuccess)
-        saved = saveRepository(sdr, saveName);
-    sdr.say("\n");
+        saved = saveRepository(lib, sdr.repositoryRecords(), saveName);
+    lib.say("\n");
     const ErrorCode shown = read != ErrorCode::kSuccess
                                 ? run.report(read)
-                                : showSdrRecords(sdr, sdr.repositoryRecords());
+                                : showSdrRecords(lib, sdr.repositoryRecords());
     sdr.releaseRecords();
     return shown != ErrorCode::kSuccess ? shown : saved;
 }
 
-ErrorCode runSdrDisplay(RunContext& run, std::string_view saveName) {
-    auto sdr = std::make_unique<SDRFile>(run);
+ErrorCode runSdrDisplay(LibFunct& lib, CProto& proto, std::string_view saveName) {
+    RunContext& run = lib.run();
+    auto sdr = std::make_unique<SDRFile>(lib, proto);
     traceAllocation(run, sizeof(SDRFile), sdr.get());
     const ErrorCode result = displaySdrRepository(*sdr, saveName);
     traceRelease(run, sizeof(SDRFile), sdr.get());

@@ -13,7 +13,7 @@ ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName);
 
 // The /D SDR mode's work: creates the repository object for the run (traced
 // with /MA), displays and releases it.
-ErrorCode runSdrDisplay(RunContext& run, std::string_view saveName);
+ErrorCode runSdrDisplay(LibFunct& lib, CProto& proto, std::string_view saveName);
 
 // The dump of the records read from the repository, with the paging question
 // before every third record under /P. Nothing when the repository was found

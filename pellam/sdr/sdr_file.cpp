@@ -2,7 +2,7 @@
 
 namespace pellam {
 
-SDRFile::SDRFile(RunContext& run) : CProto(run, kKcsBase) {}
+SDRFile::SDRFile(LibFunct& lib, CProto& proto) : lib_(lib), proto_(proto) {}
 
 SDRFile::~SDRFile() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bmc/cproto.h"
+#include "console/lib_funct.h"
 
 #include <array>
 #include <cstdint>
@@ -34,11 +35,18 @@ struct SdrRecord {
 using SdrRecordList = std::vector<SdrRecord>;
 
 // The SDR repository side of the utility: loads a description file, programs
-// and verifies the BMC's repository, clears it, and reads it for display.
-class SDRFile : public CProto {
+// and verifies the BMC's repository, clears it, and reads it for display. It
+// speaks to the operator through the run's console services and to the BMC
+// through the transport object it is given.
+class SDRFile {
   public:
-    explicit SDRFile(RunContext& run);
-    ~SDRFile() override;
+    SDRFile(LibFunct& lib, CProto& proto);
+    ~SDRFile();
+    SDRFile(const SDRFile&) = delete;
+    SDRFile& operator=(const SDRFile&) = delete;
+
+    RunContext& run() { return lib_.run(); }
+    LibFunct& lib() { return lib_; }
 
     // Parses the file, keeps the records the names select, clears the
     // repository, writes them, reads back and compares (see the run's
@@ -85,6 +93,8 @@ class SDRFile : public CProto {
     ErrorCode readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop);
     ErrorCode readRecordRest(std::uint16_t reservation, std::uint16_t recordId, SdrRecord& record);
 
+    LibFunct& lib_;
+    CProto& proto_;
     SdrRecordList fileRecords_;
     SdrRecordList repositoryRecords_;
     std::array<std::uint8_t, 256> request_{};
@@ -93,6 +103,6 @@ class SDRFile : public CProto {
 
 // The /SDR mode's work: creates the repository object for the run (traced
 // with /MA), programs the file without SDR names and releases it.
-ErrorCode runSdrProgramming(RunContext& run, std::string_view fileName);
+ErrorCode runSdrProgramming(LibFunct& lib, CProto& proto, std::string_view fileName);
 
 } // namespace pellam

@@ -1,7 +1,7 @@
 // Programming the SDR repository from a description file: load, clear and
 // write, read back and compare.
-#include "bmc/mbmc_access.h"
 #include "core/allocation_trace.h"
+#include "mbmc/mbmc_access.h"
 #include "sdr/sdr_file.h"
 #include "sdr/sdr_parser.h"
 
@@ -23,7 +23,7 @@ constexpr std::size_t kVersionAt = 2; // records are compared from the SDR versi
 ErrorCode SDRFile::loadDescription(std::string_view fileName, std::span<const std::string> names) {
     RunContext& run = this->run();
     FileRecord file;
-    const ErrorCode opened = openInput(fileName, file, OpenMode::Read);
+    const ErrorCode opened = lib_.openInput(fileName, file, OpenMode::Read);
     if (opened == ErrorCode::kInputOpenFailed)
         return run.report(ErrorCode::kSdrOpenFailed);
     if (opened != ErrorCode::kSuccess)
@@ -74,13 +74,13 @@ bool SDRFile::repositoryMatchesFile() const {
 // its own: the comparison then fails.
 ErrorCode SDRFile::verify() {
     RunContext& run = this->run();
-    say("Reading SDR Repository.");
+    lib_.say("Reading SDR Repository.");
     readSdrRepository(readBackStart());
-    say("\n");
+    lib_.say("\n");
     if (!repositoryMatchesFile())
         return run.report(run.compareOnly ? ErrorCode::kSdrMismatch : ErrorCode::kSdrWriteFailed);
-    return say(run.compareOnly ? "SDR file was successfully compared!\n\n"
-                               : "SDR file was successfully written!\n\n");
+    return lib_.say(run.compareOnly ? "SDR file was successfully compared!\n\n"
+                                    : "SDR file was successfully written!\n\n");
 }
 
 ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std::string> names) {
@@ -95,7 +95,7 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
             run.programmed = true;
         }
         if (run.settings.noVerify)
-            result = say("Sensor Data Records written, but not validated.\n\n");
+            result = lib_.say("Sensor Data Records written, but not validated.\n\n");
         else
             result = verify();
     }
@@ -104,8 +104,9 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
 }
 
 // The command line gives no SDR names: tagged records are left out.
-ErrorCode runSdrProgramming(RunContext& run, std::string_view fileName) {
-    auto sdr = std::make_unique<SDRFile>(run);
+ErrorCode runSdrProgramming(LibFunct& lib, CProto& proto, std::string_view fileName) {
+    RunContext& run = lib.run();
+    auto sdr = std::make_unique<SDRFile>(lib, proto);
     traceAllocation(run, sizeof(SDRFile), sdr.get());
     const ErrorCode result = sdr->programSdrFile(fileName, {});
     traceRelease(run, sizeof(SDRFile), sdr.get());

@@ -21,7 +21,7 @@ std::uint8_t firstReadCount(const RunContext& run) {
 ErrorCode SDRFile::reserveRepository(std::uint16_t& reservation) {
     const std::array<std::uint8_t, 2> request{sdr::kNetFnStorage, sdr::kReserveRepository};
     std::uint16_t length = 0;
-    if (sendRequest(request, response_, length) != ErrorCode::kSuccess ||
+    if (proto_.sendRequest(request, response_, length) != ErrorCode::kSuccess ||
         length < sdr::kResponseHeader + 2)
         return ErrorCode::kAlreadyReported;
     reservation = static_cast<std::uint16_t>(response_[3] | response_[4] << 8);
@@ -38,7 +38,7 @@ ErrorCode SDRFile::getSdr(std::uint16_t reservation, std::uint16_t recordId, std
                                               static_cast<std::uint8_t>(recordId >> 8),
                                               offset,
                                               count};
-    const ErrorCode result = sendRequest(request, response_, length);
+    const ErrorCode result = proto_.sendRequest(request, response_, length);
     // The mBMC's transport hands back refusals as answers.
     if (result == ErrorCode::kSuccess && (length < sdr::kResponseHeader || response_[2] != 0))
         return ErrorCode::kAlreadyReported;
@@ -76,7 +76,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
     if (getSdr(reservation, recordId, 0, count, length) != ErrorCode::kSuccess) {
         if (run.bmc.ccReporting != CompletionCodeReporting::NotYetEnabled)
             return ErrorCode::kBmcResponseFailed;
-        print("\nNo Sensor Data Records found on the server \n");
+        lib_.print("\nNo Sensor Data Records found on the server \n");
         run.bmc.ccReporting = CompletionCodeReporting::RepositoryEmpty;
         stop = true;
         return ErrorCode::kSuccess;
@@ -122,7 +122,7 @@ ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
         if (stop)
             break;
         if (index % 3 == 0)
-            print(".");
+            lib_.print(".");
         recordId = nextId;
     }
     return ErrorCode::kSuccess;

@@ -85,7 +85,7 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
 // Clears the repository (up to four attempts) and writes every selected
 // record in file order; the first record that fails ends the writing.
 void SDRFile::clearAndWrite() {
-    say("Clearing SDR Repository...\n");
+    lib_.say("Clearing SDR Repository...\n");
     if (!clearWithAttempts()) {
         run().report(ErrorCode::kSdrRepositoryClearFailed);
         return;
@@ -93,15 +93,15 @@ void SDRFile::clearAndWrite() {
     int number = 0;
     for (const SdrRecord& record : fileRecords_) {
         ++number;
-        recordDump(std::span<const std::uint8_t, 64>(record.bytes.data(), 64),
-                   formatText("Writing SDR Record #%d", number));
-        print(formatText("Writing SDR Record #%d    \r", number));
+        lib_.recordDump(std::span<const std::uint8_t, 64>(record.bytes.data(), 64),
+                        formatText("Writing SDR Record #%d", number));
+        lib_.print(formatText("Writing SDR Record #%d    \r", number));
         if (const ErrorCode code = writeRecord(record); code != ErrorCode::kSuccess) {
             run().report(code);
             break;
         }
     }
-    print("\n");
+    lib_.print("\n");
 }
 
 } // namespace pellam

@@ -95,13 +95,14 @@ struct BiosVersionAnswer {
 // SMBIOS access: the structure table through the "_SM_" entry point, the
 // PnP BIOS SMBIOS functions, the system/board/chassis display and the queries
 // behind the script's probes.
-class SMBFile : public LibFunct {
+class SMBFile {
   public:
-    SMBFile(RunContext& run, platform::PhysicalMemory& memory, platform::Bios& bios)
-        : LibFunct(run), memory_(memory), bios_(bios) {}
+    SMBFile(LibFunct& lib, platform::PhysicalMemory& memory, platform::Bios& bios)
+        : lib_(lib), memory_(memory), bios_(bios) {}
     SMBFile(const SMBFile&) = delete;
     SMBFile& operator=(const SMBFile&) = delete;
-    virtual ~SMBFile() = default;
+
+    RunContext& run() { return lib_.run(); }
 
     // The entry point and its table, or none (no anchor, or the table could
     // not be read). Prints nothing.
@@ -140,6 +141,7 @@ class SMBFile : public LibFunct {
     ErrorCode showBlock(const SmbiosStructure& structure, const std::array<std::string, 4>& text);
     ErrorCode fetchAndShowAll(PnpArguments& args);
 
+    LibFunct& lib_;
     platform::PhysicalMemory& memory_;
     platform::Bios& bios_;
     bool pnpSearched_ = false;

@@ -81,26 +81,26 @@ ErrorCode SMBFile::showBlock(const SmbiosStructure& structure,
         const std::uint8_t chassis = structure.byteAt(kChassisTypeOffset);
         const bool locked = (chassis & smbios::kChassisLockBit) != 0;
         const std::string name(chassisTypeName(chassis));
-        return say(formatText("\nChassis Information (Type 3, %d bytes)\n"
-                              "  Manufacturer   = %s\n"
-                              "  Type           = %s%s\n"
-                              "  Version Number = %s\n"
-                              "  Serial Number  = %s\n"
-                              "  Asset Tag      = %s\n%s",
-                              length, shown[0].c_str(), name.c_str(), locked ? " /w lock" : "",
-                              shown[1].c_str(), shown[2].c_str(), shown[3].c_str(),
-                              locked ? "Chassis Lock Present\n" : ""));
+        return lib_.say(formatText("\nChassis Information (Type 3, %d bytes)\n"
+                                   "  Manufacturer   = %s\n"
+                                   "  Type           = %s%s\n"
+                                   "  Version Number = %s\n"
+                                   "  Serial Number  = %s\n"
+                                   "  Asset Tag      = %s\n%s",
+                                   length, shown[0].c_str(), name.c_str(), locked ? " /w lock" : "",
+                                   shown[1].c_str(), shown[2].c_str(), shown[3].c_str(),
+                                   locked ? "Chassis Lock Present\n" : ""));
     }
     for (const BlockTitle& block : kBlockTitles) {
         if (block.type != structure.type())
             continue;
-        return say(formatText("\n%s (Type %d, %d bytes)\n"
-                              "  Manufacturer   = %s\n"
-                              "  Product Name   = %s\n"
-                              "  Version Number = %s\n"
-                              "  Serial Number  = %s\n",
-                              block.title, block.type, length, shown[0].c_str(), shown[1].c_str(),
-                              shown[2].c_str(), shown[3].c_str()));
+        return lib_.say(formatText("\n%s (Type %d, %d bytes)\n"
+                                   "  Manufacturer   = %s\n"
+                                   "  Product Name   = %s\n"
+                                   "  Version Number = %s\n"
+                                   "  Serial Number  = %s\n",
+                                   block.title, block.type, length, shown[0].c_str(),
+                                   shown[1].c_str(), shown[2].c_str(), shown[3].c_str()));
     }
     return ErrorCode::kSuccess;
 }
@@ -109,7 +109,7 @@ ErrorCode SMBFile::displaySmbiosFromTable() {
     const auto table = tableOrMessage();
     if (!table)
         return ErrorCode::kSuccess;
-    ErrorCode result = say("Displaying SM BIOS Area...\n\n");
+    ErrorCode result = lib_.say("Displaying SM BIOS Area...\n\n");
     for (const std::uint8_t type : {kSystemType, kBoardType, kChassisType}) {
         const auto structure = findStructure(*table, type);
         if (!structure)
@@ -128,7 +128,7 @@ ErrorCode SMBFile::displaySmbiosFromTable() {
 }
 
 ErrorCode SMBFile::displaySmbiosFromBios() {
-    ErrorCode result = say("Displaying SM BIOS Area...   \n");
+    ErrorCode result = lib_.say("Displaying SM BIOS Area...   \n");
     PnpArguments args;
     const std::uint16_t status = pnpBiosCall(PnpFunction::GetSmbiosInformation, args);
     if (status != platform::kPnpSuccess || !revisionValid(args.info.revision))

@@ -53,7 +53,7 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 std::optional<SmbiosTable> SMBFile::tableOrMessage() {
     auto table = locateSmbiosTable();
     if (!table)
-        say(kNoTable);
+        lib_.say(kNoTable);
     return table;
 }
 

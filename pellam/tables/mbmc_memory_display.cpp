@@ -1,6 +1,6 @@
-#include "bmc/mbmc_access.h"
 #include "core/allocation_trace.h"
 #include "core/text_format.h"
+#include "mbmc/mbmc_access.h"
 #include "tables/tbl_file.h"
 
 #include <algorithm>
@@ -23,15 +23,15 @@ std::array<std::uint8_t, 2> msbFirst(std::uint16_t value) {
 
 ErrorCode CTBLFile::displayMbmcMemory(std::uint16_t start, std::uint16_t count) {
     releaseRecords();
-    ErrorCode result = proto_.say("Reading BMC Internal Flash.");
+    ErrorCode result = lib_.say("Reading BMC Internal Flash.");
     const ErrorCode reading = readMemory(start, count);
-    const ErrorCode lineEnd = proto_.say("\n");
+    const ErrorCode lineEnd = lib_.say("\n");
     if (result == ErrorCode::kSuccess)
         result = lineEnd;
     // What was read before a failure is still shown.
     if (reading != ErrorCode::kSuccess)
         result = run_.report(reading);
-    const ErrorCode heading = proto_.say("Displaying Flash area\n");
+    const ErrorCode heading = lib_.say("Displaying Flash area\n");
     if (result == ErrorCode::kSuccess)
         result = heading;
     showPieces();
@@ -55,7 +55,7 @@ ErrorCode CTBLFile::readMemory(std::uint16_t start, std::uint16_t count) {
             return read;
         pieces_.push_back(std::move(piece));
         if (pieces_.size() % kPiecesPerDot == 0)
-            proto_.print(".");
+            lib_.print(".");
         address = static_cast<std::uint16_t>(address + size);
         done += size;
     }
@@ -87,7 +87,7 @@ void CTBLFile::showPieces() {
     PageStatus status = run_.settings.pause ? PageStatus::More : PageStatus::NonStop;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         if ((i + 1) % kPiecesPerPage == 0) {
-            status = proto_.page(status);
+            status = lib_.page(status);
             if (status == PageStatus::Stop)
                 return;
         }
@@ -104,11 +104,13 @@ void CTBLFile::showPiece(const TableRecord& piece) {
     for (std::size_t i = piece.data.size(); i < kPieceBytes; ++i)
         text += "   ";
     text += "   \n";
-    proto_.print(text);
+    lib_.print(text);
 }
 
-ErrorCode displayMbmcMemory(RunContext& run, std::uint16_t start, std::uint16_t count) {
-    CTBLFile table(run);
+ErrorCode displayMbmcMemory(LibFunct& lib, CProto& proto, std::uint16_t start,
+                            std::uint16_t count) {
+    RunContext& run = lib.run();
+    CTBLFile table(lib, proto);
     traceAllocation(run, sizeof table, &table);
     const ErrorCode result = table.displayMbmcMemory(start, count);
     traceRelease(run, sizeof table, &table);

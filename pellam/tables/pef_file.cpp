@@ -12,7 +12,7 @@ constexpr std::size_t kCompletionCode = 2;
 
 } // namespace
 
-CPEFFile::CPEFFile(RunContext& run) : run_(run), proto_(run) {}
+CPEFFile::CPEFFile(LibFunct& lib, CProto& proto) : lib_(lib), proto_(proto), run_(lib.run()) {}
 
 void CPEFFile::releaseRecords() {
     records_.clear();
@@ -22,7 +22,7 @@ void CPEFFile::releaseRecords() {
 ErrorCode CPEFFile::loadPefFile(std::string_view fileName, std::span<const std::string> names) {
     releaseRecords();
     header_ = {};
-    return loadTableFile(proto_, fileName, kPefFileKind, names, header_.identification,
+    return loadTableFile(lib_, fileName, kPefFileKind, names, header_.identification,
                          header_.storage, records_);
 }
 
@@ -40,16 +40,16 @@ ErrorCode CPEFFile::writeRecords() {
     bool written = true;
     int number = 1;
     for (const TableRecord& record : records_) {
-        proto_.print(formatText("Writing PEF Record #%d    \r", number++));
+        lib_.print(formatText("Writing PEF Record #%d    \r", number++));
         if (!sendRecord(record)) {
             written = false;
             break;
         }
     }
-    proto_.print("\n");
+    lib_.print("\n");
     if (!written)
         return ErrorCode::kAlreadyReported;
-    return proto_.say("PEF file was successfully written!\n\n");
+    return lib_.say("PEF file was successfully written!\n\n");
 }
 
 bool CPEFFile::sendRecord(const TableRecord& record) {

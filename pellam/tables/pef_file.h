@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bmc/cproto.h"
+#include "console/lib_funct.h"
 #include "tables/table_record.h"
 
 #include <span>
@@ -22,8 +23,7 @@ inline constexpr std::size_t kMaxPefRecord = kMessageBufferSize - 2;
 // with Set PEF Configuration Parameters, one request per record.
 class CPEFFile {
   public:
-    explicit CPEFFile(RunContext& run);
-    virtual ~CPEFFile() = default;
+    CPEFFile(LibFunct& lib, CProto& proto);
     CPEFFile(const CPEFFile&) = delete;
     CPEFFile& operator=(const CPEFFile&) = delete;
 
@@ -41,8 +41,9 @@ class CPEFFile {
     ErrorCode writeRecords();
     bool sendRecord(const TableRecord& record);
 
+    LibFunct& lib_;
+    CProto& proto_;
     RunContext& run_;
-    CProto proto_;
     CPEFHeader header_;
     TableRecordList records_;
 };

@@ -1,11 +1,11 @@
 #include "tables/tbl_file.h"
 
-#include "bmc/mbmc_access.h"
 #include "core/text_format.h"
+#include "mbmc/mbmc_access.h"
 
 namespace pellam {
 
-CTBLFile::CTBLFile(RunContext& run) : run_(run), proto_(run) {}
+CTBLFile::CTBLFile(LibFunct& lib, CProto& proto) : lib_(lib), proto_(proto), run_(lib.run()) {}
 
 void CTBLFile::releaseRecords() {
     records_.clear();
@@ -17,7 +17,7 @@ void CTBLFile::releaseRecords() {
 ErrorCode CTBLFile::loadTblFile(std::string_view fileName, std::span<const std::string> names) {
     releaseRecords();
     header_ = {};
-    return loadTableFile(proto_, fileName, kTblFileKind, names, header_.identification,
+    return loadTableFile(lib_, fileName, kTblFileKind, names, header_.identification,
                          header_.storage, records_);
 }
 
@@ -40,7 +40,7 @@ ErrorCode CTBLFile::writeRecords() {
     bool written = true;
     int number = 1;
     for (TableRecord& record : records_) {
-        proto_.print(formatText("Writing TBL Record #%d    \r", number++));
+        lib_.print(formatText("Writing TBL Record #%d    \r", number++));
         std::uint8_t cc = 0;
         if (mbmcMemoryAccess(run_, address, record.data, true, record.length, cc, false) !=
                 ErrorCode::kSuccess ||
@@ -50,10 +50,10 @@ ErrorCode CTBLFile::writeRecords() {
         }
         address = static_cast<std::uint16_t>(address + record.length);
     }
-    proto_.print("\n");
+    lib_.print("\n");
     if (!written)
         return ErrorCode::kAlreadyReported;
-    return proto_.say("TBL file was successfully written!\n\n");
+    return lib_.say("TBL file was successfully written!\n\n");
 }
 
 } // namespace pellam

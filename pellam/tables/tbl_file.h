@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bmc/cproto.h"
+#include "console/lib_funct.h"
 #include "tables/table_record.h"
 
 #include <cstdint>
@@ -14,8 +15,7 @@ namespace pellam {
 // internal configuration memory, and shows that memory (/D TBL).
 class CTBLFile {
   public:
-    explicit CTBLFile(RunContext& run);
-    virtual ~CTBLFile() = default;
+    CTBLFile(LibFunct& lib, CProto& proto);
     CTBLFile(const CTBLFile&) = delete;
     CTBLFile& operator=(const CTBLFile&) = delete;
 
@@ -42,8 +42,9 @@ class CTBLFile {
     void showPieces();
     void showPiece(const TableRecord& piece);
 
+    LibFunct& lib_;
+    CProto& proto_;
     RunContext& run_;
-    CProto proto_;
     CTBLHeader header_;
     TableRecordList records_; // the selected records of the file
     TableRecordList pieces_;  // the memory read for display
@@ -51,6 +52,6 @@ class CTBLFile {
 
 // The /D TBL mode: a table object for the display (traced with /MA) and
 // its displayMbmcMemory.
-ErrorCode displayMbmcMemory(RunContext& run, std::uint16_t start, std::uint16_t count);
+ErrorCode displayMbmcMemory(LibFunct& lib, CProto& proto, std::uint16_t start, std::uint16_t count);
 
 } // namespace pellam

@@ -49,7 +49,7 @@ class CliRig {
 
     int run(std::vector<std::string> args) {
         output.clear();
-        exitCode = runPellam(rig.run, args, actions);
+        exitCode = runPellam(rig.lib, args, actions);
         output = rig.out.take();
         return exitCode;
     }

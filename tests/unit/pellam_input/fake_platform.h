@@ -3,6 +3,7 @@
 // In-memory stand-ins for the keyboard, the DOS file layer and the clock, so
 // that console and file tests need no terminal and no disk.
 
+#include "console/lib_funct.h"
 #include "core/output_sink.h"
 #include "core/run_context.h"
 #include "platform/clock.h"
@@ -265,6 +266,7 @@ struct Rig {
     FixedClock clock;
     StringSink out;
     RunContext run{ConsolePlatform{keyboard, dos, env, clock}, out};
+    LibFunct lib{run};
 };
 
 } // namespace pellam::test

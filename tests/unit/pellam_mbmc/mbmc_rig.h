@@ -5,8 +5,8 @@
 
 #include "../pellam_input/fake_platform.h"
 #include "bmc/cproto.h"
-#include "bmc/mbmc_access.h"
 #include "core/output_sink.h"
+#include "mbmc/mbmc_access.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
 #include "sim/machine/presets.h"
@@ -96,12 +96,17 @@ class MbmcRig {
         ports_ = std::make_unique<RecordingPorts>(machine_->ports());
         ports_->smbusBase = machine_->smbusBase();
         run_->bmcMachine.emplace(BmcPlatform{*ports_, machine_->bios(), machine_->clock()});
+        lib_.emplace(*run_);
+        proto_.emplace(*run_);
         ASSERT_EQ(detectBmc(*run_), ErrorCode::kSuccess);
         endpoint_->requests.clear();
         ports_->smbusWrites.clear();
     }
 
     RunContext& run() { return *run_; }
+    // The run's console services and transport object.
+    LibFunct& lib() { return *lib_; }
+    CProto& proto() { return *proto_; }
     RecordingEndpoint& bmc() { return *endpoint_; }
     RecordingPorts& ports() { return *ports_; }
     Bytes memory(std::size_t address, std::size_t count) const {
@@ -122,6 +127,8 @@ class MbmcRig {
     std::unique_ptr<sim::SimMachine> machine_;
     std::unique_ptr<RecordingPorts> ports_;
     std::optional<RunContext> run_;
+    std::optional<LibFunct> lib_;
+    std::optional<CProto> proto_;
 };
 
 // A 16-byte password field holding `text`.

@@ -6,6 +6,7 @@
 
 #include "../pellam_input/fake_platform.h"
 #include "bmc/cproto.h"
+#include "console/lib_funct.h"
 #include "core/output_sink.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
@@ -32,6 +33,9 @@ class SimRig {
     explicit SimRig(sim::MachineState made) : state(std::move(made)) { start(); }
 
     RunContext& run() { return *run_; }
+    // The run's console services and transport object.
+    LibFunct& lib() { return *lib_; }
+    CProto& proto() { return *proto_; }
     sim::SimMachine& machine() { return *machine_; }
     // Virtual time since the rig was built, in milliseconds.
     double elapsedMs() const { return static_cast<double>(machine_->clock().nanos()) / 1e6; }
@@ -49,11 +53,15 @@ class SimRig {
         run_.emplace(ConsolePlatform{keyboard, dos, env, machine_->clock()}, out);
         run_->bmcMachine.emplace(
             BmcPlatform{machine_->ports(), machine_->bios(), machine_->clock()});
+        lib_.emplace(*run_);
+        proto_.emplace(*run_);
     }
 
     std::unique_ptr<sim::BmcModel> bmc_;
     std::unique_ptr<sim::SimMachine> machine_;
     std::optional<RunContext> run_;
+    std::optional<LibFunct> lib_;
+    std::optional<CProto> proto_;
 };
 
 // Sends one request through a fresh transport object; the response bytes.

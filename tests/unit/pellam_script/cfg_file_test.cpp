@@ -28,7 +28,7 @@ TEST(CfgFile, DoubleSlashInsideQuotesIsTextOutsideIsAComment) {
 
 TEST(CfgFile, MissingFileIsReportedWithItsOwnCode) {
     ScriptRig s;
-    EXPECT_EQ(runConfigurationScript(s.rig.run, "NONE.CFG", s.hooks), ErrorCode::kCfgOpenFailed);
+    EXPECT_EQ(runConfigurationScript(s.rig.lib, "NONE.CFG", s.hooks), ErrorCode::kCfgOpenFailed);
     EXPECT_EQ(s.out(), "Error, failed to open the specified configuration file\n");
 }
 
@@ -223,7 +223,7 @@ TEST(CfgFile, AllocationTraceShowsTheScriptObject) {
 namespace pellam::test {
 namespace {
 
-// The work after interpretation finds the FRU context with its first target
+// The work after interpretation finds the work list with its first target
 // at the defaults of the interface the run found.
 TEST(CfgFile, InterpretationStartsWithOneDefaultFruTarget) {
     for (const InterfaceKind kind : {InterfaceKind::Kcs, InterfaceKind::Mbmc}) {
@@ -234,9 +234,9 @@ TEST(CfgFile, InterpretationStartsWithOneDefaultFruTarget) {
         int carried = 0;
         s.hooks.carryOut = [&](ScriptInterpreter& script) {
             ++carried;
-            EXPECT_EQ(script.fru().targets().size(), 1u);
-            const FruTarget* target = script.fru().currentTarget();
-            EXPECT_EQ(target, script.fru().firstTarget());
+            EXPECT_EQ(script.work().targets().size(), 1u);
+            const FruTarget* target = script.work().currentTarget();
+            EXPECT_EQ(target, script.work().firstTarget());
             if (target == nullptr)
                 return ErrorCode::kAlreadyReported;
             EXPECT_TRUE(target->fileName.empty());

@@ -53,7 +53,7 @@ TEST(ExampleScript, MenuDemoRunsWithPipedKeys) {
         test::ScriptRig s;
         s.rig.dos.put("MENU-DEMO.CFG", script);
         s.rig.keyboard.type(c.keys);
-        EXPECT_EQ(runConfigurationScript(s.rig.run, "MENU-DEMO.CFG", s.hooks), c.result);
+        EXPECT_EQ(runConfigurationScript(s.rig.lib, "MENU-DEMO.CFG", s.hooks), c.result);
         EXPECT_EQ(s.rig.run.exitOverride, c.exitOverride);
         EXPECT_EQ(s.out(), std::string(kMenu) + c.rest);
         EXPECT_EQ(s.rig.keyboard.keysLeft(), 0u);

@@ -33,7 +33,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 
 TEST(SdrDisplay, ReadsThenShowsEveryRecord) {
     SimRig rig(withRecords({makeRecord(1, 0x12, 17), makeRecord(2, 0xC0, 20)}));
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(displaySdrRepository(sdr, ""), ErrorCode::kSuccess);
     const std::string blankHex(15 * 3, ' ');
     EXPECT_EQ(rig.out.text(),
@@ -54,7 +54,7 @@ TEST(SdrDisplay, ReadsThenShowsEveryRecord) {
 TEST(SdrDisplay, AnEmptyRepositoryShowsNothingButStillSaves) {
     SimRig rig(withRecords({}));
     rig.run().settings.save = true;
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(displaySdrRepository(sdr, "EMPTY.SDR"), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(),
               "Reading SDR Repository.\nNo Sensor Data Records found on the server \n\n");
@@ -65,7 +65,7 @@ TEST(SdrDisplay, AnEmptyRepositoryShowsNothingButStillSaves) {
 
 TEST(SdrDisplay, SavesTheRecordsItShows) {
     SimRig rig(withRecords({makeRecord(1, 0x12, 17), makeRecord(2, 0xC0, 20)}));
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(displaySdrRepository(sdr, "A:\\REPO.TXT"), ErrorCode::kSuccess);
     const std::string saved = rig.dos.contents("A:\\REPO.TXT");
     // The OEM record's last four characters are the version text.
@@ -96,7 +96,7 @@ TEST(SdrDisplay, ASaveFileThatCannotBeOpenedIsReportedAndTheDisplayGoesOn) {
         SimRig rig(withRecords({makeRecord(1, 0x12, 17)}));
         rig.run().settings.saveNameIsDefault = c.defaultName;
         rig.dos.failOpen("MASTER.ATE");
-        SDRFile sdr(rig.run());
+        SDRFile sdr(rig.lib(), rig.proto());
         EXPECT_EQ(displaySdrRepository(sdr, "MASTER.ATE"), c.result);
         const std::string text = rig.out.text();
         EXPECT_EQ(text.substr(0, std::string("Reading SDR Repository.").size() + 1),
@@ -111,7 +111,7 @@ TEST(SdrDisplay, ASaveFileThatCannotBeOpenedIsReportedAndTheDisplayGoesOn) {
 TEST(SdrDisplay, ASaveFileThatCannotBeWrittenIsReported) {
     SimRig rig(withRecords({makeRecord(1, 0x12, 17)}));
     rig.dos.failWrites = true;
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(displaySdrRepository(sdr, "OUT.SDR"), ErrorCode::kRunLogWriteFailed);
     EXPECT_EQ(countOf(rig.out.text(), "Error, failed when writing to temporary file\n"), 1u);
 }
@@ -122,7 +122,7 @@ TEST(SdrDisplay, AReadFailureIsReportedAfterTheLineEndAndNothingIsSaved) {
     sim::MachineState state = withRecords({makeRecord(1, 0x12, 17), makeRecord(2, 0x12, 17)});
     state.faults = {secondRecord};
     SimRig rig(std::move(state));
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(displaySdrRepository(sdr, "OUT.SDR"), ErrorCode::kBmcResponseFailed);
     const std::string text = rig.out.text();
     const std::string reading = "Reading SDR Repository..";

@@ -60,7 +60,7 @@ TEST(SdrMbmc, RefusedRequestsCountAsFailures) {
     SdrRig rig("mbmc");
     rig.start();
     // An empty repository: the mBMC refuses the first Get SDR.
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     ASSERT_EQ(sdr.clearSdrRepository(), ErrorCode::kSuccess);
     EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kSuccess);
     EXPECT_TRUE(sdr.repositoryRecords().empty());

@@ -168,7 +168,7 @@ TEST(SdrProgram, ScriptClearReportsItsOwnFailure) {
         rig.start();
         ASSERT_FALSE(rig.state.sdr.records.empty());
         rig.bmc().eraseNeverEnds = stuck;
-        const ErrorCode result = SDRFile(rig.run()).clearSdrRepository();
+        const ErrorCode result = SDRFile(rig.lib(), rig.proto()).clearSdrRepository();
         EXPECT_EQ(result, stuck ? ErrorCode::kSdrClearFailed : ErrorCode::kSuccess);
         EXPECT_EQ(rig.out.text(), stuck ? "Clearing SDR Repository...\n"
                                           "Error, failed to clear the SDR Repository.\n"
@@ -282,7 +282,7 @@ TEST(SdrProgram, FileProblemsAreReportedAndNothingIsSent) {
         if (c.file)
             result = rig.program(*c.file);
         else
-            result = SDRFile(rig.run()).programSdrFile("NONE.SDR", {});
+            result = SDRFile(rig.lib(), rig.proto()).programSdrFile("NONE.SDR", {});
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(rig.out.text(), c.output);
         EXPECT_TRUE(rig.bmc().requests.empty());
@@ -339,7 +339,7 @@ TEST(SdrProgram, TheProgrammingModeTracesItsRepositoryObject) {
         rig.start();
         rig.run().settings.allocationTrace = traced;
         rig.dos.put("TEST.SDR", sdrFile(countingRecord(17)));
-        EXPECT_EQ(runSdrProgramming(rig.run(), "TEST.SDR"), ErrorCode::kSuccess);
+        EXPECT_EQ(runSdrProgramming(rig.lib(), rig.proto(), "TEST.SDR"), ErrorCode::kSuccess);
         EXPECT_EQ(rig.state.sdr.records.size(), 1u);
         const std::string& text = rig.out.text();
         if (!traced) {

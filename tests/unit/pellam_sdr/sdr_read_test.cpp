@@ -36,7 +36,7 @@ TEST(SdrRead, ReadsEveryRecordWholeInBothFormats) {
         SCOPED_TRACE(newFormat ? "new format" : "old format");
         SimRig rig(withRecords(records));
         rig.run().bmc.newFormat = newFormat;
-        SDRFile sdr(rig.run());
+        SDRFile sdr(rig.lib(), rig.proto());
         ASSERT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kSuccess);
         ASSERT_EQ(sdr.repositoryRecords().size(), records.size());
         for (std::size_t i = 0; i < records.size(); ++i) {
@@ -51,7 +51,7 @@ TEST(SdrRead, ReadsEveryRecordWholeInBothFormats) {
 
 TEST(SdrRead, EmptyRepositoryIsNoErrorAndIsLookedAtAgainLater) {
     SimRig rig(withRecords({}));
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kSuccess);
     EXPECT_TRUE(sdr.repositoryRecords().empty());
     EXPECT_EQ(rig.out.text(), "\nNo Sensor Data Records found on the server \n");
@@ -101,7 +101,7 @@ TEST(SdrRead, FailuresGiveTheirCodes) {
         sim::MachineState state = withRecords(c.records);
         state.faults = {c.rule};
         SimRig rig(std::move(state));
-        SDRFile sdr(rig.run());
+        SDRFile sdr(rig.lib(), rig.proto());
         EXPECT_EQ(sdr.readSdrRepository(0x0000), c.expected);
     }
 }
@@ -116,7 +116,7 @@ namespace {
 // instead of reading forever.
 TEST(SdrRead, ALoopInTheNextRecordIdsEndsTheWalk) {
     SimRig rig(withRecords({makeRecord(1, 0x12, 20), makeRecord(1, 0x12, 24)}));
-    SDRFile sdr(rig.run());
+    SDRFile sdr(rig.lib(), rig.proto());
     EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kSuccess);
     // 0000h gives the first record (next: 0001h); 0001h gives it again and
     // names 0001h once more, which was asked for already.

@@ -76,16 +76,21 @@ class SdrRig {
         run_.emplace(ConsolePlatform{keyboard, dos, env, machine_->clock()}, out);
         run_->bmcMachine.emplace(
             BmcPlatform{machine_->ports(), machine_->bios(), machine_->clock()});
+        lib_.emplace(*run_);
+        proto_.emplace(*run_);
         ASSERT_EQ(detectBmc(*run_), ErrorCode::kSuccess);
         endpoint_->requests.clear();
     }
 
     ErrorCode program(std::string_view text, std::vector<std::string> names = {}) {
         dos.put("TEST.SDR", std::string(text));
-        return SDRFile(run()).programSdrFile("TEST.SDR", names);
+        return SDRFile(lib(), proto()).programSdrFile("TEST.SDR", names);
     }
 
     RunContext& run() { return *run_; }
+    // The run's console services and transport object.
+    LibFunct& lib() { return *lib_; }
+    CProto& proto() { return *proto_; }
     SdrEndpoint& bmc() { return *endpoint_; }
     double elapsedMs() const { return static_cast<double>(machine_->clock().nanos()) / 1e6; }
 
@@ -100,6 +105,8 @@ class SdrRig {
     std::unique_ptr<SdrEndpoint> endpoint_;
     std::unique_ptr<sim::SimMachine> machine_;
     std::optional<RunContext> run_;
+    std::optional<LibFunct> lib_;
+    std::optional<CProto> proto_;
 };
 
 } // namespace pellam::test

@@ -66,19 +66,19 @@ TEST(SdrRoundTrip, TheSavedFileWritesTheSameRecordsBack) {
     const std::vector<Bytes> records = loadableRecords();
     SimRig rig(machineWith(records));
     {
-        SDRFile display(rig.run());
+        SDRFile display(rig.lib(), rig.proto());
         ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
     }
     const std::string shown = rig.out.take();
     rig.state.sdr.records.clear();
-    SDRFile loader(rig.run());
+    SDRFile loader(rig.lib(), rig.proto());
     EXPECT_EQ(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess);
     const std::string loaded = rig.out.take();
     EXPECT_NE(loaded.find("SDR file was successfully written!\n\n"), std::string::npos) << loaded;
     EXPECT_EQ(rig.state.sdr.records, records);
 
     // And the display after the load is the display before it.
-    SDRFile again(rig.run());
+    SDRFile again(rig.lib(), rig.proto());
     ASSERT_EQ(displaySdrRepository(again, ""), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(), shown);
 }
@@ -89,13 +89,13 @@ TEST(SdrRoundTrip, ARecordOfAnotherTypeStopsTheLoad) {
     records.push_back(withId(textRecord(0x12, Bytes(10, 0x00), "BMC"), 3));
     SimRig rig(machineWith(records));
     {
-        SDRFile display(rig.run());
+        SDRFile display(rig.lib(), rig.proto());
         ASSERT_EQ(displaySdrRepository(display, "OUT.SDR"), ErrorCode::kSuccess);
     }
     EXPECT_NE(rig.dos.contents("OUT.SDR").find("_SDR_TYPE\t12\r\n_REC_LEN\t0012\r\n\tHelp!\r\n"),
               std::string::npos);
     rig.out.take();
-    SDRFile loader(rig.run());
+    SDRFile loader(rig.lib(), rig.proto());
     EXPECT_NE(loader.programSdrFile("OUT.SDR", {}), ErrorCode::kSuccess);
     EXPECT_NE(rig.out.text().find("Error, invalid Sensor Data Record found, number 3\n"),
               std::string::npos)

@@ -35,7 +35,7 @@ class SmbiosBiosTest : public ::testing::Test {
     }
 
     test::SmbiosRig m;
-    SMBFile smb{m.rig.run, m.memory, m.bios};
+    SMBFile smb{m.rig.lib, m.memory, m.bios};
 };
 
 TEST_F(SmbiosBiosTest, InformationFailuresGive139) {
@@ -66,7 +66,7 @@ TEST_F(SmbiosBiosTest, InformationFailuresGive139) {
         rig.bios.infoStatus = c.status;
         rig.bios.info.revision = c.revision;
         rig.bios.structures = {system(0, "Only")};
-        SMBFile file{rig.rig.run, rig.memory, rig.bios};
+        SMBFile file{rig.rig.lib, rig.memory, rig.bios};
         const ErrorCode code = file.displaySmbiosFromBios();
         if (c.fails) {
             EXPECT_EQ(code, ErrorCode::kSmbiosInfoFailed);
@@ -152,7 +152,7 @@ TEST_F(SmbiosBiosTest, PnpHeaderSearch) {
         test::SmbiosRig rig;
         for (const Header& h : c.headers)
             rig.memory.put(h.at, h.bytes);
-        SMBFile file{rig.rig.run, rig.memory, rig.bios};
+        SMBFile file{rig.rig.lib, rig.memory, rig.bios};
         const auto entry = file.findPnpEntry();
         ASSERT_EQ(entry.has_value(), c.expected.has_value());
         if (!entry)
@@ -179,7 +179,7 @@ TEST_F(SmbiosBiosTest, TheFirstHitIsRememberedForTheRun) {
 
 TEST_F(SmbiosBiosTest, WithoutPnpEveryCallReturnsFFh) {
     test::SmbiosRig rig;
-    SMBFile file{rig.rig.run, rig.memory, rig.bios};
+    SMBFile file{rig.rig.lib, rig.memory, rig.bios};
     PnpArguments args;
     EXPECT_EQ(file.pnpBiosCall(PnpFunction::GetSmbiosInformation, args), kPnpNoInterface);
     EXPECT_EQ(file.pnpBiosCall(PnpFunction::GetSmbiosStructure, args), kPnpNoInterface);

@@ -84,7 +84,7 @@ class SmbiosDisplayTest : public ::testing::Test {
     std::string console() { return m.rig.out.text(); }
 
     test::SmbiosRig m;
-    SMBFile smb{m.rig.run, m.memory, m.bios};
+    SMBFile smb{m.rig.lib, m.memory, m.bios};
 };
 
 TEST_F(SmbiosDisplayTest, TableDisplayShowsTheFirstSystemBoardAndChassisInTypeOrder) {
@@ -180,7 +180,7 @@ TEST_F(SmbiosDisplayTest, MissingAndUncleanStringsAreShownEmpty) {
         rig.installTable(table);
         rig.installPnp();
         rig.bios.structures = {c.system, endOfTable()};
-        SMBFile file{rig.rig.run, rig.memory, rig.bios};
+        SMBFile file{rig.rig.lib, rig.memory, rig.bios};
         EXPECT_EQ(file.displaySmbiosFromBios(), ErrorCode::kSuccess);
         EXPECT_EQ(rig.rig.out.take(), "Displaying SM BIOS Area...   \n" + c.block);
         // The set's own strings give the same lines in the table display.
@@ -217,7 +217,7 @@ TEST_F(SmbiosDisplayTest, ChassisNamesAndTheLockFlag) {
         SCOPED_TRACE(static_cast<int>(c.type));
         test::SmbiosRig rig;
         rig.installTable(concat({smbiosStructure(3, 1, {0, c.type, 0, 0, 0}, {}), endOfTable()}));
-        SMBFile file{rig.rig.run, rig.memory, rig.bios};
+        SMBFile file{rig.rig.lib, rig.memory, rig.bios};
         file.displaySmbiosFromTable();
         EXPECT_EQ(rig.rig.out.text(), "Displaying SM BIOS Area...\n\n"
                                       "\nChassis Information (Type 3, 9 bytes)\n"
@@ -304,7 +304,7 @@ TEST_F(SmbiosDisplayTest, AnchorIsLookedForOnParagraphsOfTheFSegment) {
         Bytes ep = test::entryPoint(test::kTableAddress, length, 2);
         ep.resize(std::min<std::size_t>(ep.size(), platform::kOneMegabyte - c.at));
         rig.memory.put(c.at, ep);
-        SMBFile file{rig.rig.run, rig.memory, rig.bios};
+        SMBFile file{rig.rig.lib, rig.memory, rig.bios};
         const auto located = file.locateSmbiosTable();
         ASSERT_EQ(located.has_value(), c.found);
         if (c.found) {

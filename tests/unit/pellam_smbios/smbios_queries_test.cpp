@@ -70,7 +70,7 @@ struct Machine {
     Machine() = default; // no table at all
 
     test::SmbiosRig m;
-    SMBFile smb{m.rig.run, m.memory, m.bios};
+    SMBFile smb{m.rig.lib, m.memory, m.bios};
 };
 
 void expectAnswer(const ProbeAnswer& answer, ErrorCode code, bool found) {

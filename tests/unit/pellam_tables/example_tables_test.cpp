@@ -33,7 +33,7 @@ TEST(ExampleTablesTest, TheAccessTableLoadsIntoTheMbmc) {
         MbmcRig rig("mbmc");
         rig.dos.put("BOARD.TBL", exampleFile("board.tbl"));
         rig.start();
-        CTBLFile table(rig.run());
+        CTBLFile table(rig.lib(), rig.proto());
         ASSERT_EQ(table.programTblFile("BOARD.TBL", c.names), ErrorCode::kSuccess);
         EXPECT_EQ(rig.memory(0x0100, 8), (Bytes{0x30, 0x01, 0x90, 0x00, 0x01, 0x02, 0x0A, 0x81}));
         EXPECT_EQ(rig.memory(0x0115, 5), c.at0115);
@@ -52,7 +52,7 @@ TEST(ExampleTablesTest, TheEventFiltersLoadIntoTheServer) {
         MbmcRig rig("server");
         rig.dos.put("EVENTS.PEF", exampleFile("events.pef"));
         rig.start();
-        CPEFFile pef(rig.run());
+        CPEFFile pef(rig.lib(), rig.proto());
         ASSERT_EQ(pef.programPefFile("EVENTS.PEF", c.names), ErrorCode::kSuccess);
         EXPECT_EQ(rig.state.pef.parameters.at(1), Bytes{0x0F});
         EXPECT_EQ(rig.state.pef.parameters.at(2), Bytes{0x03});

@@ -55,7 +55,7 @@ TEST(MbmcDisplayTest, ShowsTheWindowInPiecesOfSixteen) {
                        0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x01, 0x02, 0x03, 0x04};
     std::copy(values.begin(), values.end(), rig.state.mbmc.memory.begin() + 0x1F8);
     rig.start();
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     EXPECT_EQ(table.displayMbmcMemory(0x01F8, 0x0014), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(), "Reading BMC Internal Flash.\n"
                               "Displaying Flash area\n"
@@ -73,7 +73,7 @@ TEST(MbmcDisplayTest, PausesBeforeEverySeventhPiece) {
     rig.keyboard.type("m mmm"); // M and the space bar both go on
     rig.start();
     rig.run().settings.pause = true;
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     ASSERT_EQ(table.displayMbmcMemory(0x0100, 0x0280), ErrorCode::kSuccess);
     const std::string& text = rig.out.text();
     static constexpr std::string_view kQuestion = "\n[S]top, [N]on-stop, or [M]ore? \n";
@@ -111,7 +111,7 @@ TEST(MbmcDisplayTest, StopAndNonStopAtTheQuestion) {
         rig.keyboard.type(c.keys);
         rig.start();
         rig.run().settings.pause = c.pause;
-        CTBLFile table(rig.run());
+        CTBLFile table(rig.lib(), rig.proto());
         EXPECT_EQ(table.displayMbmcMemory(0x0100, 0x0280), ErrorCode::kSuccess);
         const std::string& text = rig.out.text();
         EXPECT_EQ(shownPieces(text).size(), c.shown);
@@ -130,7 +130,7 @@ TEST(MbmcDisplayTest, ByteFiftyEightAndUnreadableBytesShowAsXX) {
     rig.state.mbmc.memory[0x0103] = 0x58;
     rig.state.mbmc.memory[0x0112] = 0x58;
     rig.start();
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     ASSERT_EQ(table.displayMbmcMemory(0x0100, 0x0020), ErrorCode::kSuccess);
     const auto pieces = shownPieces(rig.out.text());
     ASSERT_EQ(pieces.size(), 2u);
@@ -151,7 +151,7 @@ TEST(MbmcDisplayTest, ATransportFailureIsReportedAndWhatWasReadIsShown) {
     broken.kind = sim::FaultKind::SmbusDeviceError;
     MbmcRig rig("mbmc", {broken});
     rig.start();
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     EXPECT_EQ(table.displayMbmcMemory(0x0100, 0x0040), ErrorCode::kSmbusReadFailed);
     const std::string& text = rig.out.text();
     EXPECT_EQ(text.substr(0, text.find("\nReading BMC Internal Flash Bytes")),
@@ -171,7 +171,7 @@ TEST(MbmcDisplayTest, TheDisplayModeTracesItsTableObject) {
         test::MbmcRig rig("mbmc");
         rig.start();
         rig.run().settings.allocationTrace = traced;
-        EXPECT_EQ(displayMbmcMemory(rig.run(), 0x0100, 0x0010), ErrorCode::kSuccess);
+        EXPECT_EQ(displayMbmcMemory(rig.lib(), rig.proto(), 0x0100, 0x0010), ErrorCode::kSuccess);
         const std::string& text = rig.out.text();
         const std::string allocating =
             formatText("Allocating 0x%04zX bytes at address ", sizeof(CTBLFile));

@@ -103,7 +103,7 @@ TEST(TblParseTest, EveryFaultIsReportedOnceWithItsCode) {
         if (c.file)
             rig.dos.put("BOARD.TBL", *c.file);
         rig.start();
-        CTBLFile table(rig.run());
+        CTBLFile table(rig.lib(), rig.proto());
         EXPECT_EQ(table.programTblFile("BOARD.TBL", {}), c.result);
         EXPECT_EQ(rig.out.text(), c.output);
         EXPECT_TRUE(rig.bmc().requests.empty()); // nothing unlocked, nothing written
@@ -140,7 +140,7 @@ TEST(PefParseTest, EveryFaultIsReportedOnceWithItsCode) {
         if (c.file)
             rig.dos.put("EVENTS.PEF", *c.file);
         rig.start();
-        CPEFFile pef(rig.run());
+        CPEFFile pef(rig.lib(), rig.proto());
         EXPECT_EQ(pef.programPefFile("EVENTS.PEF", {}), c.result);
         EXPECT_EQ(rig.out.text(), c.output);
         EXPECT_TRUE(rig.bmc().requests.empty());
@@ -151,7 +151,7 @@ TEST(TblParseTest, HeaderAndRecordsAreKept) {
     MbmcRig rig("mbmc");
     rig.dos.put("BOARD.TBL", tblFile(kRecords));
     rig.start();
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     const std::vector<std::string> names{"fan3"};
     ASSERT_EQ(table.loadTblFile("BOARD.TBL", names), ErrorCode::kSuccess);
     EXPECT_EQ(table.header().storage.start(), 0x01FC);
@@ -189,8 +189,8 @@ TEST(TableSelectionTest, TaggedRecordsNeedAMatchingName) {
         rig.dos.put("BOARD.TBL", tblFile(records));
         rig.dos.put("EVENTS.PEF", pefFile(records));
         rig.start();
-        CTBLFile table(rig.run());
-        CPEFFile pef(rig.run());
+        CTBLFile table(rig.lib(), rig.proto());
+        CPEFFile pef(rig.lib(), rig.proto());
         ASSERT_EQ(table.loadTblFile("BOARD.TBL", c.names), ErrorCode::kSuccess);
         ASSERT_EQ(pef.loadPefFile("EVENTS.PEF", c.names), ErrorCode::kSuccess);
         for (const TableRecordList* list : {&table.records(), &pef.records()}) {
@@ -207,7 +207,7 @@ TEST(PefParseTest, RecordsOfAnyLengthParse) {
     rig.dos.put("EVENTS.PEF",
                 pefFile("_REC_LEN 00\n_REC_LEN 46" + byteTokens(70) + "\n_REC_LEN 3 010203\n"));
     rig.start();
-    CPEFFile pef(rig.run());
+    CPEFFile pef(rig.lib(), rig.proto());
     ASSERT_EQ(pef.loadPefFile("EVENTS.PEF", {}), ErrorCode::kSuccess);
     ASSERT_EQ(pef.records().size(), 3u);
     EXPECT_TRUE(pef.records()[0].data.empty());

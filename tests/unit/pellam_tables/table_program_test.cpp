@@ -35,7 +35,7 @@ TEST(TblProgramTest, RecordsFollowEachOtherFromTheStartAddress) {
                                      "_REC_LEN 06 31 32 33 34 35 36\n"));
     rig.start();
     const Bytes before = rig.state.mbmc.memory;
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     ASSERT_EQ(table.programTblFile("BOARD.TBL", kNoNames), ErrorCode::kSuccess);
     EXPECT_EQ(rig.memory(0x01FC, 8), (Bytes{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
     EXPECT_EQ(rig.memory(0x0204, 5), (Bytes{0x21, 0x22, 0x23, 0x24, 0x25}));
@@ -57,7 +57,7 @@ TEST(TblProgramTest, AddressesCarryIntoTheHighByte) {
     rig.dos.put("BOARD.TBL",
                 tblFile("_REC_LEN 06 01 02 03 04 05 06\n_REC_LEN 05 0A 0B 0C 0D 0E\n", "02FD"));
     rig.start();
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     ASSERT_EQ(table.programTblFile("BOARD.TBL", kNoNames), ErrorCode::kSuccess);
     const std::vector<Bytes> writes = tableWrites(rig.bmc());
     ASSERT_EQ(writes.size(), 2u);
@@ -77,7 +77,7 @@ TEST(TblProgramTest, AFailedWriteStopsTheTableWithoutAMessage) {
                                      "_REC_LEN 05 21 22 23 24 25\n"
                                      "_REC_LEN 05 31 32 33 34 35\n"));
     rig.start();
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     EXPECT_EQ(table.programTblFile("BOARD.TBL", kNoNames), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.memory(0x01FC, 8), (Bytes{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
     EXPECT_EQ(rig.memory(0x0204, 10), Bytes(10, 0xFF));
@@ -92,7 +92,7 @@ TEST(TblProgramTest, AnUnlockFailureEndsTheTableWithItsCode) {
     rig.dos.put("BOARD.TBL", tblFile("_REC_LEN 05 21 22 23 24 25\n"));
     rig.start();
     const Bytes before = rig.state.mbmc.memory;
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     EXPECT_EQ(table.programTblFile("BOARD.TBL", kNoNames), ErrorCode::kBmcFlashFailed);
     EXPECT_EQ(rig.state.mbmc.memory, before);
     EXPECT_TRUE(tableWrites(rig.bmc()).empty());
@@ -106,7 +106,7 @@ TEST(TblProgramTest, ALengthOfSevenWritesNothing) {
                 tblFile("_REC_LEN 05 21 22 23 24 25\n_REC_LEN 07" + byteTokens(7) + "\n"));
     rig.start();
     const Bytes before = rig.state.mbmc.memory;
-    CTBLFile table(rig.run());
+    CTBLFile table(rig.lib(), rig.proto());
     EXPECT_EQ(table.programTblFile("BOARD.TBL", kNoNames), ErrorCode::kParsingTblFile);
     EXPECT_EQ(rig.state.mbmc.memory, before);
     EXPECT_TRUE(rig.bmc().requests.empty());
@@ -130,7 +130,7 @@ TEST(PefProgramTest, RecordsReachThePefConfiguration) {
         MbmcRig rig("server");
         rig.dos.put("EVENTS.PEF", pefFile(kPefRecords));
         rig.start();
-        CPEFFile pef(rig.run());
+        CPEFFile pef(rig.lib(), rig.proto());
         ASSERT_EQ(pef.programPefFile("EVENTS.PEF", c.names), ErrorCode::kSuccess);
         const sim::PefConfig& config = rig.state.pef;
         EXPECT_EQ(config.parameters.at(1), Bytes{0x0F});
@@ -168,7 +168,7 @@ TEST(PefProgramTest, ARecordThatCannotBeSentStopsTheWriting) {
         rig.dos.put("EVENTS.PEF",
                     pefFile("_REC_LEN 02 61 5A\n" + c.record + "\n_REC_LEN 02 62 A5\n"));
         rig.start();
-        CPEFFile pef(rig.run());
+        CPEFFile pef(rig.lib(), rig.proto());
         EXPECT_EQ(pef.programPefFile("EVENTS.PEF", kNoNames), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.state.pef.parameters[0x61], Bytes{0x5A});
         EXPECT_EQ(rig.state.pef.parameters.count(0x62), 0u); // the third record is not sent
@@ -180,7 +180,7 @@ TEST(PefProgramTest, TheLongestRecordOneRequestCarriesIsSent) {
     MbmcRig rig("server");
     rig.dos.put("EVENTS.PEF", pefFile("_REC_LEN 3E 60" + byteTokens(61) + "\n"));
     rig.start();
-    CPEFFile pef(rig.run());
+    CPEFFile pef(rig.lib(), rig.proto());
     ASSERT_EQ(pef.programPefFile("EVENTS.PEF", kNoNames), ErrorCode::kSuccess);
     ASSERT_EQ(rig.state.pef.parameters.count(0x60), 1u);
     EXPECT_EQ(rig.state.pef.parameters.at(0x60).size(), 61u);
@@ -190,7 +190,7 @@ TEST(PefProgramTest, AnMbmcRefusalOverTheSmbusStopsTheWriting) {
     MbmcRig rig("mbmc");
     rig.dos.put("EVENTS.PEF", pefFile("_REC_LEN 02 61 5A\n_REC_LEN 02 08 00\n_REC_LEN 02 62 A5\n"));
     rig.start();
-    CPEFFile pef(rig.run());
+    CPEFFile pef(rig.lib(), rig.proto());
     EXPECT_EQ(pef.programPefFile("EVENTS.PEF", kNoNames), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.state.pef.parameters[0x61], Bytes{0x5A});
     EXPECT_EQ(rig.state.pef.parameters.count(0x62), 0u);

@@ -1,5 +1,5 @@
-#include "bmc/mbmc_access.h"
-#include "bmc/mbmc_request.h"
+#include "mbmc/mbmc_access.h"
+#include "mbmc/mbmc_request.h"
 
 #include <vector>
 

@@ -1,5 +1,6 @@
-#include "bmc/mbmc_access.h"
-#include "bmc/mbmc_request.h"
+#include "console/lib_funct.h"
+#include "mbmc/mbmc_access.h"
+#include "mbmc/mbmc_request.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,7 +118,7 @@ bool isQuit(std::string_view answer) {
 // Asks until the operator gives an accepted password; Q, a failed prompt or
 // the end of the input gives 135.
 ErrorCode askOperator(RunContext& run) {
-    CProto console(run);
+    LibFunct console(run);
     for (;;) {
         std::string answer;
         const ErrorCode asked =
@@ -140,8 +141,7 @@ std::string defaultMbmcPassword(const RunContext& run) {
 ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std::uint8_t> buffer,
                            bool write, std::size_t count, std::uint8_t& completionCode,
                            bool shortVerify) {
-    if (buffer.empty() || count == 0 || count > kMbmcMaxAccess ||
-        buffer.size() < count)
+    if (buffer.empty() || count == 0 || count > kMbmcMaxAccess || buffer.size() < count)
         return ErrorCode::kBmcFlashFailed;
     if (!write)
         return masterAccess(run, address, {}, count, buffer, completionCode);

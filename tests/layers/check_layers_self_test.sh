@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The layer check must fail on an upward include and on two folders of one
+# layer including each other, and pass on a downward include.
+set -euo pipefail
+check=$1
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+mkdir -p "$tree/core" "$tree/bmc" "$tree/sdr" "$tree/tables"
+echo '#include "core/run_context.h"' > "$tree/bmc/down.cpp"
+python3 "$check" "$tree" >/dev/null || { echo "a downward include was refused"; exit 1; }
+echo '#include "bmc/cproto.h"' > "$tree/core/up.h"
+if python3 "$check" "$tree" >/dev/null; then echo "an upward include passed"; exit 1; fi
+rm "$tree/core/up.h"
+echo '#include "tables/tbl_file.h"' > "$tree/sdr/beside.cpp"
+if python3 "$check" "$tree" >/dev/null; then echo "an include beside passed"; exit 1; fi
+echo "ok"
