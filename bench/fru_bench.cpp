@@ -179,7 +179,8 @@ int main() {
         return 1;
     }
     CProto proto(run);
-    FruDeviceAccess access(proto, proto);
+    LibFunct console(run);
+    FruDeviceAccess access(proto, console);
     FruTarget target;
     counter.reads = counter.writes = 0;
 
@@ -187,7 +188,7 @@ int main() {
     FruImage device;
     std::uint64_t board = machine.clock().nanos();
     std::clock_t cpu = std::clock();
-    const ErrorCode read = ReadFruDevice(access, proto, target, device, true);
+    const ErrorCode read = ReadFruDevice(access, console, target, device, true);
     const double readCpu = cpuMs(cpu);
     const double readBoard = static_cast<double>(machine.clock().nanos() - board) / 1e6;
     const std::uint64_t expectedReads = 1 + 3 + 5 * kRecords + layout.areaBytes / kReadPiece +
@@ -195,7 +196,7 @@ int main() {
 
     // Rebuild the three areas with the script's values, then write the image.
     FruImage file = device;
-    FieldSources sources{proto, false};
+    FieldSources sources{console, false};
     EncodedValue value;
     FruFieldList chassis = BuildFieldList(FieldListKind::Chassis, true);
     FruFieldList boardFields = BuildFieldList(FieldListKind::Board, true);

@@ -63,26 +63,24 @@ TEST(ReadFruBytes, QuietProbeReadsFailSilently) {
 TEST(ReadFruBytes, TargetsThatCannotBeRead) {
     struct Case {
         std::string name;
-        FruTarget target;
+        NvsType type;
+        std::uint8_t bus;
         ErrorCode code;
         std::string output;
     };
-    FruTarget unknown = test::bmcFruTarget();
-    unknown.nvsType = NvsType::Unknown;
-    FruTarget mbmcOffBus = test::bmcFruTarget();
-    mbmcOffBus.nvsType = NvsType::MbmcFru;
     const std::vector<Case> cases = {
-        {"unknown type", unknown, ErrorCode::kAlreadyReported, ""},
-        {"mBMC FRU on bus FFh", mbmcOffBus, ErrorCode::kInvalidBusAddress,
+        {"unknown type", NvsType::Unknown, 0xFF, ErrorCode::kAlreadyReported, ""},
+        {"mBMC FRU on bus FFh", NvsType::MbmcFru, 0xFF, ErrorCode::kInvalidBusAddress,
          "Error, invalid bus address\n"},
-        {"EEPROM run past FFh", test::eepromTarget(NvsType::At24c02, 0x03, 0xA0),
-         ErrorCode::kInvalidDeviceAddress, "Error, invalid device address found\n"},
+        {"EEPROM run past FFh", NvsType::At24c02, 0x03, ErrorCode::kInvalidDeviceAddress,
+         "Error, invalid device address found\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FruSimRig rig;
         Bytes buffer(17);
-        EXPECT_EQ(rig.access().ReadFruBytes(c.target, 0xF8, buffer, 16), c.code);
+        const FruTarget target = test::eepromTarget(c.type, c.bus, 0xA0);
+        EXPECT_EQ(rig.access().ReadFruBytes(target, 0xF8, buffer, 16), c.code);
         EXPECT_EQ(rig.out.text(), c.output);
         EXPECT_TRUE(rig.bmc().requests.empty());
     }

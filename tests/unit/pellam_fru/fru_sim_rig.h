@@ -6,6 +6,7 @@
 
 #include "../pellam_input/fake_platform.h"
 #include "bmc/cproto.h"
+#include "console/lib_funct.h"
 #include "fru/fru_device_access.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
@@ -65,7 +66,8 @@ class FruSimRig {
         run_->bmc.ipmi10Messaging = ipmi10;
         state.faults = std::move(faults);
         bmc_->requests.clear();
-        access_.emplace(*proto_, *proto_);
+        console_.emplace(*run_);
+        access_.emplace(*proto_, *console_);
     }
 
     RunContext& run() { return *run_; }
@@ -84,6 +86,7 @@ class FruSimRig {
     std::unique_ptr<sim::SimMachine> machine_;
     std::optional<RunContext> run_;
     std::optional<CProto> proto_;
+    std::optional<LibFunct> console_;
     std::optional<FruDeviceAccess> access_;
 };
 
