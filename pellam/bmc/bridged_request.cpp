@@ -78,7 +78,7 @@ ErrorCode CProto::sendBridgedRequest(std::uint8_t responderAddress, std::uint8_t
         else
             result = forwardedResult(response, length, responderAddress, command, sequence);
     }
-    if (!run().bmc.quiet && state_.errorLatch != 0)
+    if (!state_.quiet() && state_.errorLatch != 0)
         result = run().report(ErrorCode::kBmcResponseFailed);
     return result;
 }

@@ -30,6 +30,10 @@ using ExchangeStatus = std::uint16_t;
 inline constexpr ExchangeStatus kWritePhase = 0x100;
 inline constexpr ExchangeStatus kReadPhase = 0x200;
 
+// Whether a KCS exchange waits 10 s between its write and read phases (a
+// controller busy with a long operation, such as the repository erase).
+enum class Settle : std::uint8_t { No, AfterWrite };
+
 // The transport object: sends IPMI requests to the BMC over KCS or to the
 // mBMC over the SMBus. It holds the machine's ports and the timing; all its
 // state but the port numbers is the run's TransportState (process-wide), so
@@ -47,7 +51,7 @@ class CProto {
     // One request (NetFn/LUN, command, data; up to 64 bytes) and its response
     // (NetFn/LUN, command, completion code, data). 0, or a reported failure.
     ErrorCode sendRequest(std::span<const std::uint8_t> request, std::span<std::uint8_t> response,
-                          std::uint16_t& responseLength);
+                          std::uint16_t& responseLength, Settle settle = Settle::No);
 
     // I2C Master Write-Read through the BMC. `data` holds the writeCount bytes
     // to write and receives the bytes read. Returns 1 for a read count above
@@ -65,7 +69,8 @@ class CProto {
 
     // The raw exchanges sendRequest uses.
     ExchangeStatus kcsExchange(std::span<const std::uint8_t> request,
-                               std::span<std::uint8_t> response, std::uint16_t& responseLength);
+                               std::span<std::uint8_t> response, std::uint16_t& responseLength,
+                               Settle settle = Settle::No);
     ErrorCode smbusExchange(std::span<const std::uint8_t> request, std::span<std::uint8_t> response,
                             std::uint16_t& responseLength);
 

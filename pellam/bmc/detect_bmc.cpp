@@ -69,7 +69,7 @@ ErrorCode identify(RunContext& run) {
 } // namespace
 
 ErrorCode detectBmc(RunContext& run) {
-    run.bmc.quiet = true;
+    const QuietTransport quiet(run.transport);
     // A failed detection leaves the interface kind as it was: a board whose
     // SMBus controller has no mBMC behind it, or whose KCS registers do not
     // answer, must not be taken for a mini-BMC board (usage text, /D TBL).
@@ -82,7 +82,6 @@ ErrorCode detectBmc(RunContext& run) {
     if (result == ErrorCode::kSuccess)
         run.bmc.bmcKind =
             run.bmc.interfaceKind == InterfaceKind::Kcs ? BmcKind::Bmc : BmcKind::Mbmc;
-    run.bmc.quiet = false;
     return result;
 }
 

@@ -107,8 +107,8 @@ std::uint8_t CProto::readPhase() {
 }
 
 ExchangeStatus CProto::kcsExchange(std::span<const std::uint8_t> request,
-                                   std::span<std::uint8_t> response,
-                                   std::uint16_t& responseLength) {
+                                   std::span<std::uint8_t> response, std::uint16_t& responseLength,
+                                   Settle settle) {
     state_.channelOffset = 2;
     state_.response.fill(0);
     state_.responseLength = 0;
@@ -124,10 +124,9 @@ ExchangeStatus CProto::kcsExchange(std::span<const std::uint8_t> request,
         status = status != 0 ? kWritePhase | status : 0;
     }
     if (status == 0) {
-        if (run().bmc.settle) {
+        if (settle == Settle::AfterWrite) {
             for (std::uint32_t i = 0; i < kSettleSteps; ++i)
                 timing_.delay(kSettleStepMs);
-            run().bmc.settle = false;
         }
         const std::uint8_t code = readPhase();
         status = code != 0 ? kReadPhase | code : 0;

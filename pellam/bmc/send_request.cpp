@@ -34,15 +34,16 @@ ErrorCode exchangeFailure(ExchangeStatus status) {
 } // namespace
 
 ErrorCode CProto::sendRequest(std::span<const std::uint8_t> request,
-                              std::span<std::uint8_t> response, std::uint16_t& responseLength) {
+                              std::span<std::uint8_t> response, std::uint16_t& responseLength,
+                              Settle settle) {
+    // Over the SMBus the controller answers when it is ready: no settle.
     if (run().bmc.interfaceKind == InterfaceKind::Mbmc)
         return smbusExchange(request, response, responseLength);
-    const ExchangeStatus status = kcsExchange(request, response, responseLength);
+    const ExchangeStatus status = kcsExchange(request, response, responseLength, settle);
     if (status != 0)
-        return run().bmc.quiet ? ErrorCode::kAlreadyReported
-                               : run().report(exchangeFailure(status));
+        return state_.quiet() ? ErrorCode::kAlreadyReported : run().report(exchangeFailure(status));
     if (state_.response[kCompletionCode] != 0) {
-        if (run().bmc.quiet || run().bmc.ccReporting != CompletionCodeReporting::Enabled)
+        if (state_.quiet() || !state_.ccReporting.reportsFailures())
             return ErrorCode::kAlreadyReported;
         tracePrint("\n");
         return run().report(ErrorCode::kBadCompletionCode);

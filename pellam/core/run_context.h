@@ -40,30 +40,20 @@ enum class InterfaceKind : std::uint8_t {
 // What detection found.
 enum class BmcKind : std::uint8_t { None, Bmc, Mbmc };
 
-// Moved by the SDR repository reader: whether a failed Get SDR is an error.
-enum class CompletionCodeReporting : std::uint8_t {
-    Enabled = 0,
-    NotYetEnabled = 1,
-    RepositoryEmpty = 6,
-};
-
 // The controller and description-format flags every subsystem may consult.
 struct BmcFlags {
     InterfaceKind interfaceKind = InterfaceKind::Kcs;
     BmcKind bmcKind = BmcKind::None;
-    bool quiet = false; // transport failures return 274 without a message
     bool trace = false; // /TST: "Snd:"/"Rec:" dumps of every request
-    CompletionCodeReporting ccReporting = CompletionCodeReporting::NotYetEnabled;
     bool ipmi10Messaging = false;
     // Set by detection from the IPMI version, then by every identification
-    // block read: board/product areas carry a FRU File ID field and
-    // MultiRecord lengths count bytes (not 8-byte units).
+    // block read (applyFileFormat): board/product areas carry a FRU File ID
+    // field and MultiRecord lengths count bytes (not 8-byte units).
     bool newFormat = false;
     bool fileFormat15 = false; // the last description file declared format 1.5
     // The last description file's identification block accepted its IPMI
     // version under format 1.5 (what the SDR save header reports).
     bool fileVersionAccepted = false;
-    bool settle = false; // next KCS exchange waits 10 s between write and read
 };
 
 // The stored mBMC access password: 16 bytes, zero-filled after the value.

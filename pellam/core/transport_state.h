@@ -28,9 +28,47 @@ enum class SmbusCommandMode : std::uint32_t {
 inline constexpr std::size_t kMessageBufferSize = 64;
 inline constexpr std::size_t kBridgedBufferSize = 30;
 
+// Whether the transport reports a nonzero completion code. Only the SDR
+// repository reader moves it: it starts not yet enabled (a refused Get SDR
+// then means an empty repository), is enabled by the first record read, and
+// a repository found empty is looked at again by the next read. The
+// transport only asks reportsFailures().
+class CompletionCodeReporting {
+  public:
+    enum class State : std::uint8_t {
+        Enabled = 0,
+        NotYetEnabled = 1,
+        RepositoryEmpty = 6,
+    };
+
+    bool reportsFailures() const { return state_ == State::Enabled; }
+    bool notYetEnabled() const { return state_ == State::NotYetEnabled; }
+    bool repositoryEmpty() const { return state_ == State::RepositoryEmpty; }
+    State state() const { return state_; }
+
+    void enable() { state_ = State::Enabled; }
+    void markRepositoryEmpty() { state_ = State::RepositoryEmpty; }
+    // A repository found empty may have been written since: look again.
+    void lookAgain() {
+        if (state_ == State::RepositoryEmpty)
+            state_ = State::NotYetEnabled;
+    }
+    // Tests start from a given state.
+    void set(State state) { state_ = state; }
+
+  private:
+    State state_ = State::NotYetEnabled;
+};
+
+class QuietTransport;
+
 // The transport's state for the whole run, shared by every CProto object so
 // that all of them drive the same hardware the same way.
 struct TransportState {
+    // Failures are silent (see QuietTransport).
+    bool quiet() const { return quiet_; }
+    CompletionCodeReporting ccReporting;
+
     std::uint8_t channelOffset = 2; // added to the CProto port numbers
     std::array<std::uint8_t, kMessageBufferSize> request{};
     std::uint16_t requestLength = 0;
@@ -45,6 +83,27 @@ struct TransportState {
     // Set by FRU device access when one of its transfers failed; checked at
     // the end of every forwarded request.
     std::uint16_t errorLatch = 0;
+
+  private:
+    friend class QuietTransport;
+    bool quiet_ = false;
+};
+
+// Transport failures go back as 274 without a message while a QuietTransport
+// lives (detection, the password test); the previous setting comes back
+// when it ends.
+class QuietTransport {
+  public:
+    explicit QuietTransport(TransportState& state) : state_(state), previous_(state.quiet_) {
+        state_.quiet_ = true;
+    }
+    ~QuietTransport() { state_.quiet_ = previous_; }
+    QuietTransport(const QuietTransport&) = delete;
+    QuietTransport& operator=(const QuietTransport&) = delete;
+
+  private:
+    TransportState& state_;
+    bool previous_;
 };
 
 } // namespace pellam

@@ -36,24 +36,23 @@ ErrorCode readTaggedText(TokenReader& tokens, const TaggedText& item, FlInfo& in
     return ErrorCode::kSuccess;
 }
 
-ErrorCode checkFormat(FlInfo& info, RunContext& run) {
+ErrorCode checkFormat(FlInfo& info, PrgError& errors) {
     const std::string& format = info.formatVersion;
-    run.bmc.fileFormat15 = format == "1.5";
-    if (run.bmc.fileFormat15 || format == "1.3" || format == "1.4")
+    info.format15 = format == "1.5";
+    if (*info.format15 || format == "1.3" || format == "1.4")
         return ErrorCode::kSuccess;
-    run.errors.report(ErrorCode::kUnsupportedFileFormat, false, 0, "1.5");
+    errors.report(ErrorCode::kUnsupportedFileFormat, false, 0, "1.5");
     return ErrorCode::kAlreadyReported;
 }
 
-ErrorCode checkVersion(const std::string& version, FlInfo& info, RunContext& run) {
-    if (run.bmc.fileFormat15) {
+ErrorCode checkVersion(const std::string& version, FlInfo& info, PrgError& errors) {
+    if (info.format15.value_or(false)) {
         if (std::find(kNewFormatVersions.begin(), kNewFormatVersions.end(), version) ==
             kNewFormatVersions.end()) {
-            run.errors.report(ErrorCode::kSdrVersionTooOld, false, 0, "1.00");
+            errors.report(ErrorCode::kSdrVersionTooOld, false, 0, "1.00");
             return ErrorCode::kAlreadyReported;
         }
-        run.bmc.newFormat = true;
-        run.bmc.fileVersionAccepted = true;
+        info.versionAccepted15 = true;
         info.ipmiVersionText = version;
         return ErrorCode::kSuccess;
     }
@@ -66,30 +65,38 @@ ErrorCode checkVersion(const std::string& version, FlInfo& info, RunContext& run
         info.ipmiVersionText = version;
         return ErrorCode::kSuccess;
     }
-    run.errors.report(ErrorCode::kUnsupportedSdrVersion, false, 0, "0.90");
+    errors.report(ErrorCode::kUnsupportedSdrVersion, false, 0, "0.90");
     return ErrorCode::kAlreadyReported;
 }
 
 } // namespace
 
-ErrorCode readIdentificationBlock(TokenReader& tokens, FlInfo& info, RunContext& run) {
+ErrorCode readIdentificationBlock(TokenReader& tokens, FlInfo& info, PrgError& errors) {
     info = FlInfo{};
     info.marker = 0x00FF;
     for (const TaggedText& item : kTaggedTexts) {
         if (const ErrorCode code = readTaggedText(tokens, item, info); code != ErrorCode::kSuccess)
             return code;
     }
-    if (const ErrorCode code = checkFormat(info, run); code != ErrorCode::kSuccess)
+    if (const ErrorCode code = checkFormat(info, errors); code != ErrorCode::kSuccess)
         return code;
     const TokenClass tag = tokens.read().cls;
     if (tag != TokenClass::IpmiVersion && tag != TokenClass::SdrVersion)
         return ErrorCode::kIpmiVersionAfterFmtVer;
-    run.bmc.newFormat = false;
-    run.bmc.fileVersionAccepted = false;
+    info.versionReached = true;
     const TokenTbl version = tokens.read();
     if (version.cls != TokenClass::HexNumber && version.text.size() != 4)
         return ErrorCode::kTextAfterIpmiVersion;
-    return checkVersion(version.text, info, run);
+    return checkVersion(version.text, info, errors);
+}
+
+void applyFileFormat(RunContext& run, const FlInfo& info) {
+    if (info.format15)
+        run.bmc.fileFormat15 = *info.format15;
+    if (info.versionReached) {
+        run.bmc.newFormat = info.versionAccepted15;
+        run.bmc.fileVersionAccepted = info.versionAccepted15;
+    }
 }
 
 } // namespace pellam

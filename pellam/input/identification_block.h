@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace pellam {
@@ -24,12 +25,23 @@ struct FlInfo {
     bool ipmiVersionIsBinary = false;
     std::array<std::uint8_t, 2> ipmiVersionBytes{};
     std::string ipmiVersionText;
+
+    // What the block said about the file format, as far as it was read:
+    // the format version once read (format 1.5 or not), and whether the
+    // version tag was reached and the version accepted under format 1.5.
+    std::optional<bool> format15;
+    bool versionReached = false;
+    bool versionAccepted15 = false;
 };
 
 // Reads _LF_NAME, _LF_VERSION, _LF_FMT_VER and _IPMI_VERSION (or _SDR_VERSION)
-// and sets the file-format and new-format flags of the run. Returns 0 or the
-// code of the first fault, not yet reported; an unsupported format or version
-// is reported here (239, 240, 241) and gives 274.
-ErrorCode readIdentificationBlock(TokenReader& tokens, FlInfo& info, RunContext& run);
+// into `info`. Returns 0 or the code of the first fault, not yet reported; an
+// unsupported format or version is reported here (239, 240, 241) and gives
+// 274. The run's flags are left alone: see applyFileFormat.
+ErrorCode readIdentificationBlock(TokenReader& tokens, FlInfo& info, PrgError& errors);
+
+// Sets the run's file-format and new-format flags from what the block read
+// (also after a fault: what was read before it counts).
+void applyFileFormat(RunContext& run, const FlInfo& info);
 
 } // namespace pellam

@@ -161,10 +161,10 @@ ErrorCode testAccessPassword(RunContext& run, std::span<const std::uint8_t, 16> 
     std::vector<std::uint8_t> request(kTestPassword.begin(), kTestPassword.end());
     request.insert(request.end(), password.begin(), password.end());
     // A rejected password is an expected answer here, not a transport error.
-    const bool quiet = run.bmc.quiet;
-    run.bmc.quiet = true;
-    const SpecialReply reply = specialRequest(run, request);
-    run.bmc.quiet = quiet;
+    const SpecialReply reply = [&] {
+        const QuietTransport quiet(run.transport);
+        return specialRequest(run, request);
+    }();
     const bool rejected = !reply.answered || reply.completionCode == kPasswordTestFailed;
     return rejected ? ErrorCode::kPasswordRejected : ErrorCode::kSuccess;
 }

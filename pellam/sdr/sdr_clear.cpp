@@ -22,9 +22,10 @@ constexpr int kMaxPolls = 20;
 // 0 when the controller took the request with completion code 0 (the mBMC's
 // transport leaves the completion code to the caller); else 274, with what
 // the transport reports already reported.
-ErrorCode SDRFile::storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length) {
+ErrorCode SDRFile::storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length,
+                                  Settle settle) {
     length = 0;
-    const ErrorCode result = proto_.sendRequest(request, response_, length);
+    const ErrorCode result = proto_.sendRequest(request, response_, length, settle);
     if (result != ErrorCode::kSuccess || length < sdr::kResponseHeader || response_[2] != 0)
         return ErrorCode::kAlreadyReported;
     return ErrorCode::kSuccess;
@@ -52,12 +53,8 @@ ErrorCode SDRFile::clearOnce() {
                                         'R',
                                         kInitiateErase};
     // The erase takes the controller a while before it answers again.
-    run().bmc.settle = true;
     std::uint16_t length = 0;
-    ErrorCode result = storageRequest(request, length);
-    // Over the SMBus the flag is not consumed; it must not delay a later
-    // KCS exchange.
-    run().bmc.settle = false;
+    ErrorCode result = storageRequest(request, length, Settle::AfterWrite);
     if (result == ErrorCode::kSuccess && length != kEraseReplyLength)
         result = ErrorCode::kBmcSendFailed;
     request.back() = kEraseStatus;

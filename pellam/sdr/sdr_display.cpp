@@ -70,7 +70,7 @@ ErrorCode saveRepository(LibFunct& lib, const SdrRecordList& records, std::strin
 
 ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records) {
     RunContext& run = lib.run();
-    if (run.bmc.ccReporting == CompletionCodeReporting::RepositoryEmpty)
+    if (run.transport.ccReporting.repositoryEmpty())
         return ErrorCode::kSuccess;
     lib.say("Displaying SDR area\n");
     PageStatus status = run.settings.pause ? PageStatus::More : PageStatus::NonStop;

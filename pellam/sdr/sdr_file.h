@@ -58,6 +58,10 @@ class SDRFile {
     // into repositoryRecords(). 0 or a code, not reported.
     ErrorCode readSdrRepository(std::uint16_t startId);
 
+    // The run's completion-code reporting state; this reader is the one
+    // that moves it.
+    CompletionCodeReporting& ccReporting() { return run().transport.ccReporting; }
+
     const SdrRecordList& fileRecords() const { return fileRecords_; }
     const SdrRecordList& repositoryRecords() const { return repositoryRecords_; }
     void releaseRecords();
@@ -84,7 +88,8 @@ class SDRFile {
     ErrorCode writeRecord(const SdrRecord& record);
     ErrorCode partialAdd(std::uint16_t& reservation, std::span<std::uint8_t> request,
                          int& reReservations);
-    ErrorCode storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length);
+    ErrorCode storageRequest(std::span<const std::uint8_t> request, std::uint16_t& length,
+                             Settle settle = Settle::No);
     void updateMode(std::uint8_t command);
     std::uint16_t readBackStart();
     bool repositoryMatchesFile() const;

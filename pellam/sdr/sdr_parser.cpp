@@ -149,7 +149,8 @@ SdrParseResult parseSdrDescription(TokenReader& tokens, RunContext& run,
                                    RepositoryHeader& header) {
     SdrParseResult result;
     FlInfo info;
-    result.code = readIdentificationBlock(tokens, info, run);
+    result.code = readIdentificationBlock(tokens, info, run.errors);
+    applyFileFormat(run, info);
     if (result.code != ErrorCode::kSuccess)
         return result;
     if (tokens.read().cls != TokenClass::Sdr)

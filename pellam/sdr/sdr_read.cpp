@@ -74,14 +74,14 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
     const std::uint8_t count = firstReadCount(run);
     std::uint16_t length = 0;
     if (getSdr(reservation, recordId, 0, count, length) != ErrorCode::kSuccess) {
-        if (run.bmc.ccReporting != CompletionCodeReporting::NotYetEnabled)
+        if (!ccReporting().notYetEnabled())
             return ErrorCode::kBmcResponseFailed;
         lib_.print("\nNo Sensor Data Records found on the server \n");
-        run.bmc.ccReporting = CompletionCodeReporting::RepositoryEmpty;
+        ccReporting().markRepositoryEmpty();
         stop = true;
         return ErrorCode::kSuccess;
     }
-    run.bmc.ccReporting = CompletionCodeReporting::Enabled;
+    ccReporting().enable();
     if (length != count + sdr::kResponseHeader + kNextIdBytes)
         return ErrorCode::kWrongByteCount;
     nextId = static_cast<std::uint16_t>(response_[3] | response_[4] << 8);
@@ -100,19 +100,17 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
 }
 
 ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
-    RunContext& run = this->run();
     repositoryRecords_.clear();
     // A repository found empty earlier in the run may have been written
     // since: a new pass looks again.
-    if (run.bmc.ccReporting == CompletionCodeReporting::RepositoryEmpty)
-        run.bmc.ccReporting = CompletionCodeReporting::NotYetEnabled;
+    ccReporting().lookAgain();
     // A BMC whose next-record IDs lead back to a record already asked for
     // would keep the walk going forever: the walk ends there.
     std::vector<bool> asked(0x10000, false);
     std::uint16_t recordId = startId;
     for (std::size_t index = 0; recordId != sdr::kLastRecordId && !asked[recordId]; ++index) {
         asked[recordId] = true;
-        if (run.bmc.ccReporting == CompletionCodeReporting::RepositoryEmpty)
+        if (ccReporting().repositoryEmpty())
             break;
         bool stop = false;
         std::uint16_t nextId = sdr::kLastRecordId;

@@ -57,8 +57,9 @@ ErrorCode readRecord(TokenReader& tokens, const TableFileKind& kind, TableRecord
 ErrorCode parseTableFile(RunContext& run, TokenReader& tokens, const TableFileKind& kind,
                          FlInfo& identification, RepositoryHeader& storage,
                          TableRecordList& records) {
-    if (const ErrorCode id = readIdentificationBlock(tokens, identification, run);
-        id != ErrorCode::kSuccess)
+    const ErrorCode id = readIdentificationBlock(tokens, identification, run.errors);
+    applyFileFormat(run, identification);
+    if (id != ErrorCode::kSuccess)
         return id;
     if (tokens.read().cls != kind.tableTag)
         return ErrorCode::kExpectedTableTag;

@@ -29,6 +29,7 @@ bool runNew(const Args& args, std::string& error);
 bool runShow(const Args& args, std::string& error);
 bool runSetFru(const Args& args, std::string& error);
 bool runAddSel(const Args& args, std::string& error);
+bool runFillSel(const Args& args, std::string& error);
 bool runAddSdr(const Args& args, std::string& error);
 bool runClearSel(const Args& args, std::string& error);
 bool runAddFault(const Args& args, std::string& error);

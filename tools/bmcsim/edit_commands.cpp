@@ -126,6 +126,22 @@ bool runAddSel(const Args& args, std::string& error) {
         error);
 }
 
+bool runFillSel(const Args& args, std::string& error) {
+    const std::string& text = args[1];
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos || std::stoul(text) > 0xFFFF) {
+        error = "the entry count is a decimal number from 0 to 65535, not \"" + text + "\"";
+        return false;
+    }
+    return editFile(
+        args[0],
+        [&](MachineState& state, std::string&) {
+            sim::fillSel(state.sel, static_cast<std::uint32_t>(std::stoul(text)));
+            return true;
+        },
+        error);
+}
+
 bool runAddSdr(const Args& args, std::string& error) {
     Bytes record;
     if (!parseBytes(args[1], "SDR record", record, error)) {

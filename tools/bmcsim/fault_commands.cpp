@@ -47,7 +47,7 @@ struct FaultKey {
 const FaultKey kFaultKeys[] = {
     {"kind",
      "cc, short, long, wrong-command, no-answer, ibf-stuck, error-state, smbus-device-error, "
-     "smbus-bus-error, pci-bios-fail, no-smbios-anchor, no-pnp or pnp-fail",
+     "smbus-bus-error, pci-bios-fail, no-smbios-anchor, no-pnp, pnp-fail or answer",
      setKind},
     {"netfn", "a hex NetFn up to 3F",
      [](FaultRule& r, const std::string& v) {
@@ -70,6 +70,8 @@ const FaultKey kFaultKeys[] = {
      }},
     {"cc", "a hex completion code",
      [](FaultRule& r, const std::string& v) { return setHexByte(0xFF, v, r.cc); }},
+    {"answer_data", "hex bytes",
+     [](FaultRule& r, const std::string& v) { return sim::parseHex(v, r.answer); }},
     {"length", "a decimal byte count",
      [](FaultRule& r, const std::string& v) {
          return setCount(v, r.length) && r.length <= 0xFFFF;

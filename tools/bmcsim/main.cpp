@@ -39,6 +39,8 @@ const std::vector<Command>& commands() {
          "summary, or SECTION: fru N|ADDR:N, sdr, sel, smbios, mbmc, faults", 1, 3, runShow},
         {"set-fru", "FILE N|ADDR:N OFFSET HEX", "write bytes into a FRU device", 4, 4, runSetFru},
         {"add-sel", "FILE HEX16", "append a 16-byte SEL entry as given", 2, 2, runAddSel},
+        {"fill-sel", "FILE COUNT", "replace the SEL by COUNT entries of varied events", 2, 2,
+         runFillSel},
         {"add-sdr", "FILE HEX", "append a whole SDR record as given", 2, 2, runAddSdr},
         {"clear-sel", "FILE", "remove every SEL entry", 1, 1, runClearSel},
         {"add-fault", "FILE KEY=VALUE...", "append a fault rule", 2, 64, runAddFault},

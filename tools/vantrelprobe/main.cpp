@@ -5,10 +5,14 @@
 //   vantrelprobe open                   bmcOpen: result, interface state, IPMI version
 //   vantrelprobe exchange NETFN CMD [DATA...]   bmcOpen, then one bmcExchange (hex bytes)
 //   vantrelprobe names                  memory devices 0..3 and processors 0..1
+//   vantrelprobe sel STRINGFILE         reads and decodes the whole SEL: a result
+//                                       line, then one line per row, its five
+//                                       columns (the full description) joined by " | "
 //
 // Exit codes: 0 done, 1 the transport failed or no name was found, 2 the
 // platform cannot be opened, 3 bad command line.
 
+#include "app/sel_reader.h"
 #include "bmc/bmc_transport.h"
 #include "bmc/smbios_lookup.h"
 #include "platform/environment.h"
@@ -116,6 +120,47 @@ int probeNames(platform::Platform& machine, Args) {
     return any ? kDone : kFailed;
 }
 
+std::string trimmed(std::u16string_view text) {
+    const auto end = text.find_last_not_of(u' ');
+    return vantrel::narrowText(text.substr(0, end == std::u16string_view::npos ? 0 : end + 1));
+}
+
+int probeSel(platform::Platform& machine, Args args) {
+    if (args.size() != 1)
+        return kUsage;
+    vantrel::StringFile strings;
+    if (vantrel::loadStringFile(strings, machine.dos, args[0]) != vantrel::StringFileStatus::kOk) {
+        std::fprintf(stderr, "vantrelprobe: cannot load the string file %s\n", args[0]);
+        return kFailed;
+    }
+    vantrel::BmcTransport transport(machine.ports, machine.clock, vantrel::writeToStdout);
+    if (openAndReport(transport, machine.clock) != vantrel::BmcResult::Ok)
+        return kFailed;
+    const vantrel::UiText ui(strings);
+    const vantrel::SmbiosNames names = vantrel::smbiosNamesFrom(machine.memory);
+    vantrel::SelAccess access(transport, machine.clock);
+    vantrel::SelReadSetup setup{.columnWidths = {5, 19, 60, 200, 60}};
+    vantrel::SelModel model;
+    const vantrel::ViewerResult result =
+        vantrel::readLogDecoded(access, vantrel::DecodeContext{ui, names}, setup, model);
+    std::printf("read result %d rows %d\n", static_cast<int>(result), model.shownRows);
+    for (std::int32_t i = 0; i < model.shownRows; ++i) {
+        const std::u16string& row = model.rows[static_cast<std::size_t>(i)];
+        std::size_t at = 0;
+        std::string line;
+        for (std::size_t column = 0; column < setup.columnWidths.size(); ++column) {
+            const auto width = static_cast<std::size_t>(setup.columnWidths[column]) + 1;
+            line += column == 0 ? "" : " | ";
+            line += column == 3 ? vantrel::narrowText(
+                                      model.details[static_cast<std::size_t>(i) + 1].description)
+                                : trimmed(std::u16string_view(row).substr(at, width));
+            at += width;
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    return result == vantrel::ViewerResult::kOk ? kDone : kFailed;
+}
+
 struct Command {
     std::string_view name;
     int (*run)(platform::Platform&, Args);
@@ -125,10 +170,13 @@ constexpr std::array kCommands{
     Command{"open", probeOpen},
     Command{"exchange", probeExchange},
     Command{"names", probeNames},
+    Command{"sel", probeSel},
 };
 
 int usage() {
-    std::fprintf(stderr, "usage: vantrelprobe open | exchange NETFN CMD [DATA...] | names\n");
+    std::fprintf(
+        stderr,
+        "usage: vantrelprobe open | exchange NETFN CMD [DATA...] | names | sel STRINGFILE\n");
     return kUsage;
 }
 

@@ -66,8 +66,8 @@ class Rewriter {
 
   private:
     void addKey(const SettingsLine& parsed) {
-        const bool target =
-            equalsIgnoringCase(current_, section_) && equalsIgnoringCase(parsed.name, key_);
+        // Lookups ignore case; the rewrite replaces only the exact section and key.
+        const bool target = current_ == section_ && parsed.name == key_;
         if (!target && parsed.value.empty())
             return;
         text_ += "\n" + parsed.name + " = " + std::string(target ? value_ : parsed.value);

@@ -9,8 +9,13 @@
 
 namespace vantrel::screen {
 
+// The identifier that marks a separator line. Separators are marked, not
+// recognised by an empty text: a string file that lacks an item's text must
+// not turn the item into a line.
+inline constexpr std::uint32_t kMenuSeparatorId = 0x30000000;
+
 struct MenuItem {
-    // Shown with one leading blank; empty for a separator.
+    // Shown with one leading blank; a separator's text is not shown.
     std::string text;
     std::uint32_t id = 0;
     // Shown on the status line while the item is selected.
@@ -19,9 +24,13 @@ struct MenuItem {
     // The drop-down of a bar title, or the submenu of a drop-down item.
     std::vector<MenuItem> submenu;
 
-    bool isSeparator() const { return text.empty(); }
+    bool isSeparator() const { return id == kMenuSeparatorId; }
     bool selectable() const { return !isSeparator() && enabled; }
 };
+
+inline MenuItem menuSeparator() {
+    return MenuItem{{}, kMenuSeparatorId, {}, true, {}};
+}
 
 struct MenuColours {
     std::uint8_t bar = 0x70;

@@ -80,6 +80,11 @@ BmcReply faultReply(const FaultRule& rule, std::span<const std::uint8_t> request
     case FaultKind::LongReply:
         normal.bytes.resize(normal.bytes.size() + rule.length, 0x00);
         return normal;
+    case FaultKind::Answer:
+        reply.bytes = {static_cast<std::uint8_t>(request.empty() ? 0x04 : request[0] + 4),
+                       static_cast<std::uint8_t>(request.size() < 2 ? 0 : request[1]), 0x00};
+        reply.bytes.insert(reply.bytes.end(), rule.answer.begin(), rule.answer.end());
+        return reply;
     case FaultKind::WrongCommand:
         if (normal.bytes.size() >= 2)
             ++normal.bytes[1];

@@ -6,7 +6,7 @@
 namespace sim {
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 13> kFaultNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 14> kFaultNames{{
     {FaultKind::CompletionCode, "cc"},
     {FaultKind::ShortReply, "short"},
     {FaultKind::LongReply, "long"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<FaultKind, std::string_view>, 13> kFaultNames{{
     {FaultKind::NoSmbiosAnchor, "no-smbios-anchor"},
     {FaultKind::NoPnp, "no-pnp"},
     {FaultKind::PnpFail, "pnp-fail"},
+    {FaultKind::Answer, "answer"},
 }};
 
 constexpr std::array<std::pair<InterfaceKind, std::string_view>, 3> kInterfaceNames{{

@@ -164,7 +164,8 @@ bool readReply(JsonReader& r, const Json& j, const std::string& p, std::string& 
 bool readFault(JsonReader& r, const Json& j, const std::string& p, FaultRule& rule) {
     std::string kind;
     if (!r.object(j, p,
-                  {"kind", "netfn", "cmd", "data", "skip", "times", "cc", "length", "reply"}) ||
+                  {"kind", "netfn", "cmd", "data", "skip", "times", "cc", "length", "reply",
+                   "answer_data"}) ||
         !r.text(j, p, "kind", kind) || !readReply(r, j, p, kind, rule)) {
         return false;
     }
@@ -180,7 +181,8 @@ bool readFault(JsonReader& r, const Json& j, const std::string& p, FaultRule& ru
     if (!r.byte(j, p, "netfn", netfn) || !r.byte(j, p, "cmd", cmd) ||
         !r.bytes(j, p, "data", rule.dataPrefix) || !r.count(j, p, "skip", kMaxU32, rule.skip) ||
         !r.count(j, p, "times", kMaxU32, times) || !r.byte(j, p, "cc", rule.cc) ||
-        !r.count(j, p, "length", 0xFFFF, rule.length)) {
+        !r.count(j, p, "length", 0xFFFF, rule.length) ||
+        !r.bytes(j, p, "answer_data", rule.answer)) {
         return false;
     }
     if (netfn > 0x3F) {

@@ -188,6 +188,9 @@ Json faultJson(const FaultRule& rule) {
     if (rule.length != 0) {
         json["length"] = rule.length;
     }
+    if (!rule.answer.empty()) {
+        json["answer_data"] = toHex(rule.answer);
+    }
     return json;
 }
 

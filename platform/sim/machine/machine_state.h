@@ -49,7 +49,7 @@ struct I2cDevice {
 
 // A satellite management controller on the IPMB, reached by Send Message.
 struct Satellite {
-    std::uint8_t address = 0; // IPMB slave address
+    std::uint8_t address = 0;   // IPMB slave address
     BmcIdentity identity{0x01}; // answered to a bridged Get Device ID
     std::map<std::uint8_t, FruDevice> fru;
     std::vector<I2cDevice> i2c;
@@ -143,6 +143,7 @@ enum class FaultKind {
     NoSmbiosAnchor,   // no "_SM_" entry point in the F segment
     NoPnp,            // no "$PnP" installation structure
     PnpFail,          // the PnP BIOS SMBIOS functions return 82h
+    Answer,           // reply with completion code 00h and the bytes of `answer`
 };
 
 struct FaultRule {
@@ -154,6 +155,7 @@ struct FaultRule {
     std::optional<std::uint32_t> times; // how often it acts; forever when absent
     std::uint8_t cc = 0xC0;
     std::uint32_t length = 0;
+    Bytes answer = {}; // the data bytes of an Answer reply
 
     bool operator==(const FaultRule&) const = default;
 };

@@ -1,5 +1,8 @@
 #include "sim/machine/preset_parts.h"
+#include "sim/machine/presets.h"
 #include "sim/machine/sel_builder.h"
+
+#include <algorithm>
 
 namespace sim::preset {
 namespace {
@@ -102,3 +105,25 @@ std::vector<Bytes> eventRecords(std::uint16_t firstId) {
 }
 
 } // namespace sim::preset
+
+namespace sim {
+
+void fillSel(SelLog& sel, std::uint32_t count) {
+    constexpr std::uint32_t kMostEntries = 0xFFFF;
+    count = std::min(count, kMostEntries);
+    const std::vector<Bytes> events = preset::eventRecords(0);
+    sel.entries.clear();
+    sel.entries.reserve(count);
+    std::uint16_t id = sel.firstId;
+    for (std::uint32_t i = 0; i < count; ++i, ++id) {
+        if (id == 0xFFFF)
+            ++id;
+        Bytes entry = events[i % events.size()];
+        entry[0] = static_cast<std::uint8_t>(id);
+        entry[1] = static_cast<std::uint8_t>(id >> 8);
+        sel.entries.push_back(std::move(entry));
+    }
+    sel.capacity = static_cast<std::uint16_t>(std::max<std::uint32_t>(sel.capacity, count));
+}
+
+} // namespace sim

@@ -14,4 +14,9 @@ namespace sim {
 bool makePreset(std::string_view name, MachineState& out);
 const std::vector<std::string_view>& presetNames();
 
+// Makes the SEL hold `count` entries (at most 65535): the server preset's
+// events over and over with consecutive record IDs from the SEL's first ID
+// on (FFFFh left out), the capacity raised to fit.
+void fillSel(SelLog& sel, std::uint32_t count);
+
 } // namespace sim

@@ -203,7 +203,7 @@ TEST_F(BridgedRequestTest, TheErrorLatchIsReportedUnlessQuiet) {
     rig.run.transport.errorLatch = 0x202;
     EXPECT_EQ(forward(), ErrorCode::kBmcResponseFailed);
     EXPECT_EQ(rig.out.take(), "Error, failed to receive BMC response\n");
-    rig.run.bmc.quiet = true;
+    const QuietTransport quiet(rig.run.transport);
     EXPECT_EQ(forward(), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(), "");
 }

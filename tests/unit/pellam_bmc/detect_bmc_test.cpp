@@ -28,7 +28,7 @@ TEST_F(DetectBmcTest, AKcsBmcIsFoundAndIdentified) {
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Bmc);
     EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
     EXPECT_TRUE(rig.bios.calls.empty());
-    EXPECT_FALSE(rig.run.bmc.quiet);
+    EXPECT_FALSE(rig.run.transport.quiet());
 }
 
 TEST_F(DetectBmcTest, EitherKcsRegisterAnsweringMeansKcs) {
@@ -73,7 +73,7 @@ TEST_F(DetectBmcTest, NothingAnsweringLeavesTheInterfaceKindAlone) {
         EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
         EXPECT_EQ(rig.run.transport.smbusBase, 0);
         EXPECT_EQ(rig.bios.calls, (std::vector<test::PciCall>{{0, 31, 3, 0x20}}));
-        EXPECT_FALSE(rig.run.bmc.quiet);
+        EXPECT_FALSE(rig.run.transport.quiet());
         EXPECT_EQ(rig.out.text(), "");
     }
 }
@@ -138,7 +138,7 @@ TEST_F(DetectBmcTest, TheIpmiVersionSetsTheMessagingAndFormatFlags) {
 }
 
 TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
-    rig.run.bmc.ccReporting = CompletionCodeReporting::Enabled;
+    rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
     for (const bool badCode : {true, false}) {
         SCOPED_TRACE(badCode);
         rig.kcs = test::KcsDevice{};
@@ -150,7 +150,7 @@ TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
         EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
         EXPECT_TRUE(rig.run.bmc.newFormat);
-        EXPECT_FALSE(rig.run.bmc.quiet);
+        EXPECT_FALSE(rig.run.transport.quiet());
         EXPECT_EQ(rig.out.text(), "");
     }
 }

@@ -11,10 +11,10 @@ using test::Bytes;
 
 class KcsExchangeTest : public ::testing::Test {
   protected:
-    ExchangeStatus exchange(const Bytes& request) {
+    ExchangeStatus exchange(const Bytes& request, Settle settle = Settle::No) {
         received.assign(kMessageBufferSize, 0xEE);
         length = 0xFFFF;
-        return proto.kcsExchange(request, received, length);
+        return proto.kcsExchange(request, received, length, settle);
     }
     Bytes got() const { return Bytes(received.begin(), received.begin() + length); }
     bool paused() const {
@@ -121,11 +121,9 @@ TEST_F(KcsExchangeTest, NoInterfaceAtAllFailsTheWritePhase) {
     EXPECT_EQ(exchange({0x18, 0x01}), 0x102);
 }
 
-TEST_F(KcsExchangeTest, TheSettleFlagWaitsTenSecondsBetweenThePhasesOnce) {
-    rig.run.bmc.settle = true;
-    EXPECT_EQ(exchange({0x28, 0x27}), 0);
+TEST_F(KcsExchangeTest, ASettledExchangeWaitsTenSecondsBetweenThePhasesOnce) {
+    EXPECT_EQ(exchange({0x28, 0x27}, Settle::AfterWrite), 0);
     EXPECT_EQ(rig.clock.delays, std::vector<std::uint32_t>(100, 101));
-    EXPECT_FALSE(rig.run.bmc.settle);
     rig.clock.delays.clear();
     EXPECT_EQ(exchange({0x28, 0x27}), 0);
     EXPECT_TRUE(rig.clock.delays.empty());

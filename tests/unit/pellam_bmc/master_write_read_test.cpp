@@ -25,7 +25,7 @@ TEST_F(MasterWriteReadTest, SendsBusSlaveCountAndWriteBytesAndReturnsTheBytesRea
 }
 
 TEST_F(MasterWriteReadTest, TheCompletionCodeComesBackWithoutAReport) {
-    rig.run.bmc.ccReporting = CompletionCodeReporting::Enabled;
+    rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
     rig.kcs.respond = [](const Bytes&) { return Bytes{0x1C, 0x52, 0x83}; };
     Bytes data = {0x55};
     std::uint8_t cc = 0;

@@ -48,7 +48,9 @@ TEST_F(SendRequestTest, ExchangeFailuresAreReportedUnlessQuiet) {
             SCOPED_TRACE(std::string(c.name) + (quiet ? " quiet" : ""));
             rig.kcs = test::KcsDevice{};
             c.fault(rig.kcs);
-            rig.run.bmc.quiet = quiet;
+            std::optional<QuietTransport> silence;
+            if (quiet)
+                silence.emplace(rig.run.transport);
             rig.out.take();
             EXPECT_EQ(send({0x18, 0x01}), quiet ? ErrorCode::kAlreadyReported : c.code);
             EXPECT_EQ(rig.out.text(), quiet ? "" : c.text);
@@ -61,22 +63,24 @@ TEST_F(SendRequestTest, ABadCompletionCodeIsReportedOnlyOnceReportingIsEnabled) 
         return Bytes{static_cast<std::uint8_t>(request[0] + 4), request[1], 0xCB};
     };
     struct Case {
-        CompletionCodeReporting state;
+        CompletionCodeReporting::State state;
         bool quiet;
         ErrorCode code;
         const char* text;
     };
     const Case cases[] = {
-        {CompletionCodeReporting::NotYetEnabled, false, ErrorCode::kAlreadyReported, ""},
-        {CompletionCodeReporting::RepositoryEmpty, false, ErrorCode::kAlreadyReported, ""},
-        {CompletionCodeReporting::Enabled, true, ErrorCode::kAlreadyReported, ""},
-        {CompletionCodeReporting::Enabled, false, ErrorCode::kBadCompletionCode,
+        {CompletionCodeReporting::State::NotYetEnabled, false, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::State::RepositoryEmpty, false, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::State::Enabled, true, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::State::Enabled, false, ErrorCode::kBadCompletionCode,
          "\nError, failed to receive BMC response, bad completion code\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
-        rig.run.bmc.ccReporting = c.state;
-        rig.run.bmc.quiet = c.quiet;
+        rig.run.transport.ccReporting.set(c.state);
+        std::optional<QuietTransport> silence;
+        if (c.quiet)
+            silence.emplace(rig.run.transport);
         rig.out.take();
         EXPECT_EQ(send({0x28, 0x23, 0x00, 0x00}), c.code);
         EXPECT_EQ(rig.out.text(), c.text);
@@ -86,7 +90,7 @@ TEST_F(SendRequestTest, ABadCompletionCodeIsReportedOnlyOnceReportingIsEnabled) 
 
 TEST_F(SendRequestTest, OverTheSmbusTheMbmcAnswersWithoutCompletionCodeChecks) {
     rig.useMbmc();
-    rig.run.bmc.ccReporting = CompletionCodeReporting::Enabled;
+    rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
     rig.smbus.respond = [](const Bytes& request) {
         return Bytes{static_cast<std::uint8_t>(request[0] + 4), request[1], 0xC1, 0x42};
     };

@@ -19,7 +19,8 @@ class IdentificationTest : public ::testing::Test {
         FileRecord record;
         EXPECT_EQ(lib.openInput("DESC.SDR", record, OpenMode::Read), ErrorCode::kSuccess);
         TokenReader tokens(record);
-        const ErrorCode result = readIdentificationBlock(tokens, info, rig.run);
+        const ErrorCode result = readIdentificationBlock(tokens, info, rig.run.errors);
+        applyFileFormat(rig.run, info);
         return {result, rig.out.take()};
     }
 

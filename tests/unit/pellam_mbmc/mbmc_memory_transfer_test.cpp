@@ -197,7 +197,7 @@ TEST(FirmwareTransferTest, AnEnterThatNeverGetsThroughIsTriedThreeTimes) {
     rule.cmd = 0x00;
     MbmcRig rig("server", {rule});
     rig.start();
-    rig.run().bmc.quiet = true;
+    const QuietTransport quiet(rig.run().transport);
     EXPECT_NE(enterFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.bmc().count(kNetFnFirmware, 0x00), 3u);
     // The cycle stops at a failed enter.

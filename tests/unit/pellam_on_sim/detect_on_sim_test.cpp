@@ -22,7 +22,7 @@ TEST(DetectOnSimTest, EachPresetIsFoundOnItsInterface) {
         // IPMI 1.5 and 2.0 both select the newer messaging and FRU format.
         EXPECT_TRUE(rig.run().bmc.ipmi10Messaging);
         EXPECT_TRUE(rig.run().bmc.newFormat);
-        EXPECT_FALSE(rig.run().bmc.quiet);
+        EXPECT_FALSE(rig.run().transport.quiet());
         EXPECT_EQ(rig.out.text(), "");
         if (c.kind == InterfaceKind::Mbmc) {
             EXPECT_EQ(rig.run().transport.smbusBase, rig.machine().smbusBase());
@@ -57,7 +57,7 @@ TEST(DetectOnSimTest, ABoardWithoutAControllerIsNotDetected) {
     EXPECT_EQ(detectBmc(rig.run()), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run().bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run().bmc.bmcKind, BmcKind::None);
-    EXPECT_FALSE(rig.run().bmc.quiet);
+    EXPECT_FALSE(rig.run().transport.quiet());
     EXPECT_EQ(rig.out.text(), "");
 }
 

@@ -86,16 +86,16 @@ TEST(RequestOnSimTest, AFailedExchangePausesTwoHundredMilliseconds) {
 
 TEST(RequestOnSimTest, ABadCompletionCodeIsReportedOnlyOnceEnabled) {
     struct Case {
-        CompletionCodeReporting state;
+        CompletionCodeReporting::State state;
         bool quiet;
         ErrorCode result;
         const char* printed;
     };
     const Case cases[] = {
-        {CompletionCodeReporting::NotYetEnabled, false, ErrorCode::kAlreadyReported, ""},
-        {CompletionCodeReporting::RepositoryEmpty, false, ErrorCode::kAlreadyReported, ""},
-        {CompletionCodeReporting::Enabled, true, ErrorCode::kAlreadyReported, ""},
-        {CompletionCodeReporting::Enabled, false, ErrorCode::kBadCompletionCode,
+        {CompletionCodeReporting::State::NotYetEnabled, false, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::State::RepositoryEmpty, false, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::State::Enabled, true, ErrorCode::kAlreadyReported, ""},
+        {CompletionCodeReporting::State::Enabled, false, ErrorCode::kBadCompletionCode,
          "\nError, failed to receive BMC response, bad completion code\n"},
     };
     for (const Case& c : cases) {
@@ -103,8 +103,10 @@ TEST(RequestOnSimTest, ABadCompletionCodeIsReportedOnlyOnceEnabled) {
         sim::FaultRule rule = onGetDeviceId(sim::FaultKind::CompletionCode);
         rule.cc = 0xC1;
         SimRig rig("server", {rule});
-        rig.run().bmc.ccReporting = c.state;
-        rig.run().bmc.quiet = c.quiet;
+        rig.run().transport.ccReporting.set(c.state);
+        std::optional<QuietTransport> silence;
+        if (c.quiet)
+            silence.emplace(rig.run().transport);
         const auto got = test::send(rig.run(), kGetDeviceId);
         EXPECT_EQ(got.result, c.result);
         EXPECT_EQ(got.response, Bytes({0x1C, 0x01, 0xC1}));

@@ -44,7 +44,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 struct DumpRig {
     Rig rig;
     LibFunct lib{rig.run};
-    DumpRig() { rig.run.bmc.ccReporting = CompletionCodeReporting::Enabled; }
+    DumpRig() { rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled); }
     ErrorCode show(const SdrRecordList& records) { return showSdrRecords(lib, records); }
 };
 
@@ -171,7 +171,7 @@ TEST(SdrDump, PauseAsksBeforeEveryThirdRecord) {
 
 TEST(SdrDump, AnEmptyRepositoryShowsNothing) {
     DumpRig dump;
-    dump.rig.run.bmc.ccReporting = CompletionCodeReporting::RepositoryEmpty;
+    dump.rig.run.transport.ccReporting.set(CompletionCodeReporting::State::RepositoryEmpty);
     EXPECT_EQ(dump.show({}), ErrorCode::kSuccess);
     EXPECT_EQ(dump.rig.out.text(), "");
 }

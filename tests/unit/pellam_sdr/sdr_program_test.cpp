@@ -174,7 +174,13 @@ TEST(SdrProgram, ScriptClearReportsItsOwnFailure) {
                                           "Error, failed to clear the SDR Repository.\n"
                                         : "Clearing SDR Repository...\n");
         EXPECT_TRUE(rig.state.sdr.records.empty());
-        EXPECT_FALSE(rig.run().bmc.settle);
+        // The erase's settle does not carry over to the next exchange.
+        const double before = rig.elapsedMs();
+        std::array<std::uint8_t, kMessageBufferSize> response{};
+        std::uint16_t length = 0;
+        const std::array<std::uint8_t, 2> getDeviceId{0x18, 0x01};
+        EXPECT_EQ(rig.proto().sendRequest(getDeviceId, response, length), ErrorCode::kSuccess);
+        EXPECT_LT(rig.elapsedMs() - before, 1000.0);
     }
 }
 

@@ -42,8 +42,11 @@ TEST_F(SimBmcFaultTest, ReplyShapingKinds) {
     const Bytes normal = normalEntryReply();
     Bytes wrongCommand = normal;
     wrongCommand[1] = 0x44;
+    FaultRule answer = rule(FaultKind::Answer, 0x0A, 0x43);
+    answer.answer = {0x07, 0x00, 0x99};
     const Case cases[] = {
         {"completion code", cc, {0x2C, 0x43, 0xC3}},
+        {"fixed answer", answer, {0x2C, 0x43, 0x00, 0x07, 0x00, 0x99}},
         {"short reply", shortReply, Bytes(normal.begin(), normal.begin() + 5)},
         {"long reply past 32 bytes", longReply, concat(normal, Bytes(12, 0x00))},
         {"wrong command", rule(FaultKind::WrongCommand, 0x0A, 0x43), wrongCommand},

@@ -85,6 +85,10 @@ MachineState unusualMachine() {
         rule.times = 1;
         m.faults.push_back(rule);
     }
+    FaultRule answer;
+    answer.kind = FaultKind::Answer;
+    answer.answer = {0x00, 0xFF, 0x10};
+    m.faults.push_back(answer);
     return m;
 }
 

@@ -180,12 +180,24 @@ TEST_F(SettingsFileTest, WriteRewritesTheFileByteForByte) {
 }
 
 TEST_F(SettingsFileTest, WriteGivesAnEmptyKeyItsValueAndAddsNoKey) {
-    dos.put(kFile, "[Vantrel State]\r\nmode =\r\nResolution = Low\r\n");
-    ASSERT_EQ(settings.writeSetting(kFile, "vantrel state", "Mode", "Hex"), SettingsResult::Ok);
+    dos.put(kFile, "[Vantrel State]\r\nMode =\r\nResolution = Low\r\n");
+    ASSERT_EQ(settings.writeSetting(kFile, "Vantrel State", "Mode", "Hex"), SettingsResult::Ok);
     ASSERT_EQ(settings.writeSetting(kFile, "Vantrel State", "InfoWindow", "Visible"),
               SettingsResult::Ok);
     ASSERT_EQ(settings.writeSetting(kFile, "Missing", "Resolution", "High"), SettingsResult::Ok);
-    EXPECT_EQ(dos.bytes(kFile), "\r\n[Vantrel State]\r\nmode = Hex\r\nResolution = Low");
+    EXPECT_EQ(dos.bytes(kFile), "\r\n[Vantrel State]\r\nMode = Hex\r\nResolution = Low");
+}
+
+// Reading finds sections and keys without regard to case, but the rewrite
+// replaces a value only where section and key are spelled exactly.
+TEST_F(SettingsFileTest, WriteMatchesSectionAndKeyExactly) {
+    dos.put(kFile, "[Vantrel State]\r\nmode = Text\r\n[vantrel state]\r\nMode = Text\r\n");
+    ASSERT_EQ(settings.writeSetting(kFile, "Vantrel State", "Mode", "Hex"), SettingsResult::Ok);
+    EXPECT_EQ(dos.bytes(kFile),
+              "\r\n[Vantrel State]\r\nmode = Text\r\n[vantrel state]\r\nMode = Text");
+    ASSERT_EQ(settings.writeSetting(kFile, "vantrel state", "Mode", "Hex"), SettingsResult::Ok);
+    EXPECT_EQ(dos.bytes(kFile),
+              "\r\n[Vantrel State]\r\nmode = Text\r\n[vantrel state]\r\nMode = Hex");
 }
 
 TEST_F(SettingsFileTest, MalformedFileIsLeftAsItWas) {

@@ -12,14 +12,14 @@ constexpr std::uint32_t kOpen = 0x66, kSave = 0x65, kExit = 0x67;
 constexpr std::uint32_t kReload = 0xCB, kInfo = 0xC9, kSort = 0xCC;
 constexpr std::uint32_t kByNumber = 0x12C, kByTime = 0x12D, kBySensor = 0x12E;
 constexpr std::uint32_t kInfoWindow = 0x191;
-constexpr std::uint32_t kSeparator = 0x30000000;
+constexpr std::uint32_t kSeparator = kMenuSeparatorId;
 
 MenuItem item(std::string text, std::uint32_t id, std::string hint = {}, bool enabled = true) {
     return MenuItem{std::move(text), id, std::move(hint), enabled, {}};
 }
 
 MenuItem separator() {
-    return MenuItem{{}, kSeparator, {}, true, {}};
+    return menuSeparator();
 }
 
 const std::map<std::uint8_t, char> kLegend{{0x17, '.'}, {0x70, 'b'}, {0x5F, 'S'}, {0x71, 'f'},
@@ -150,6 +150,20 @@ TEST_F(MenuTest, NavigationSkipsSeparatorsAndDisabledItems) {
         fresh();
         EXPECT_EQ(play(c.keys).id, c.id);
     }
+}
+
+// A string file without an item's text leaves the item a blank but working
+// entry; only the separator identifier draws a line.
+TEST_F(MenuTest, AnItemWithoutTextIsStillAnItem) {
+    MenuItem marked = separator();
+    marked.text = "Not shown";
+    barHolder = std::make_unique<MenuBar>(screen, std::vector<MenuItem>{item("File", kFile)}, 0, 1,
+                                          MenuColours{0x70, 0x5F, 0x71, 0x3F, 0x1F});
+    ASSERT_EQ(barHolder->attachDropDown(kFile, {item("Open...", kOpen), marked, item("", kExit)}),
+              kStatusOk);
+    // Down skips the marked separator (whatever its text) to the blank item.
+    EXPECT_EQ(play({kw::kEnter, kw::kDown, kw::kEnter}).id, kExit);
+    EXPECT_EQ(play({kw::kEnter, kw::kUp, kw::kUp, kw::kEnter}).id, kOpen);
 }
 
 TEST_F(MenuTest, KeysForTheCaller) {

@@ -1,0 +1,55 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+TEST(CommandLine, ModesAndErrors) {
+    const struct {
+        std::vector<std::string_view> args;
+        std::int32_t result;
+        bool clear, save, hex, help;
+        const char* file;
+    } cases[] = {
+        {{}, 0, false, false, false, false, ""},
+        {{"/clear"}, 0, true, false, false, false, ""},
+        {{"-CLEAR"}, 0, true, false, false, false, ""},
+        {{"/save", "events.txt"}, 0, false, true, false, false, "events.txt"},
+        {{"events.txt", "/Save", "/HEX"}, 0, false, true, true, false, "events.txt"},
+        {{"/h"}, 0, false, false, false, true, ""},
+        {{"-?"}, 0, false, false, false, true, ""},
+        {{"/?", "/clear", "a", "/save"}, 0, true, true, false, true, "a"},
+        {{"/clear", "a"}, -26, true, false, false, false, "a"},
+        {{"/clear", "/hex"}, -26, true, false, true, false, ""},
+        {{"/save"}, -26, false, true, false, false, ""},
+        {{"events.txt"}, -26, false, false, false, false, "events.txt"},
+        {{"/hex", "events.txt"}, -26, false, false, true, false, "events.txt"},
+        {{"/save", "a", "b"}, -26, false, true, false, false, "a"},
+        {{"/"}, -27, false, false, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandOptions options;
+        EXPECT_EQ(parseCommandLine(c.args, options), c.result);
+        EXPECT_EQ(options.commandLineMode, !c.args.empty());
+        EXPECT_EQ(options.clear, c.clear);
+        EXPECT_EQ(options.save, c.save);
+        EXPECT_EQ(options.hex, c.hex);
+        EXPECT_EQ(options.help, c.help);
+        EXPECT_EQ(options.fileName, c.file);
+    }
+}
+
+TEST(CommandLine, AnUnknownOptionStopsParsingAndIsKeptAsTyped) {
+    CommandOptions options;
+    const std::vector<std::string_view> args{"/save", "/Verbose", "b", "c"};
+    EXPECT_EQ(parseCommandLine(args, options), -27);
+    EXPECT_EQ(options.unknownOption, "/Verbose");
+    EXPECT_TRUE(options.save);
+    EXPECT_FALSE(options.fileGiven);
+}
+
+} // namespace
+} // namespace vantrel

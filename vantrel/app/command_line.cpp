@@ -1,0 +1,69 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace vantrel {
+namespace {
+
+constexpr std::int32_t kInvalidCommandLine = -26;
+constexpr std::int32_t kUnknownOption = -27;
+
+struct Option {
+    std::string_view name;
+    bool CommandOptions::*flag;
+};
+
+constexpr std::array kOptions{
+    Option{"clear", &CommandOptions::clear}, Option{"hex", &CommandOptions::hex},
+    Option{"save", &CommandOptions::save},   Option{"h", &CommandOptions::help},
+    Option{"?", &CommandOptions::help},
+};
+
+bool sameWithoutCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string limited(std::string_view text) {
+    return std::string(text.substr(0, std::min(text.size(), kCommandTextMax)));
+}
+
+} // namespace
+
+std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOptions& options) {
+    options = CommandOptions{};
+    if (args.empty())
+        return 0;
+    options.commandLineMode = true;
+    for (const std::string_view arg : args) {
+        if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) {
+            const auto option =
+                std::find_if(kOptions.begin(), kOptions.end(), [&](const Option& o) {
+                    return sameWithoutCase(o.name, arg.substr(1));
+                });
+            if (option == kOptions.end()) {
+                options.unknownOption = limited(arg);
+                return kUnknownOption;
+            }
+            options.*(option->flag) = true;
+            continue;
+        }
+        if (options.fileGiven)
+            return kInvalidCommandLine;
+        options.fileName = limited(arg);
+        options.fileGiven = true;
+    }
+    if (options.help)
+        return 0;
+    if (options.clear && (options.hex || options.save || options.fileGiven))
+        return kInvalidCommandLine;
+    if (!options.clear && (!options.fileGiven || !options.save))
+        return kInvalidCommandLine;
+    return 0;
+}
+
+} // namespace vantrel

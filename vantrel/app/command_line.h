@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+inline constexpr std::size_t kCommandTextMax = 255;
+
+// What the command line asks for.
+struct CommandOptions {
+    std::string fileName;      // as typed, at most 255 characters
+    std::string unknownOption; // as typed, for the message
+    bool fileGiven = false;
+    bool help = false;
+    bool commandLineMode = false;
+    bool clear = false;
+    bool hex = false;
+    bool save = false;
+};
+
+// Parses the arguments after the program name. No arguments: an
+// interactive run. An argument starting with "/" or "-" is an option
+// (clear, hex, save, h, ?; without regard to case), any other one the file
+// name. Results: 0; -27 an unknown option (kept in `unknownOption`, parsing
+// stops there); -26 a second file name, /clear with anything else, or
+// neither /h nor /clear nor a file name with /save.
+std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOptions& options);
+
+} // namespace vantrel

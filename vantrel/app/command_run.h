@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/command_line.h"
+#include "app/event_decoder.h"
+#include "app/sel_access.h"
+#include "app/sel_model.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "resources/ui_text.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace vantrel {
+
+// What a command-line run works with. Its text goes to `console` as plain
+// 8-bit text; `clearScreen` is called first (a terminal clears, a pipe or
+// file gets nothing).
+struct CommandLineRun {
+    std::function<void(std::string_view)> console;
+    std::function<void()> clearScreen;
+    const UiText& ui;
+    SelAccess& access;
+    const SmbiosNames& names;
+    platform::Dos& dos;
+    platform::Keyboard& keyboard;
+    std::array<std::int32_t, kDecodedColumns> columnWidths{};
+};
+
+// The console action of a run with arguments: the title lines, then the
+// usage (after a parse error, reported first), the clear or the save.
+// Returns the final result; a nonzero one has been reported.
+std::int32_t runCommandLine(CommandLineRun& run, const CommandOptions& options, std::int32_t parsed,
+                            SelModel& model);
+
+// Saving after the SEL was read: the file name must be a DOS 8.3 name, its
+// drive usable; an existing file is overwritten only after Y. `saved` tells
+// whether a file was written.
+std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
+                                 const SelModel& model, bool decoded, bool& saved);
+
+} // namespace vantrel

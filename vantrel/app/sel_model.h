@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/event_decoder.h"
+#include "bmc/sel_commands.h"
+#include "resources/ui_text.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// Longest full event description kept per row.
+inline constexpr std::size_t kDetailTextMax = 255;
+
+struct EventDetail {
+    std::int32_t rowNumber = 0;
+    std::u16string description;
+};
+
+// What a read of the SEL leaves: the event table rows (each row width + 5
+// characters), the detail store of decoded reads (slot n belongs to the row
+// numbered n; slot 0 stays unused), the skip counters and the last Get SEL
+// Info.
+struct SelModel {
+    std::vector<std::u16string> rows;
+    std::int32_t shownRows = 0;
+    // The time-order key of each row (timeOrderKey), kept with the row so
+    // that sorting by time orders by time and not by the date text.
+    std::vector<std::uint64_t> rowTimes;
+    std::vector<EventDetail> details;
+    std::int32_t unsupportedRevisions = 0;
+    std::uint8_t lastEvmRev = 0;
+    std::int32_t unknownTypes = 0;
+    std::uint8_t lastRecordType = 0;
+    sel_commands::SelInfo info;
+};
+
+// Orders SEL time stamps: times relative to BMC start-up first (in their
+// order), then absolute times in order, "not specified" last.
+std::uint64_t timeOrderKey(std::uint32_t timeStamp);
+// The key of a record: its time stamp for system events and time-stamped
+// OEM records; OEM records without one sort with "not specified".
+std::uint64_t recordTimeKey(std::span<const std::uint8_t, 16> record);
+// The key of a time stamp column's text (as formatTimeStamp wrote it):
+// "before clock set" sorts first, a date by its time, anything else last.
+std::uint64_t timeKeyOfText(const UiText& ui, std::u16string_view text);
+
+} // namespace vantrel
