@@ -56,7 +56,7 @@ TEST(ByteWiseRead, OneBridgedRequestPerByteInGroupsOfEight) {
 
 TEST(ByteWiseRead, FailedByteEndsTheRunAfterFourAttempts) {
     FruSimRig rig({test::faultRule(FaultKind::CompletionCode, 0x06, kSendMessage)});
-    rig.run().bmc.quiet = true;
+    const QuietTransport quiet(rig.run().transport);
     Bytes buffer(5);
     EXPECT_EQ(rig.access().ReadFruBytes(satelliteFru(rig.state), 0, buffer, 4),
               ErrorCode::kAlreadyReported);
@@ -119,7 +119,9 @@ TEST(ByteWiseWrite, AttemptBudgetAndPauses) {
             faults.push_back(test::faultRule(FaultKind::CompletionCode, 0x06, kSendMessage));
         FruSimRig rig(faults);
         rig.state.ipmb.at(0).i2c.at(0).writeProtected = true;
-        rig.run().bmc.quiet = c.quiet;
+        std::optional<QuietTransport> quiet;
+        if (c.quiet)
+            quiet.emplace(rig.run().transport);
         const Bytes before = rig.state.ipmb.at(0).i2c.at(0).data;
         const double start = rig.elapsedMs();
         EXPECT_EQ(rig.access().WriteFruBytes(satelliteEeprom(rig.state), 0x40, Bytes{0x11, 0x22}),

@@ -53,7 +53,7 @@ TEST(ReadFruBytes, ShortAnswerIs128ThenTheReadIs25) {
 
 TEST(ReadFruBytes, QuietProbeReadsFailSilently) {
     FruSimRig rig({test::faultRule(FaultKind::CompletionCode, 0x0A, 0x11)});
-    rig.run().bmc.quiet = true;
+    const QuietTransport quiet(rig.run().transport);
     Bytes buffer(17);
     EXPECT_EQ(rig.access().ReadFruBytes(test::bmcFruTarget(), 0, buffer, 16),
               ErrorCode::kAlreadyReported);
