@@ -2,6 +2,9 @@
 
 #include "bmc/cproto.h"
 #include "console/lib_funct.h"
+#include "fru/area_rebuild.h"
+#include "fru/field_codec.h"
+#include "fru/fru_device_access.h"
 #include "fru/fru_target.h"
 
 #include <array>
@@ -16,7 +19,7 @@ namespace pellam {
 // devices through the transport object it is given.
 class CFRU {
   public:
-    CFRU(LibFunct& lib, CProto& proto) : lib_(lib), proto_(proto) {}
+    CFRU(LibFunct& lib, CProto& proto) : lib_(lib), proto_(proto), access_(proto, lib) {}
     CFRU(const CFRU&) = delete;
     CFRU& operator=(const CFRU&) = delete;
 
@@ -34,18 +37,46 @@ class CFRU {
     // The targets in the order they were made (a list: targets never move).
     std::list<FruTarget>& targets() { return targets_; }
 
+    // Byte runs to and from the target's device.
+    ErrorCode ReadFruBytes(const FruTarget& target, std::uint16_t offset,
+                           std::span<std::uint8_t> buffer, std::uint16_t count) {
+        return access_.ReadFruBytes(target, offset, buffer, count);
+    }
+    std::uint16_t WriteFruBytes(const FruTarget& target, std::uint16_t offset,
+                                std::span<const std::uint8_t> bytes) {
+        return access_.WriteFruBytes(target, offset, bytes);
+    }
+    FruDeviceAccess& access() { return access_; }
+
+    // Reads the current target's device into its device image (made when
+    // missing). 0 or the first fault, not reported.
+    ErrorCode ReadFruDevice();
+    // Rebuilds an area of the current target's file image from its fields
+    // (nothing to do without a file image). 0 or the first fault.
+    ErrorCode RebuildChassisArea();
+    ErrorCode RebuildBoardArea();
+    ErrorCode RebuildProductArea();
+    // Resolves one field into the encoded value below.
+    ErrorCode ResolveFieldValue(FruField& node, const FieldSlot& fileField,
+                                const FieldSlot& deviceField);
+
     // The encoded bytes of the field value being placed.
-    std::array<std::uint8_t, 256> encodedValue{};
-    std::uint16_t encodedLength = 0;
-    std::uint16_t areaLimit = 0;   // position of the area's checksum byte during a rebuild
-    std::uint16_t fieldLength = 0; // length of the field being placed
-    std::uint16_t areaCursor = 0;  // next free position of the area being rebuilt
+    EncodedValue encoded;
+    // Every field takes the description file's value, FRUFIELD values are not
+    // consulted. Set at the start; the script clears it before each target
+    // and programming sets it when the operator agrees to overwrite a
+    // differing header.
+    bool fileValuesOnly = true;
 
   private:
+    ErrorCode rebuild(ErrorCode (*how)(AreaRebuild&), std::optional<FruFieldList>& fields);
+
     LibFunct& lib_;
     CProto& proto_;
+    FruDeviceAccess access_;
     std::list<FruTarget> targets_;
     FruTarget* current_ = nullptr;
+    std::optional<FruFieldList> noFields_;
 };
 
 } // namespace pellam

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/run_context.h"
+#include "fru/fru_field.h"
+#include "fru/fru_image.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +60,15 @@ struct FruTarget {
     std::uint8_t mbmcSizeData = 0;
     bool headerSelected = false;
     bool internalUseSelected = false;
+    // The field lists of the areas a FRUAREA selected; none when not selected.
+    std::optional<FruFieldList> chassisFields;
+    std::optional<FruFieldList> boardFields;
+    std::optional<FruFieldList> productFields;
+    std::optional<FruFieldList> multiRecordFields;
+    // The pictures of the device address being worked on: as read from the
+    // device, and as built from the description file.
+    std::unique_ptr<FruImage> deviceImage;
+    std::unique_ptr<FruImage> fileImage;
     // Per area: 0 nothing, 1 write, 2 compare, 3 validate.
     std::array<std::uint8_t, kAreaFlags> areaVerification{};
     bool written = false;

@@ -25,7 +25,7 @@ I2cDevice* findDevice(const Controller& target, std::uint8_t bus, std::uint8_t a
 // page boundary as in the parts themselves.
 void pageWrite(I2cDevice& device, std::uint8_t& pointer, std::span<const std::uint8_t> bytes) {
     for (const std::uint8_t byte : bytes) {
-        if (pointer < device.data.size())
+        if (pointer < device.data.size() && !device.writeProtected)
             device.data[pointer] = byte;
         const std::uint8_t page = static_cast<std::uint8_t>(pointer & ~(kPageBytes - 1));
         pointer = static_cast<std::uint8_t>(page | ((pointer + 1) & (kPageBytes - 1)));

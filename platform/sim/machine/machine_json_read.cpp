@@ -66,9 +66,10 @@ bool readI2c(JsonReader& r, const Json& j, const std::string& path, std::vector<
         I2cDevice d;
         d.data.assign(256, 0xFF);
         const Json& item = j[i];
-        if (!r.object(item, p, {"bus", "address", "type", "size", "data"}) ||
+        if (!r.object(item, p, {"bus", "address", "type", "size", "data", "write_protected"}) ||
             !r.byte(item, p, "bus", d.bus) || !r.byte(item, p, "address", d.address) ||
-            !r.text(item, p, "type", d.type) || !readMemory(r, item, p, d.data)) {
+            !r.text(item, p, "type", d.type) || !readMemory(r, item, p, d.data) ||
+            !r.flag(item, p, "write_protected", d.writeProtected)) {
             return false;
         }
         devices.push_back(std::move(d));

@@ -39,6 +39,8 @@ Json i2cJson(const std::vector<I2cDevice>& devices) {
         item["address"] = byteText(device.address);
         item["type"] = device.type;
         item.update(memoryJson(device.data));
+        if (device.writeProtected)
+            item["write_protected"] = true;
         json.push_back(item);
     }
     return json;

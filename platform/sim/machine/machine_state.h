@@ -41,6 +41,8 @@ struct I2cDevice {
     std::uint8_t address = 0; // 8-bit slave address (write form)
     std::string type = "AT24C02";
     Bytes data;
+    // The part's write-protect input is held: writes are acknowledged and lost.
+    bool writeProtected = false;
 
     bool operator==(const I2cDevice&) const = default;
 };

@@ -1,0 +1,137 @@
+#include "bmc/cproto.h"
+#include "fru/fru_device_access.h"
+#include "fru/fru_requests.h"
+
+#include <algorithm>
+
+// Byte-wise access to a FRU device behind another controller: each byte is
+// its own request forwarded over the IPMB. With controller 20h the device
+// is a management controller at the device address (Read/Write FRU Data);
+// otherwise it is an EEPROM on a private bus of the controller (Master
+// Write-Read forwarded to the controller).
+namespace pellam {
+namespace {
+
+namespace req = fru_request;
+
+constexpr std::uint8_t kBmcAddress = 0x20;
+constexpr std::size_t kProgressGroup = 8;
+constexpr int kReadAttempts = 4;
+constexpr std::uint16_t kLatched = 274;
+// Pauses after the attempts of a byte write: 20 ms, twenty times longer
+// after each further attempt (the last one kept for any later attempt).
+constexpr std::uint32_t kFirstWritePauseMs = 20;
+constexpr std::uint32_t kWritePauseFactor = 20;
+constexpr std::uint32_t kLongestWritePauseMs = 8000;
+constexpr int kWriteBudget = 3;
+
+std::uint8_t netFnLun(std::uint8_t netFn, const FruTarget& target) {
+    return static_cast<std::uint8_t>(netFn | (target.lun & 0x03));
+}
+
+} // namespace
+
+bool FruDeviceAccess::readByteOnce(const FruTarget& target, std::uint16_t offset,
+                                   std::uint8_t& byte) {
+    const TransportState& state = run_.transport;
+    ErrorCode result = ErrorCode::kSuccess;
+    if (target.controller == kBmcAddress) {
+        result = transport_.sendBridgedRequest(
+            target.addresses[0], netFnLun(req::kStorage, target), req::kReadFruData,
+            req::readFruData(run_.bmc.ipmi10Messaging, target.deviceId, offset, 1));
+        byte = state.bridgedResponse[1]; // after the count returned
+    } else {
+        result = transport_.sendBridgedRequest(
+            target.controller, netFnLun(req::kApp, target), req::kMasterWriteRead,
+            req::bridgedByteRead(target.bus, target.addresses[0],
+                                 static_cast<std::uint8_t>(offset)));
+        byte = state.bridgedResponse[0];
+    }
+    return result == ErrorCode::kSuccess && latch() == 0;
+}
+
+// Up to four attempts; the latch is set while another attempt follows and
+// cleared when the byte is given up.
+bool FruDeviceAccess::readByteAttempts(const FruTarget& target, std::uint16_t offset,
+                                       std::uint8_t& byte) {
+    for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
+        if (readByteOnce(target, offset, byte))
+            return true;
+        latch() = attempt < kReadAttempts ? kLatched : 0;
+    }
+    return false;
+}
+
+FruDeviceAccess::Run FruDeviceAccess::readByteWise(const FruTarget& target, std::uint16_t offset,
+                                                   std::span<std::uint8_t> out) {
+    const bool show = out.size() > 1 && !quiet();
+    Run run;
+    for (; run.done < out.size(); ++run.done) {
+        if (run.done % kProgressGroup == 0) {
+            const std::size_t last = std::min(run.done + kProgressGroup, out.size()) - 1;
+            progress("Reading", offset + run.done, offset + last, show);
+        }
+        const auto at = static_cast<std::uint16_t>(offset + run.done);
+        if (!readByteAttempts(target, at, out[run.done]))
+            break;
+    }
+    clearProgress(show);
+    return run;
+}
+
+bool FruDeviceAccess::sendByteOnce(const FruTarget& target, std::uint16_t offset,
+                                   std::uint8_t byte) {
+    const bool ipmi10 = run_.bmc.ipmi10Messaging;
+    if (target.controller == kBmcAddress) {
+        const std::array<std::uint8_t, 1> one{byte};
+        return transport_.sendBridgedRequest(
+                   target.addresses[0], netFnLun(req::kStorage, target), req::kWriteFruData,
+                   req::writeFruData(ipmi10, target.deviceId, offset, one)) == ErrorCode::kSuccess;
+    }
+    return transport_.sendBridgedRequest(
+               target.controller, netFnLun(req::kApp, target), req::byteWriteCommand(ipmi10),
+               req::bridgedByteWrite(ipmi10, target.bus, target.addresses[0],
+                                     static_cast<std::uint8_t>(offset), byte)) ==
+           ErrorCode::kSuccess;
+}
+
+// Writes one byte and reads it back until it holds. The budget of 3 goes
+// down after every attempt and once more after a failed send: four attempts
+// when the sends succeed, two when they fail.
+bool FruDeviceAccess::writeOneByte(const FruTarget& target, std::uint16_t offset,
+                                   std::uint8_t byte) {
+    std::uint32_t pauseMs = kFirstWritePauseMs;
+    for (int budget = kWriteBudget;; --budget) {
+        const bool sent = sendByteOnce(target, offset, byte);
+        pause(pauseMs);
+        pauseMs = std::min(pauseMs * kWritePauseFactor, kLongestWritePauseMs);
+        std::uint8_t back = 0;
+        if (sent && readByteOnce(target, offset, back) && back == byte)
+            return true;
+        if (!sent)
+            --budget;
+        if (budget <= 0) {
+            latch() = 0;
+            run_.report(ErrorCode::kEepromVerifyFailed);
+            return false;
+        }
+        latch() = kLatched;
+    }
+}
+
+bool FruDeviceAccess::writeByteWise(const FruTarget& target, std::uint16_t offset,
+                                    std::span<const std::uint8_t> bytes) {
+    const bool show = bytes.size() > 1;
+    bool ok = true;
+    for (std::size_t i = 0; ok && i < bytes.size(); ++i) {
+        if (i % kProgressGroup == 0) {
+            const std::size_t last = std::min(i + kProgressGroup, bytes.size()) - 1;
+            progress("Writing", offset + i, offset + last, show);
+        }
+        ok = writeOneByte(target, static_cast<std::uint16_t>(offset + i), bytes[i]);
+    }
+    clearProgress(show);
+    return ok;
+}
+
+} // namespace pellam

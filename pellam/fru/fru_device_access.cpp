@@ -1,0 +1,265 @@
+#include "fru/fru_device_access.h"
+
+#include "bmc/cproto.h"
+#include "console/lib_funct.h"
+#include "core/text_format.h"
+#include "fru/fru_requests.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace pellam {
+namespace {
+
+namespace req = fru_request;
+
+constexpr std::uint8_t kBmcBus = 0xFF;     // the BMC's own FRU
+constexpr std::uint8_t kMbmcFruBus = 0xFE; // the BMC's FRU, writes go byte-wise
+constexpr std::size_t kReadChunk = 8;
+constexpr std::size_t kWriteChunk = 16;
+constexpr std::size_t kEepromPage = 8;
+constexpr std::size_t kEepromSize = 256; // offsets travel as one byte
+constexpr int kAttempts = 4;
+constexpr std::uint32_t kEepromPauseMs = 25;
+constexpr std::uint32_t kEepromSettleMs = 50;
+constexpr std::size_t kProgressWipe = 54;
+
+bool isEeprom(NvsType type) {
+    return type == NvsType::Ds1624s || type == NvsType::At24c02;
+}
+
+} // namespace
+
+FruDeviceAccess::FruDeviceAccess(CProto& transport, LibFunct& console)
+    : transport_(transport), console_(console), run_(console.run()) {}
+
+bool FruDeviceAccess::quiet() const {
+    return run_.transport.quiet();
+}
+
+std::uint16_t& FruDeviceAccess::latch() {
+    return run_.transport.errorLatch;
+}
+
+void FruDeviceAccess::pause(std::uint32_t ms) {
+    transport_.timing().delay(ms);
+}
+
+void FruDeviceAccess::progress(std::string_view verb, std::size_t first, std::size_t last,
+                               bool show) {
+    if (!show)
+        return;
+    const bool reading = verb == "Reading";
+    console_.say(formatText(reading ? "Reading FRU bytes %3X - %3X          \r"
+                                    : "Writing FRU bytes %3X - %3X            \r",
+                            static_cast<unsigned>(first), static_cast<unsigned>(last)));
+}
+
+void FruDeviceAccess::clearProgress(bool show) {
+    if (show)
+        console_.say("\r" + std::string(kProgressWipe, ' ') + "\r");
+}
+
+FruDeviceAccess::Method FruDeviceAccess::readMethod(const FruTarget& target) const {
+    switch (target.nvsType) {
+    case NvsType::ImbDevice:
+        return target.bus == kBmcBus || target.bus == kMbmcFruBus ? Method::BmcFru
+                                                                  : Method::ByteWise;
+    case NvsType::Ds1624s:
+    case NvsType::At24c02:
+        return Method::Eeprom;
+    case NvsType::MbmcFru:
+        return target.bus == kMbmcFruBus ? Method::BmcFru : Method::Refused;
+    default:
+        return Method::None;
+    }
+}
+
+FruDeviceAccess::Method FruDeviceAccess::writeMethod(const FruTarget& target) const {
+    if (target.nvsType == NvsType::ImbDevice)
+        return target.bus == kBmcBus ? Method::BmcFru : Method::ByteWise;
+    return readMethod(target);
+}
+
+// Runs this access will not carry out, reported before anything is sent: an
+// mBMC FRU anywhere but bus FEh transfers nothing, and an EEPROM run past
+// offset FFh would wrap onto the start of the part.
+ErrorCode FruDeviceAccess::refusal(const FruTarget& target, std::uint16_t offset,
+                                   std::size_t count) {
+    if (readMethod(target) == Method::Refused)
+        return run_.report(ErrorCode::kInvalidBusAddress);
+    if (isEeprom(target.nvsType) && offset + count > kEepromSize)
+        return run_.report(ErrorCode::kInvalidDeviceAddress);
+    return ErrorCode::kSuccess;
+}
+
+ErrorCode FruDeviceAccess::ReadFruBytes(const FruTarget& target, std::uint16_t offset,
+                                        std::span<std::uint8_t> buffer, std::uint16_t count) {
+    count = static_cast<std::uint16_t>(std::min<std::size_t>(count, buffer.size()));
+    const Method method = readMethod(target);
+    if (method == Method::None)
+        return ErrorCode::kAlreadyReported;
+    if (const ErrorCode refused = refusal(target, offset, count); refused != ErrorCode::kSuccess)
+        return refused;
+    const std::span<std::uint8_t> out = buffer.first(count);
+    Run run;
+    if (method == Method::BmcFru)
+        run = readBmcFru(target, offset, out);
+    else if (method == Method::Eeprom)
+        run = readEeprom(target, offset, out);
+    else
+        run = readByteWise(target, offset, out);
+    if (run.done < buffer.size())
+        buffer[run.done] = 0x00;
+    if (count == 1 && buffer.size() > 1 && buffer[1] != 0x00)
+        console_.print("Warning, invalid string terminator\n");
+    if (run.code != ErrorCode::kSuccess)
+        return run.code;
+    if (run.done < count)
+        return quiet() ? ErrorCode::kAlreadyReported : run_.report(ErrorCode::kFruStringReadFailed);
+    return ErrorCode::kSuccess;
+}
+
+std::uint16_t FruDeviceAccess::WriteFruBytes(const FruTarget& target, std::uint16_t offset,
+                                             std::span<const std::uint8_t> bytes) {
+    const Method method = writeMethod(target);
+    bool written = false;
+    if (method != Method::None && refusal(target, offset, bytes.size()) == ErrorCode::kSuccess) {
+        if (method == Method::BmcFru)
+            written = writeBmcFru(target, offset, bytes);
+        else if (method == Method::Eeprom)
+            written = writeEeprom(target, offset, bytes);
+        else
+            written = writeByteWise(target, offset, bytes);
+    }
+    const bool latched = latch() != 0;
+    latch() = 0;
+    return written && !latched ? static_cast<std::uint16_t>(bytes.size()) : 0;
+}
+
+FruDeviceAccess::Run FruDeviceAccess::readBmcFru(const FruTarget& target, std::uint16_t offset,
+                                                 std::span<std::uint8_t> out) {
+    const bool show = out.size() > 1 && !quiet();
+    Run run;
+    while (run.done < out.size()) {
+        const std::size_t n = std::min(kReadChunk, out.size() - run.done);
+        const auto at = static_cast<std::uint16_t>(offset + run.done);
+        progress("Reading", at, at + n - 1, show);
+        const req::Bytes request =
+            req::message(req::kStorage, req::kReadFruData,
+                         req::readFruData(run_.bmc.ipmi10Messaging, target.deviceId, at,
+                                          static_cast<std::uint8_t>(n)));
+        std::array<std::uint8_t, kMessageBufferSize> response{};
+        std::uint16_t length = 0;
+        if (transport_.sendRequest(request, response, length) != ErrorCode::kSuccess)
+            break;
+        if (length != n + 4 || response[3] != n) {
+            if (!quiet())
+                run_.report(ErrorCode::kBmcSendFailed);
+            break;
+        }
+        std::copy_n(response.begin() + 4, n, out.begin() + static_cast<std::ptrdiff_t>(run.done));
+        run.done += n;
+    }
+    clearProgress(show);
+    return run;
+}
+
+bool FruDeviceAccess::writeBmcFru(const FruTarget& target, std::uint16_t offset,
+                                  std::span<const std::uint8_t> bytes) {
+    const bool show = bytes.size() > 1;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const std::size_t n = std::min(kWriteChunk, bytes.size() - done);
+        const auto at = static_cast<std::uint16_t>(offset + done);
+        progress("Writing", at, at + n - 1, show);
+        const req::Bytes request =
+            req::message(req::kStorage, req::kWriteFruData,
+                         req::writeFruData(run_.bmc.ipmi10Messaging, target.deviceId, at,
+                                           bytes.subspan(done, n)));
+        std::array<std::uint8_t, kMessageBufferSize> response{};
+        std::uint16_t length = 0;
+        ErrorCode sent = ErrorCode::kAlreadyReported;
+        for (int attempt = 0; attempt < kAttempts && sent != ErrorCode::kSuccess; ++attempt)
+            sent = transport_.sendRequest(request, response, length);
+        ok = sent == ErrorCode::kSuccess && length >= 4 && response[3] == n;
+        done += n;
+    }
+    clearProgress(show);
+    return ok;
+}
+
+// One Master Write-Read to the target's EEPROM, tried up to four times.
+bool FruDeviceAccess::eepromTransfer(const FruTarget& target, std::span<std::uint8_t> data,
+                                     std::uint8_t writeCount, std::uint8_t readCount) {
+    const std::vector<std::uint8_t> written(data.begin(), data.begin() + writeCount);
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::copy(written.begin(), written.end(), data.begin());
+        std::uint8_t completionCode = 0;
+        const ExchangeStatus status = transport_.masterWriteRead(
+            target.addresses[0], target.bus, readCount, data, writeCount, completionCode);
+        if (status == 0 && completionCode == 0)
+            return true;
+    }
+    return false;
+}
+
+FruDeviceAccess::Run FruDeviceAccess::readEeprom(const FruTarget& target, std::uint16_t offset,
+                                                 std::span<std::uint8_t> out) {
+    const bool show = out.size() > 1 && !quiet();
+    const bool ds1624s = target.nvsType == NvsType::Ds1624s;
+    Run run;
+    pause(kEepromPauseMs);
+    while (run.done < out.size()) {
+        const std::size_t n = std::min(kReadChunk, out.size() - run.done);
+        const auto at = static_cast<std::uint16_t>(offset + run.done);
+        progress("Reading", at, at + n - 1, show);
+        std::array<std::uint8_t, 32> data{};
+        const req::Bytes part = req::eepromWritePart(ds1624s, static_cast<std::uint8_t>(at));
+        std::copy(part.begin(), part.end(), data.begin());
+        if (!eepromTransfer(target, data, static_cast<std::uint8_t>(part.size()),
+                            static_cast<std::uint8_t>(n))) {
+            run.code = quiet() ? ErrorCode::kAlreadyReported : run_.report(ErrorCode::kI2cProtocol);
+            break;
+        }
+        std::copy_n(data.begin(), n, out.begin() + static_cast<std::ptrdiff_t>(run.done));
+        run.done += n;
+        pause(kEepromPauseMs);
+    }
+    clearProgress(show);
+    return run;
+}
+
+bool FruDeviceAccess::writeEeprom(const FruTarget& target, std::uint16_t offset,
+                                  std::span<const std::uint8_t> bytes) {
+    const bool show = bytes.size() > 1;
+    const bool ds1624s = target.nvsType == NvsType::Ds1624s;
+    pause(kEepromPauseMs);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t at = offset + done;
+        // Never across an 8-byte page of the part.
+        const std::size_t n = std::min(kEepromPage - at % kEepromPage, bytes.size() - done);
+        progress("Writing", at, at + n - 1, show);
+        std::array<std::uint8_t, 32> data{};
+        const req::Bytes part =
+            req::eepromWritePart(ds1624s, static_cast<std::uint8_t>(at), bytes.subspan(done, n));
+        std::copy(part.begin(), part.end(), data.begin());
+        if (!eepromTransfer(target, data, static_cast<std::uint8_t>(part.size()), 0)) {
+            clearProgress(show);
+            run_.report(ErrorCode::kI2cProtocol);
+            return false;
+        }
+        done += n;
+        pause(kEepromPauseMs);
+    }
+    clearProgress(show);
+    pause(kEepromSettleMs);
+    std::vector<std::uint8_t> back(bytes.size(), 0);
+    const Run read = readEeprom(target, offset, back);
+    return read.code == ErrorCode::kSuccess && read.done == bytes.size() &&
+           std::equal(back.begin(), back.end(), bytes.begin());
+}
+
+} // namespace pellam

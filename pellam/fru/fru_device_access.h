@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/prg_error.h"
+#include "fru/fru_target.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace pellam {
+
+class CProto;
+class LibFunct;
+class RunContext;
+
+// Byte runs to and from a FRU inventory device, by the target's NVS type
+// and bus: Read/Write FRU Data to the BMC, Master Write-Read to an EEPROM on
+// a private bus, or byte by byte through another controller over the IPMB.
+class FruDeviceAccess {
+  public:
+    FruDeviceAccess(CProto& transport, LibFunct& console);
+
+    // Reads `count` bytes from `offset` into `buffer` and puts a 00h after
+    // the last byte read. 0; 25 (reported) when the read fails, or 274 while
+    // the probe quiet flag is set or for a type that cannot be read; 123 when
+    // an EEPROM never answers; 69 or 104 (reported) for a target or run this
+    // access refuses (an mBMC FRU off bus FEh, an EEPROM run past 255).
+    ErrorCode ReadFruBytes(const FruTarget& target, std::uint16_t offset,
+                           std::span<std::uint8_t> buffer, std::uint16_t count);
+    // Writes the bytes from `offset`: their count on success, 0 on any
+    // failure (the caller reports the shortfall).
+    std::uint16_t WriteFruBytes(const FruTarget& target, std::uint16_t offset,
+                                std::span<const std::uint8_t> bytes);
+
+  private:
+    // How far a method got, and a failure it reported itself.
+    struct Run {
+        std::size_t done = 0;
+        ErrorCode code = ErrorCode::kSuccess;
+    };
+    enum class Method : std::uint8_t { BmcFru, Eeprom, ByteWise, Refused, None };
+
+    Method readMethod(const FruTarget& target) const;
+    Method writeMethod(const FruTarget& target) const;
+    ErrorCode refusal(const FruTarget& target, std::uint16_t offset, std::size_t count);
+
+    Run readBmcFru(const FruTarget& target, std::uint16_t offset, std::span<std::uint8_t> out);
+    Run readEeprom(const FruTarget& target, std::uint16_t offset, std::span<std::uint8_t> out);
+    Run readByteWise(const FruTarget& target, std::uint16_t offset, std::span<std::uint8_t> out);
+    bool writeBmcFru(const FruTarget& target, std::uint16_t offset,
+                     std::span<const std::uint8_t> bytes);
+    bool writeEeprom(const FruTarget& target, std::uint16_t offset,
+                     std::span<const std::uint8_t> bytes);
+    bool writeByteWise(const FruTarget& target, std::uint16_t offset,
+                       std::span<const std::uint8_t> bytes);
+
+    bool eepromTransfer(const FruTarget& target, std::span<std::uint8_t> data,
+                        std::uint8_t writeCount, std::uint8_t readCount);
+    bool readByteOnce(const FruTarget& target, std::uint16_t offset, std::uint8_t& byte);
+    bool readByteAttempts(const FruTarget& target, std::uint16_t offset, std::uint8_t& byte);
+    bool sendByteOnce(const FruTarget& target, std::uint16_t offset, std::uint8_t byte);
+    bool writeOneByte(const FruTarget& target, std::uint16_t offset, std::uint8_t byte);
+
+    void progress(std::string_view verb, std::size_t first, std::size_t last, bool show);
+    void clearProgress(bool show);
+    void pause(std::uint32_t ms);
+    bool quiet() const;
+    std::uint16_t& latch();
+
+    CProto& transport_;
+    LibFunct& console_;
+    RunContext& run_;
+};
+
+} // namespace pellam
