@@ -6,13 +6,13 @@
 // FRU Data requests and compares them with what those chunk sizes imply;
 // reports the CPU time of each step and the virtual (board) time it takes.
 #include "bmc/cproto.h"
-#include "ipmi/detect_bmc.h"
 #include "console/lib_funct.h"
 #include "core/output_sink.h"
 #include "core/run_context.h"
 #include "fru/area_rebuild.h"
 #include "fru/fru_device_access.h"
 #include "fru/fru_device_reader.h"
+#include "ipmi/detect_bmc.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
 #include "sim/machine/presets.h"

@@ -85,8 +85,8 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
     if (getSdr({reservation, recordId, 0, count}, response) != ErrorCode::kSuccess) {
         // Only the controller's "not present" answer says the repository is
         // empty; no answer at all is a failure, not an empty repository.
-        const bool notPresent = response.answered() &&
-                                response.completionCode() == ipmi::CompletionCode::NotPresent;
+        const bool notPresent =
+            response.answered() && response.completionCode() == ipmi::CompletionCode::NotPresent;
         if (!ccReporting().notYetEnabled() || !notPresent)
             return ErrorCode::kBmcResponseFailed;
         lib_.print("\nNo Sensor Data Records found on the server \n");

@@ -54,7 +54,8 @@ class ListWidget {
   public:
     // kStatusListTooSmall when the frame is narrower than 7 columns, lower
     // than 3 rows, or leaves no line for rows under a column header.
-    static std::int32_t create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out);
+    static std::int32_t create(TextScreen& screen, ListSpec shape,
+                               std::unique_ptr<ListWidget>& out);
     // Only create() makes lists: the tag keeps the constructor to it.
     struct CreateTag {
       private:

@@ -100,8 +100,8 @@ int messageBox(TextScreen& screen, KeyReader& keys, const MessageBoxSpec& shape)
     int selected = shape.buttons == Buttons::kCancel ? kButtonCancel : kButtonOk;
     {
         const ShadowOutputOff overlay(screen);
-        screen.box(box,
-                   BoxStyle{shape.frame, shape.frameAttr, shape.textAttr, shape.title, shape.shadow});
+        screen.box(
+            box, BoxStyle{shape.frame, shape.frameAttr, shape.textAttr, shape.title, shape.shadow});
         const bool spaced = shape.frame != nullptr || !shape.title.empty();
         int row = box.top + (spaced ? 2 : 1);
         for (const std::string& line : shape.lines) {

@@ -28,7 +28,7 @@ inline constexpr std::uint16_t kPnpInvalidHandle = 0x83;
 
 // Function 50h, Get SMBIOS Information.
 struct PnpSmbiosInfo {
-    std::uint8_t revision = 0;          // BCD, 24h for SMBIOS 2.4
+    std::uint8_t revision = 0; // BCD, 24h for SMBIOS 2.4
     std::uint16_t structureCount = 0;
     std::uint16_t largestStructure = 0; // bytes, formatted area and strings
     std::uint32_t storageBase = 0;      // 32-bit physical address
@@ -36,7 +36,7 @@ struct PnpSmbiosInfo {
 };
 
 class Bios {
-public:
+  public:
     virtual ~Bios() = default;
     // PCI BIOS Read Configuration Word (bus, device 0-31, function 0-7, register).
     virtual PciBiosWord pciReadConfigWord(std::uint8_t bus, std::uint8_t device,

@@ -10,7 +10,7 @@ namespace platform {
 // virtual time and delay() advances it, so waits end at once and time-outs
 // are deterministic.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Milliseconds since the program started; never goes backwards.
     virtual std::uint64_t millis() = 0;

@@ -10,20 +10,20 @@ namespace platform {
 // Environment variables, injectable so that tests can run many
 // configurations in one process.
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
     virtual std::optional<std::string> get(std::string_view name) const = 0;
 };
 
 // The process's own environment.
 class ProcessEnvironment final : public Environment {
-public:
+  public:
     std::optional<std::string> get(std::string_view name) const override;
 };
 
 // A fixed set of variables, for tests.
 class MapEnvironment final : public Environment {
-public:
+  public:
     MapEnvironment() = default;
     explicit MapEnvironment(std::map<std::string, std::string, std::less<>> vars)
         : vars_(std::move(vars)) {}
@@ -35,7 +35,7 @@ public:
         return it->second;
     }
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> vars_;
 };
 

@@ -12,7 +12,7 @@ using KeyWord = std::uint16_t;
 inline constexpr KeyWord kEndOfInput = 0xFFFF;
 
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
     // Waits for a key and returns its key word. After the end of piped input
     // every call returns kEndOfInput; a program that keeps asking long after

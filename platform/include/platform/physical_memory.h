@@ -14,13 +14,13 @@ inline constexpr std::uint32_t kOneMegabyte = 0x100000;
 
 // A read-only window onto physical memory; unmapped when destroyed.
 class MappedRange {
-public:
+  public:
     virtual ~MappedRange() = default;
     virtual std::span<const std::uint8_t> bytes() const = 0;
 };
 
 class PhysicalMemory {
-public:
+  public:
     virtual ~PhysicalMemory() = default;
     // Copies physical memory below 1 MB into `out`. False when any byte of the
     // range cannot be read (the range lies outside what the backend offers).

@@ -28,7 +28,7 @@ struct Platform {
 
 // Owns the backend objects behind a Platform for one program run.
 class PlatformSession {
-public:
+  public:
     virtual ~PlatformSession() = default;
     virtual Platform& platform() = 0;
     // Ends the run: the simulated machine saves its machine file when the run

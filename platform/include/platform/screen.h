@@ -23,7 +23,7 @@ inline constexpr std::uint16_t kCursorNormal = 0x0607;
 inline constexpr std::uint16_t kCursorHidden = 0x2000;
 
 class Screen {
-public:
+  public:
     virtual ~Screen() = default;
     // Switches to a text mode of `columns` x `rows`; rows 0 asks for the
     // tallest mode the display offers at that width. False when not offered.

@@ -14,7 +14,7 @@ namespace sim {
 enum class RegisterFault { None, IbfStuck, ErrorState, SmbusDeviceError, SmbusBusError };
 
 struct BmcReply {
-    Bytes bytes;  // NetFn/LUN, command, completion code, data; empty with NoAnswer
+    Bytes bytes;          // NetFn/LUN, command, completion code, data; empty with NoAnswer
     bool answered = true; // false: the BMC never answers this request (also with a fault)
     RegisterFault fault = RegisterFault::None;
 };
@@ -22,7 +22,7 @@ struct BmcReply {
 // What the KCS and SMBus devices talk to. Requests are message bytes as on
 // the wire: NetFn << 2 | LUN, command, data.
 class BmcEndpoint {
-public:
+  public:
     virtual ~BmcEndpoint() = default;
     virtual BmcReply handle(std::span<const std::uint8_t> request) = 0;
     // The mBMC's firmware-transfer commands on the SMBus (host command 30h
@@ -36,7 +36,7 @@ public:
 // The BMC: one handler per request in a command table, the fault rules of the
 // machine file applied on top.
 class BmcModel final : public BmcEndpoint {
-public:
+  public:
     explicit BmcModel(MachineState& state);
     ~BmcModel();
     BmcModel(const BmcModel&) = delete;
@@ -51,7 +51,7 @@ public:
     // True once any request changed the non-volatile state.
     bool changed() const { return changed_; }
 
-private:
+  private:
     struct Impl;
     MachineState& state_;
     bool changed_ = false;

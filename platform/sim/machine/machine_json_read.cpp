@@ -94,7 +94,9 @@ bool readIdentity(JsonReader& r, const Json& j, const std::string& p, BmcIdentit
            r.flag(j, p, "firmware_transfer", b.firmwareTransfer);
 }
 
-bool readBmc(JsonReader& r, const Json& j, BmcIdentity& b) { return readIdentity(r, j, "bmc", b); }
+bool readBmc(JsonReader& r, const Json& j, BmcIdentity& b) {
+    return readIdentity(r, j, "bmc", b);
+}
 
 // Answers of the OEM configuration query: {"key": "text", ...}.
 bool readOemConfig(JsonReader& r, const Json& j, std::map<std::string, std::string>& out) {
@@ -249,23 +251,24 @@ bool machineFromJson(const Json& json, MachineState& out, std::string& error) {
     JsonReader r;
     MachineState s;
     // The version comes first: a newer file may hold keys this reader does not know.
-    bool ok =
-        (!json.is_object() || readFormat(r, json)) &&
-        r.object(json, "",
-                 {"format", "interface", "bmc", "fru", "i2c", "ipmb", "sdr", "sel", "pef", "mbmc",
-                  "user_password", "lan", "smbios", "pnp_bios", "pci", "equipment", "faults", "oem_config"}) &&
-        readInterface(r, json, s.interface) && section(r, json, "bmc", readBmc, s.bmc) &&
-        (!json.contains("fru") || readFruDevices(r, json["fru"], "fru", s.fru)) &&
-        (!json.contains("i2c") || readI2c(r, json["i2c"], "i2c", s.i2c)) &&
-        section(r, json, "ipmb", readSatellites, s.ipmb) &&
-        section(r, json, "sdr", readSdr, s.sdr) && section(r, json, "sel", readSel, s.sel) &&
-        section(r, json, "pef", readPef, s.pef) && section(r, json, "mbmc", readMbmc, s.mbmc) &&
-        readPassword(r, json, s.userPassword) && section(r, json, "lan", readLan, s.lan) &&
-        section(r, json, "smbios", readSmbios, s.smbios) &&
-        r.flag(json, "", "pnp_bios", s.pnpBios) && section(r, json, "pci", readPci, s.pci) &&
-        section(r, json, "equipment", readEquipment, s.diskettes) &&
-        section(r, json, "faults", readFaults, s.faults) &&
-        section(r, json, "oem_config", readOemConfig, s.oemConfig);
+    bool ok = (!json.is_object() || readFormat(r, json)) &&
+              r.object(json, "",
+                       {"format", "interface", "bmc", "fru", "i2c", "ipmb", "sdr", "sel", "pef",
+                        "mbmc", "user_password", "lan", "smbios", "pnp_bios", "pci", "equipment",
+                        "faults", "oem_config"}) &&
+              readInterface(r, json, s.interface) && section(r, json, "bmc", readBmc, s.bmc) &&
+              (!json.contains("fru") || readFruDevices(r, json["fru"], "fru", s.fru)) &&
+              (!json.contains("i2c") || readI2c(r, json["i2c"], "i2c", s.i2c)) &&
+              section(r, json, "ipmb", readSatellites, s.ipmb) &&
+              section(r, json, "sdr", readSdr, s.sdr) && section(r, json, "sel", readSel, s.sel) &&
+              section(r, json, "pef", readPef, s.pef) &&
+              section(r, json, "mbmc", readMbmc, s.mbmc) && readPassword(r, json, s.userPassword) &&
+              section(r, json, "lan", readLan, s.lan) &&
+              section(r, json, "smbios", readSmbios, s.smbios) &&
+              r.flag(json, "", "pnp_bios", s.pnpBios) && section(r, json, "pci", readPci, s.pci) &&
+              section(r, json, "equipment", readEquipment, s.diskettes) &&
+              section(r, json, "faults", readFaults, s.faults) &&
+              section(r, json, "oem_config", readOemConfig, s.oemConfig);
     if (!ok) {
         error = r.error();
         return false;
