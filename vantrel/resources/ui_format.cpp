@@ -83,18 +83,18 @@ std::u16string widenAscii(std::string_view text) {
 // A number as printf gives it; the conversion was checked, so the format
 // built here holds nothing but what parseConversion accepted.
 std::u16string formatNumber(const Conversion& c, std::int64_t value) {
-    std::string spec = "%" + c.flags;
+    std::string printfFormat = "%" + c.flags;
     if (c.width >= 0)
-        spec += std::to_string(c.width);
+        printfFormat += std::to_string(c.width);
     if (c.precision >= 0)
-        spec += "." + std::to_string(c.precision);
-    spec += "ll";
-    spec.push_back(c.letter);
+        printfFormat += "." + std::to_string(c.precision);
+    printfFormat += "ll";
+    printfFormat.push_back(c.letter);
     char buffer[1100];
     if (c.letter == 'd' || c.letter == 'i')
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(value));
+        std::snprintf(buffer, sizeof buffer, printfFormat.c_str(), static_cast<long long>(value));
     else
-        std::snprintf(buffer, sizeof buffer, spec.c_str(),
+        std::snprintf(buffer, sizeof buffer, printfFormat.c_str(),
                       static_cast<unsigned long long>(static_cast<std::uint32_t>(value)));
     return widenAscii(buffer);
 }
