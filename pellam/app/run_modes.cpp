@@ -72,15 +72,22 @@ struct Mode {
 
 using ModeHandler = ErrorCode (Mode::*)();
 
-// Indexed by RunMode.
-constexpr std::array<ModeHandler, kRunModeCount> kModes = {
-    &Mode::none,       &Mode::help,       &Mode::smbios,       &Mode::errorList,
-    &Mode::sdrDisplay, &Mode::fruDisplay, &Mode::unsupported,  &Mode::script,
-    &Mode::fruProgram, &Mode::sdrProgram, &Mode::tableDisplay,
-};
-// A mode added to RunMode without a handler here leaves a null entry.
-static_assert(std::ranges::none_of(kModes, [](ModeHandler handler) { return handler == nullptr; }),
-              "every run mode has a handler");
+// Indexed by RunMode; the list's own length is checked against the modes, so
+// a mode added to RunMode without a handler here does not compile.
+constexpr auto kModes = std::to_array<ModeHandler>({
+    &Mode::none,
+    &Mode::help,
+    &Mode::smbios,
+    &Mode::errorList,
+    &Mode::sdrDisplay,
+    &Mode::fruDisplay,
+    &Mode::unsupported,
+    &Mode::script,
+    &Mode::fruProgram,
+    &Mode::sdrProgram,
+    &Mode::tableDisplay,
+});
+static_assert(kModes.size() == kRunModeCount, "every run mode has a handler");
 
 ErrorCode Mode::none() {
     const ErrorCode code = run.report(ErrorCode::kInvalidCommandLine);
