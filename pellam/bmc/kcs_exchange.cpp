@@ -85,7 +85,11 @@ std::uint8_t CProto::writePhase() {
             return kWrongState;
         machine_.ports.out8(data, state_.request[byteCounter_++]);
     } while (byteCounter_ < state_.requestLength);
-    if (!statusWait(kInputWait, kcs::kIbf, 0))
+    // With the last byte the BMC has the request, and an interface may keep
+    // IBF set until the answer is ready (QEMU's does): this wait is as long
+    // as the wait for the answer, so a busy controller is not taken for a
+    // dead one.
+    if (!statusWait(kOutputWait, kcs::kIbf, 0))
         return kTimeout;
     return (kcsStatus() & kcs::kStateMask) == kcs::kReadState ? 0 : kWrongState;
 }
@@ -126,14 +130,12 @@ bool CProto::recoverInterface() {
 }
 
 // After a failed exchange: the error exit, where it can help: not where
-// nothing answers at all (FFh), nor while the BMC takes no byte (IBF still
-// set), nor when the interface is idle anyway. True when it ran and left the
-// interface idle.
+// nothing answers at all (FFh), nor when the interface is idle anyway.
 bool CProto::recoveredAfter(ExchangeStatus status) {
     if (status == 0)
         return false;
     const std::uint8_t now = kcsStatus();
-    if (now == kFloatingBus || (now & kcs::kIbf) != 0 || (now & kcs::kStateMask) == kcs::kIdleState)
+    if (now == kFloatingBus || (now & kcs::kStateMask) == kcs::kIdleState)
         return false;
     return recoverInterface();
 }

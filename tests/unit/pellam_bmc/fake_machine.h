@@ -52,12 +52,14 @@ struct KcsDevice {
     Responder respond = answerWith({});
     std::vector<Bytes> requests;
     // Faults.
-    bool ibfStuck = false;     // the BMC never takes a byte
-    bool stayInWrite = false;  // no read state after the last byte
-    bool silent = false;       // never offers a response byte
-    bool errorOnRead = false;  // error state after the first response byte
-    bool obfStuck = false;     // reading the data register never empties it
-    int errorOnWriteStart = 0; // the next WRITE_STARTs put the interface in its error state
+    bool ibfStuck = false;        // the BMC never takes a byte
+    bool stayInWrite = false;     // no read state after the last byte
+    bool silent = false;          // never offers a response byte
+    bool errorOnRead = false;     // error state after the first response byte
+    bool obfStuck = false;        // reading the data register never empties it
+    int errorOnWriteStart = 0;    // the next WRITE_STARTs put the interface in its error state
+    std::uint64_t busyMicros = 0; // IBF held this long after the last request byte
+    std::uint64_t busyUntil = 0;
 
     int dataReads = 0;
     State state = Idle;
@@ -249,8 +251,12 @@ class FakePorts final : public platform::Ports {
             ++timer1Reads;
             return timer1Alive ? (timer1 ^= 0x02) : timer1;
         }
-        if (kcs && port == 0xCA3)
+        if (kcs && port == 0xCA3) {
+            // A BMC busy with the request holds IBF and has no answer yet.
+            if (clock_.now < kcs->busyUntil)
+                return static_cast<std::uint8_t>((kcs->status() | 0x02) & ~0x01);
             return kcs->status();
+        }
         if (kcs && port == 0xCA2)
             return kcs->readData();
         if (smbus && smbus->claims(port))
@@ -261,9 +267,12 @@ class FakePorts final : public platform::Ports {
         clock_.now += 1;
         if (kcs && port == 0xCA3)
             kcs->writeCommand(value);
-        else if (kcs && port == 0xCA2)
+        else if (kcs && port == 0xCA2) {
+            const std::size_t before = kcs->requests.size();
             kcs->writeData(value);
-        else if (smbus && smbus->claims(port))
+            if (kcs->requests.size() > before)
+                kcs->busyUntil = clock_.now + kcs->busyMicros;
+        } else if (smbus && smbus->claims(port))
             smbus->write(port, value);
     }
     std::uint32_t in32(std::uint16_t) override { return 0xFFFFFFFF; }

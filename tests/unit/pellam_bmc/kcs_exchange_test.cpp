@@ -80,8 +80,7 @@ TEST_F(KcsExchangeTest, FailuresGiveThePhaseCodeAndPauseTwoHundredMilliseconds) 
         std::uint64_t atLeastMs; // virtual time the failure costs
         std::uint16_t kept = 0;  // response bytes received before the failure
     };
-    // After the failure the error exit runs, except where the BMC takes no
-    // byte at all.
+    // After the failure the error exit runs (not on an idle interface).
     const Case cases[] = {
         {"input buffer never empties", [](test::KcsDevice& d) { d.ibfStuck = true; }, 0x102, 608},
         {"no read state after the last byte", [](test::KcsDevice& d) { d.stayInWrite = true; },
@@ -107,6 +106,19 @@ TEST_F(KcsExchangeTest, FailuresGiveThePhaseCodeAndPauseTwoHundredMilliseconds) 
             EXPECT_EQ(rig.kcs.requests.size(), 1u) << "the BMC had the request: not sent again";
         }
     }
+}
+
+// Some interfaces hold IBF after the last request byte until the answer is
+// ready: a BMC busy for seconds is waited for as long as for an answer.
+TEST_F(KcsExchangeTest, ABmcBusyAfterTheLastByteIsWaitedForLikeAnAnswer) {
+    rig.kcs.respond = test::answerWith({0x42});
+    rig.kcs.busyMicros = 2'000'000;
+    EXPECT_EQ(exchange({0x18, 0x01}), 0);
+    EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
+
+    rig.kcs.busyMicros = 12'000'000; // past the 9216 ms wait
+    EXPECT_EQ(exchange({0x18, 0x01}), 0x102);
+    EXPECT_EQ(rig.kcs.requests.size(), 2u) << "the BMC had it: not sent again";
 }
 
 TEST_F(KcsExchangeTest, TheErrorStateIsLeftThroughTheErrorExit) {
