@@ -12,6 +12,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -69,6 +70,39 @@ int probeKcs(hw::HwMachine& m, Args) {
     std::uint8_t data = m.ports().in8(0xCA2);
     std::printf("kcs status 0CA3h=%02X data 0CA2h=%02X\n", status, data);
     return kDone;
+}
+
+// Waits up to two seconds for (status & mask) == value; false when it never came.
+bool kcsWait(hw::HwMachine& m, std::uint8_t mask, std::uint8_t value) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while ((m.ports().in8(0xCA3) & mask) != value)
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+    return true;
+}
+
+// Leaves the KCS interface in its error state the way a host that gave up in
+// the middle of an answer does: a Get Device ID request, then, with the first
+// answer byte waiting, a data byte that is not READ.
+int probeKcsBreak(hw::HwMachine& m, Args) {
+    constexpr std::uint8_t kIbf = 0x02, kObf = 0x01;
+    const std::array<std::uint8_t, 2> request{0x18, 0x01};
+    bool ok = kcsWait(m, kIbf, 0);
+    m.ports().out8(0xCA3, 0x61);
+    ok = ok && kcsWait(m, kIbf, 0);
+    m.ports().in8(0xCA2);
+    m.ports().out8(0xCA2, request[0]);
+    ok = ok && kcsWait(m, kIbf, 0);
+    m.ports().out8(0xCA3, 0x62);
+    ok = ok && kcsWait(m, kIbf, 0);
+    m.ports().out8(0xCA2, request[1]);
+    ok = ok && kcsWait(m, kObf, kObf);
+    m.ports().in8(0xCA2);
+    m.ports().out8(0xCA2, 0x55); // not READ (68h)
+    ok = ok && kcsWait(m, kIbf, 0);
+    std::printf("kcs-break status 0CA3h=%02X%s\n", m.ports().in8(0xCA3),
+                ok ? "" : " (a wait ran out)");
+    return ok ? kDone : kNotFound;
 }
 
 struct Bdf {
@@ -227,8 +261,9 @@ struct Command {
     std::function<int(hw::HwMachine&, Args)> run;
 };
 
-const std::array<Command, 6> kCommands{{
+const std::array<Command, 7> kCommands{{
     {"kcs", "kcs", probeKcs},
+    {"kcs-break", "kcs-break", probeKcsBreak},
     {"pci", "pci BUS:DEV.FN REG", probePci},
     {"smbios", "smbios", probeSmbios},
     {"mem", "mem ADDR LEN", probeMemory},
