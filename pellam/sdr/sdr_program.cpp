@@ -93,6 +93,14 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
         // whatever the read-back finds; the programmed mark needs a record
         // that was actually written.
         ErrorCode failed = ErrorCode::kSuccess;
+        if (fileRecords_.empty() && !run.compareOnly) {
+            // Every record tagged for another board: clearing the repository
+            // for nothing would only lose what it holds.
+            lib_.print("No Sensor Data Record of the file is selected; the repository is left as "
+                       "it is.\n");
+            releaseRecords();
+            return run.report(ErrorCode::kSdrWriteFailed);
+        }
         if (run.compareOnly) {
             run.programmed = false;
         } else {

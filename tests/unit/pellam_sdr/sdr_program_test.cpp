@@ -11,6 +11,7 @@ namespace {
 constexpr std::uint8_t kReserve = 0x22;
 constexpr std::uint8_t kGetSdr = 0x23;
 constexpr std::uint8_t kPartialAdd = 0x25;
+constexpr std::uint8_t kClearSdr = 0x27;
 constexpr std::uint8_t kClear = 0x27;
 
 // The bytes countingRecord() describes, with the record ID the repository gave.
@@ -88,6 +89,26 @@ TEST(SdrProgram, TaggedRecordWithoutNamesIsNeitherWrittenNorExpected) {
               ErrorCode::kSuccess);
     ASSERT_EQ(rig.state.sdr.records.size(), 1u);
     EXPECT_EQ(rig.state.sdr.records[0][4], 21 - 5);
+}
+
+// A file whose every record is tagged for another board selects nothing: the
+// repository is not cleared for it, and the run fails.
+TEST(SdrProgram, NothingSelectedIsRefusedBeforeTheClear) {
+    SdrRig rig("server");
+    const std::size_t before = rig.state.sdr.records.size();
+    ASSERT_GT(before, 0u);
+    rig.start();
+    EXPECT_EQ(rig.program(sdrFile(countingRecord(20, "_SDR_TAG 'CPU2'") +
+                                  countingRecord(21, "_SDR_TAG 'CPU3'"))),
+              ErrorCode::kSdrWriteFailed);
+    EXPECT_EQ(rig.state.sdr.records.size(), before);
+    EXPECT_TRUE(rig.bmc().storage(kClearSdr).empty());
+    EXPECT_EQ(rig.out.text().find("Clearing SDR Repository"), std::string::npos);
+    EXPECT_NE(rig.out.text().find("No Sensor Data Record of the file is selected; the repository is "
+                                  "left as it is.\n"),
+              std::string::npos)
+        << rig.out.text();
+    EXPECT_NE(rig.out.text().find("Error, SDR file unsuccessfully written\n"), std::string::npos);
 }
 
 TEST(SdrProgram, LengthByteAbove64IsRefusedBeforeAnythingIsSent) {
