@@ -61,7 +61,9 @@ class CProto {
     // I2C Master Write-Read through the BMC. `data` holds the writeCount bytes
     // to write and receives the bytes read. Returns 1 for a read count above
     // 16 (nothing sent), else the KCS exchange status (with the mBMC: the
-    // SMBus exchange's code). Reports nothing.
+    // SMBus exchange's code). An answer with completion code 0 but fewer
+    // than readCount bytes fails as a read phase with code 4 (over the
+    // mBMC: the code of a failed response). Reports nothing.
     ExchangeStatus masterWriteRead(std::uint8_t slaveAddress, std::uint8_t busId,
                                    std::uint8_t readCount, std::span<std::uint8_t> data,
                                    std::uint8_t writeCount, std::uint8_t& completionCode);

@@ -14,6 +14,8 @@ constexpr std::uint8_t kNetFnApp = 0x18;
 constexpr std::uint8_t kMasterWriteRead = 0x52;
 constexpr std::uint8_t kMaxMasterRead = 16;
 constexpr ExchangeStatus kReadCountTooLarge = 1;
+// The read-phase code of an answer shorter than the read count asked for.
+constexpr std::uint8_t kShortAnswer = 4;
 
 // The sensor bus device whose conversions need time after every access.
 constexpr std::uint8_t kSlowBus = 0x01;
@@ -75,10 +77,16 @@ ExchangeStatus CProto::masterWriteRead(std::uint8_t slaveAddress, std::uint8_t b
     std::uint16_t length = 0;
     // The mBMC takes the same request over the SMBus; its failure codes then
     // stand in for the KCS exchange status.
-    const ExchangeStatus status =
-        run().bmc.interfaceKind == InterfaceKind::Mbmc
-            ? static_cast<ExchangeStatus>(toNumber(smbusExchange(request, response, length)))
-            : kcsExchange(request, response, length);
+    const bool mbmc = run().bmc.interfaceKind == InterfaceKind::Mbmc;
+    ExchangeStatus status =
+        mbmc ? static_cast<ExchangeStatus>(toNumber(smbusExchange(request, response, length)))
+             : kcsExchange(request, response, length);
+    // An answer without error that holds fewer bytes than were asked for is a
+    // failed read: the missing bytes never arrived.
+    if (status == 0 && length >= kResponseData && state_.response[kCompletionCode] == 0 &&
+        length < kResponseData + readCount)
+        status = mbmc ? static_cast<ExchangeStatus>(toNumber(ErrorCode::kBmcResponseFailed))
+                      : static_cast<ExchangeStatus>(kReadPhase | kShortAnswer);
     if (status == 0 && length > kResponseData)
         std::copy_n(response.begin() + kResponseData,
                     std::min<std::size_t>(length - kResponseData, data.size()), data.begin());

@@ -40,8 +40,27 @@ TEST_F(MasterWriteReadTest, MoreThanSixteenBytesToReadSendsNothing) {
     std::uint8_t cc = 0;
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 17, data, 0, cc), 1);
     EXPECT_TRUE(rig.kcs.requests.empty());
+    rig.kcs.respond = test::answerWith(Bytes(16, 0x5A));
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 16, data, 0, cc), 0);
     EXPECT_EQ(rig.kcs.requests.size(), 1U);
+}
+
+// Bytes that never arrived are not data: an answer without error but shorter
+// than the read count fails the read and leaves the buffer as it was.
+TEST_F(MasterWriteReadTest, AnAnswerShorterThanTheReadCountFails) {
+    struct Case {
+        std::size_t answered;
+        ExchangeStatus status;
+    };
+    for (const Case c : {Case{4, 0}, Case{3, 0x204}, Case{0, 0x204}}) {
+        SCOPED_TRACE(c.answered);
+        rig.kcs = test::KcsDevice{};
+        rig.kcs.respond = test::answerWith(Bytes(c.answered, 0xFF));
+        Bytes data = {0x10, 0x00, 0x00, 0x00};
+        std::uint8_t cc = 0;
+        EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 4, data, 2, cc), c.status);
+        EXPECT_EQ(data, c.status == 0 ? Bytes(4, 0xFF) : Bytes({0x10, 0x00, 0x00, 0x00}));
+    }
 }
 
 TEST_F(MasterWriteReadTest, ATransportFailureReturnsTheRawStatus) {
