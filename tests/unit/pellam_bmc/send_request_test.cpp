@@ -1,6 +1,8 @@
 #include "fake_machine.h"
+#include "ipmi/app_commands.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace pellam {
 namespace {
@@ -189,6 +191,44 @@ TEST_F(SendRequestTest, ASmbusBlockCountAboveThirtyFiveIsClamped) {
     Bytes expected = {0x1C, 0x01, 0x00};
     expected.insert(expected.end(), data.begin(), data.begin() + 32);
     EXPECT_EQ(got(), expected);
+}
+
+// The typed exchange takes only an answer to the request it sent.
+TEST_F(SendRequestTest, AnAnswerToAnotherCommandIsAFailure) {
+    struct Case {
+        const char* name;
+        std::uint8_t netFnStep; // added to the request's NetFn/LUN byte
+        std::uint8_t commandStep;
+        bool quiet;
+        ErrorCode result;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"the right answer", 4, 0, false, ErrorCode::kSuccess, ""},
+        {"another command", 4, 1, false, ErrorCode::kBmcResponseUnknown,
+         "Error, unknown failure while trying to receive BMC response\n"},
+        {"another NetFn", 8, 0, false, ErrorCode::kBmcResponseUnknown,
+         "Error, unknown failure while trying to receive BMC response\n"},
+        {"another command, quiet", 4, 1, true, ErrorCode::kAlreadyReported, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.out.take();
+        rig.kcs.respond = [&c](const Bytes& request) {
+            Bytes reply = test::answerWith(Bytes(15, 0x51))(request);
+            reply[0] = static_cast<std::uint8_t>(request[0] + c.netFnStep);
+            reply[1] = static_cast<std::uint8_t>(request[1] + c.commandStep);
+            return reply;
+        };
+        std::optional<QuietTransport> quiet;
+        if (c.quiet)
+            quiet.emplace(rig.run.transport);
+        const ipmi::Response response = ipmi::exchange(proto, ipmi::getDeviceId());
+        EXPECT_EQ(response.result, c.result);
+        EXPECT_NE(rig.out.text().find(c.printed), std::string::npos) << rig.out.text();
+        if (c.printed[0] == '\0')
+            EXPECT_EQ(rig.out.text().find("Error"), std::string::npos) << rig.out.text();
+    }
 }
 
 } // namespace
