@@ -69,13 +69,17 @@ bool SDRFile::repositoryMatchesFile() const {
                       });
 }
 
-// Reads the repository back and compares. A failed read is not reported on
-// its own: the comparison then fails.
+// Reads the repository back and compares. A read that ends early says its
+// cause once (a transport failure has said it already); the comparison then
+// fails.
 ErrorCode SDRFile::verify(ErrorCode failed) {
     RunContext& run = this->run();
     lib_.say("Reading SDR Repository.");
-    readSdrRepository(readBackStart());
+    const ErrorCode read = readSdrRepository(readBackStart());
     lib_.say("\n");
+    if (read != ErrorCode::kSuccess && read != ErrorCode::kAlreadyReported &&
+        read != ErrorCode::kBmcResponseFailed && read != ErrorCode::kBmcSendFailed)
+        run.report(read);
     if (!repositoryMatchesFile())
         return run.report(run.compareOnly ? ErrorCode::kSdrMismatch : ErrorCode::kSdrWriteFailed);
     if (failed != ErrorCode::kSuccess)

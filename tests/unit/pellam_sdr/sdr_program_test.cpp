@@ -3,6 +3,7 @@
 #include "sdr_files.h"
 #include "sdr_rig.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pellam::test {
@@ -104,11 +105,29 @@ TEST(SdrProgram, NothingSelectedIsRefusedBeforeTheClear) {
     EXPECT_EQ(rig.state.sdr.records.size(), before);
     EXPECT_TRUE(rig.bmc().storage(kClearSdr).empty());
     EXPECT_EQ(rig.out.text().find("Clearing SDR Repository"), std::string::npos);
-    EXPECT_NE(rig.out.text().find("No Sensor Data Record of the file is selected; the repository is "
-                                  "left as it is.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        rig.out.text().find("No Sensor Data Record of the file is selected; the repository is "
+                            "left as it is.\n"),
+        std::string::npos)
         << rig.out.text();
     EXPECT_NE(rig.out.text().find("Error, SDR file unsuccessfully written\n"), std::string::npos);
+}
+
+// A read-back that ends early says why, once, before the run's result.
+TEST(SdrProgram, AFailedReadBackNamesItsCause) {
+    sim::FaultRule shortAnswer;
+    shortAnswer.kind = sim::FaultKind::ShortReply;
+    shortAnswer.netfn = 0x0A;
+    shortAnswer.cmd = 0x23; // Get SDR
+    shortAnswer.length = 8;
+    SdrRig rig("server", {shortAnswer});
+    rig.start();
+    EXPECT_EQ(rig.program(sdrFile(countingRecord(17))), ErrorCode::kSdrWriteFailed);
+    EXPECT_EQ(rig.out.text(), "Clearing SDR Repository...\n"
+                              "Writing SDR Record #1    \r\n"
+                              "Reading SDR Repository.\n"
+                              "Error, wrong number of bytes read\n"
+                              "Error, SDR file unsuccessfully written\n");
 }
 
 TEST(SdrProgram, LengthByteAbove64IsRefusedBeforeAnythingIsSent) {
