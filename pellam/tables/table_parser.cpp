@@ -72,7 +72,7 @@ ErrorCode parseTableFile(RunContext& run, TokenReader& tokens, const TableFileKi
         TableRecord record;
         if (const ErrorCode fault = readRecord(tokens, kind, record);
             fault != ErrorCode::kSuccess) {
-            run.report(fault);
+            // The record's number says where; the parse failure follows.
             run.report(kind.recordError, ordinal);
             return kind.parseError;
         }

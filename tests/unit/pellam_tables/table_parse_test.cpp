@@ -16,13 +16,12 @@ std::string withIdentification(std::string_view body) {
     return std::string(kIdentification) + std::string(body);
 }
 
-std::string recordFault(std::string_view fault, int number, std::string_view kind) {
-    std::string text;
-    if (!fault.empty())
-        text += "Error, " + std::string(fault) + "\n";
+// A record fault is two lines: the record's number, then the parse failure
+// (what was wrong inside the record is not said).
+std::string recordFault(int number, std::string_view kind) {
     const bool tbl = kind == "TBL";
-    text += std::string("Error, invalid ") + (tbl ? "Sensor Table" : "PEF") +
-            " Record found, number " + std::to_string(number) + "\n";
+    std::string text = std::string("Error, invalid ") + (tbl ? "Sensor Table" : "PEF") +
+                       " Record found, number " + std::to_string(number) + "\n";
     return text + "Error, parsing " + std::string(kind) + " file\n";
 }
 
@@ -69,33 +68,27 @@ TEST(TblParseTest, EveryFaultIsReportedOnceWithItsCode) {
          ErrorCode::kHexAfterDevAddress,
          "Error, expected valid hexadecimal data after _DEV_ADDRESS\n"},
         {"record length 7", tblFile("_REC_LEN 07" + byteTokens(7) + "\n"),
-         ErrorCode::kParsingTblFile,
-         recordFault("invalid Sensor Table Record length found", 1, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(1, "TBL")},
         {"second record of length 0", tblFile(std::string(kRecords) + "_REC_LEN 00\n"),
-         ErrorCode::kParsingTblFile,
-         recordFault("invalid Sensor Table Record length found", 3, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(3, "TBL")},
         {"length that is not hex", tblFile("_REC_LEN 'five'" + byteTokens(5) + "\n"),
-         ErrorCode::kParsingTblFile,
-         recordFault("invalid Sensor Table Record length found", 1, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(1, "TBL")},
         {"tag without text", tblFile("_REC_LEN 05 _SDR_TAG 01 02 03 04 05\n"),
-         ErrorCode::kParsingTblFile, recordFault("expected ASCII text after _SDR_TAG", 1, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(1, "TBL")},
         {"second tag", tblFile("_REC_LEN 05 _SDR_TAG 'A' _SDR_TAG 'B' 01 02 03 04 05\n"),
-         ErrorCode::kParsingTblFile,
-         recordFault("invalid data found in record data portion", 1, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(1, "TBL")},
         {"quoted data", tblFile("_REC_LEN 05 01 02 03 'AB'\n"), ErrorCode::kParsingTblFile,
-         recordFault("invalid data found in record data portion", 1, "TBL")},
+         recordFault(1, "TBL")},
         {"token past the record's end", tblFile("_REC_LEN 05 01020304 0506\n"),
-         ErrorCode::kParsingTblFile,
-         recordFault("invalid data found in record data portion", 1, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(1, "TBL")},
         {"odd digit count", tblFile("_REC_LEN 05 1 02 03 04 05 06\n"), ErrorCode::kParsingTblFile,
-         recordFault("invalid data found in record data portion", 1, "TBL")},
+         recordFault(1, "TBL")},
         {"record cut short by the closing parenthesis", tblFile("_REC_LEN 05 01 02 03\n"),
-         ErrorCode::kParsingTblFile,
-         recordFault("invalid data found in record data portion", 1, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(1, "TBL")},
         {"data where a record starts", tblFile(std::string(kRecords) + "01 02\n"),
-         ErrorCode::kParsingTblFile, recordFault("", 3, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(3, "TBL")},
         {"no closing parenthesis", withIdentification(test::tblHeader() + std::string(kRecords)),
-         ErrorCode::kParsingTblFile, recordFault("", 3, "TBL")},
+         ErrorCode::kParsingTblFile, recordFault(3, "TBL")},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,11 +121,11 @@ TEST(PefParseTest, EveryFaultIsReportedOnceWithItsCode) {
          withIdentification("_PEFTABLE (\n_DATA_LEN 0010 _NVS_TYPE 'MBMC_TABLE'\n"),
          ErrorCode::kUnsupportedNvsType, "Error, invalid or unsupported _NVS_TYPE\n"},
         {"tag without text", pefFile("_REC_LEN 02 01 01\n_REC_LEN 02 _SDR_TAG )\n"),
-         ErrorCode::kParsingPefFile, recordFault("expected ASCII text after _SDR_TAG", 2, "PEF")},
+         ErrorCode::kParsingPefFile, recordFault(2, "PEF")},
         {"data past the record", pefFile("_REC_LEN 02 010101\n"), ErrorCode::kParsingPefFile,
-         recordFault("invalid data found in record data portion", 1, "PEF")},
+         recordFault(1, "PEF")},
         {"stray token", pefFile("_REC_LEN 02 01 01\n_SDR_TYPE 01\n"), ErrorCode::kParsingPefFile,
-         recordFault("", 2, "PEF")},
+         recordFault(2, "PEF")},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.name);
