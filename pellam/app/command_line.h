@@ -45,7 +45,7 @@ struct CommandLine {
 bool looksLikeOption(std::string_view arg);
 
 // Examines the arguments in order until one fails. Returns 0, or the pending
-// code (not yet reported unless it is 274).
+// code (not yet reported unless it is kAlreadyReported).
 ErrorCode examineOptions(RunContext& run, LibFunct& lib, const ModeActions& actions,
                          std::span<const std::string> args, CommandLine& line);
 

@@ -9,7 +9,7 @@
 namespace pellam {
 namespace {
 
-// The banner, the pending code's message (274 was reported already), and
+// The banner, the pending code's message (kAlreadyReported was reported already), and
 // the usage text.
 void refuseCommandLine(RunContext& run, LibFunct& lib, ErrorCode pending) {
     if (pending != ErrorCode::kAlreadyReported)

@@ -69,8 +69,9 @@ class CProto {
                                    std::uint8_t writeCount, std::uint8_t& completionCode);
 
     // Forwards one request over the IPMB through the BMC; the answer's data
-    // and completion code land in the run's TransportState. Returns 0, or 122,
-    // 121, 120, 274 unreported, or the report of 125 (error latch set).
+    // and completion code land in the run's TransportState. Returns 0, or kMessageSendFailed,
+    // kMessageReceiveFailed, kMessageParseFailed, kAlreadyReported unreported, or the report of
+    // kBmcResponseFailed (error latch set).
     ErrorCode sendBridgedRequest(std::uint8_t responderAddress, std::uint8_t netFnLun,
                                  std::uint8_t command, std::span<const std::uint8_t> data);
 

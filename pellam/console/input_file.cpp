@@ -71,7 +71,7 @@ std::optional<std::string> findInputFile(platform::Dos& dos, const platform::Env
 }
 
 // Line by line from 1: bytes 20h-7Fh, CR, tab, and Ctrl-Z as the very last
-// byte only (268); at most 255 bytes a line with its CR and LF (270).
+// byte only (kInvalidCharacterOnLine); at most 255 bytes a line with its CR and LF (kLineTooLong).
 ErrorCode LibFunct::checkContent(platform::DosFile& file) {
     const std::vector<std::uint8_t> bytes = readAll(file);
     std::uint32_t lineNumber = 1;

@@ -51,7 +51,7 @@ class LibFunct {
     EditEnd lastEditEnd() const { return lastEditEnd_; }
 
     // Prints on standard output, flushes and copies the text to the run log.
-    // A failed run-log write is reported (271) and returned.
+    // A failed run-log write is reported (kRunLogWriteFailed) and returned.
     ErrorCode say(std::string_view text);
     // Console only, flushed.
     void print(std::string_view text);
@@ -59,13 +59,13 @@ class LibFunct {
     // One-line editor: `text` holds the initial text and receives the result.
     EditEnd editLine(std::string& text, std::size_t maxLength, std::string_view label,
                      Echo echo = Echo::Clear);
-    // Y or N (upper case) in `answer` and 0, or 274 when abandoned (Ctrl-C or
+    // Y or N (upper case) in `answer` and 0, or kAlreadyReported when abandoned (Ctrl-C or
     // the end of piped input).
     ErrorCode askYesNo(std::string_view label, char& answer);
-    // Value entry with "Confirm Field String"; 0 with `value` set, or 274.
+    // Value entry with "Confirm Field String"; 0 with `value` set, or kAlreadyReported.
     ErrorCode enterConfirmedValue(std::string_view label, std::string_view defaultText,
                                   std::size_t maxLength, std::string& value);
-    // Value entry without confirmation; 0, or 274 when the input ended while
+    // Value entry without confirmation; 0, or kAlreadyReported when the input ended while
     // the entry was being refused.
     ErrorCode enterValue(std::string_view label, std::string_view defaultText,
                          std::size_t maxLength, std::string& value, Echo echo = Echo::Clear);

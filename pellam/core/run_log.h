@@ -11,7 +11,7 @@ enum class RunLogKind : std::uint8_t { Cfg, Smb, Fru, Sdr, Tbl, Pef };
 
 // Opens the mode's run log into run.runLog: with /TMP the *.TMP file in the
 // current directory, else in C:\; without /TMP the null device. Returns 0 or
-// the kind's open-failure code (252 to 257), not reported.
+// the kind's open-failure code (kCfgLogOpenFailed to kPefLogOpenFailed), not reported.
 ErrorCode openRunLog(RunContext& run, RunLogKind kind);
 
 // Opens the null device as the run log (the table display's run log).

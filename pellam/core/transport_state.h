@@ -89,7 +89,7 @@ struct TransportState {
     bool quiet_ = false;
 };
 
-// Transport failures go back as 274 without a message while a QuietTransport
+// Transport failures go back as kAlreadyReported without a message while a QuietTransport
 // lives (detection, the password test); the previous setting comes back
 // when it ends.
 class QuietTransport {

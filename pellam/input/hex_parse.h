@@ -12,7 +12,7 @@ namespace pellam {
 // Hexadecimal numbers of addresses and values in scripts, description files
 // and the command line. Digits are accepted in either case.
 
-// 1 or 2 hex digits, first digit high. 0 with the byte, or 274 with the byte
+// 1 or 2 hex digits, first digit high. 0 with the byte, or kAlreadyReported with the byte
 // set to 0 for any other text.
 ErrorCode hexByte(std::string_view text, std::uint8_t& out);
 

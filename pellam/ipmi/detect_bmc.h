@@ -5,7 +5,7 @@
 namespace pellam {
 
 // Finds the system interface (KCS, else the mBMC on the SMBus) and reads the
-// IPMI version with Get Device ID. 0, or 274 unreported: the caller reports
+// IPMI version with Get Device ID. 0, or kAlreadyReported unreported: the caller reports
 // that no BMC was detected.
 ErrorCode detectBmc(RunContext& run);
 

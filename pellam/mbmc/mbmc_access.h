@@ -36,17 +36,17 @@ std::string defaultMbmcPassword(const RunContext& run);
 // Reads or writes `count` (1..17) bytes of the mBMC memory at `address`.
 // Read: the completion code lands in `completionCode`, the data in `buffer`;
 // returns 0 or the transport failure. Write: read back and compared (only
-// count - 16 bytes with `shortVerify`), restarted until it holds; 135 after
-// 50 attempts. Bad arguments give 135 at once. Nothing is reported.
+// count - 16 bytes with `shortVerify`), restarted until it holds; kBmcFlashFailed after
+// 50 attempts. Bad arguments give kBmcFlashFailed at once. Nothing is reported.
 ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std::uint8_t> buffer,
                            bool write, std::size_t count, std::uint8_t& completionCode,
                            bool shortVerify);
 
 // Tests a 16-byte access password (kept as the stored password): 0 accepted,
-// 136 rejected or not answered.
+// kPasswordRejected rejected or not answered.
 ErrorCode testAccessPassword(RunContext& run, std::span<const std::uint8_t, 16> password);
 
-// Opens the mBMC's write protection: 0, a transport failure, or 135 when the
+// Opens the mBMC's write protection: 0, a transport failure, or kBmcFlashFailed when the
 // operator quits (or the input ends) or the configuration write fails.
 ErrorCode unlockMbmc(RunContext& run);
 // Closes it again: 0, a transport failure, or 135.

@@ -18,7 +18,7 @@ class CfgFile {
   public:
     CfgFile(LibFunct& lib, ScriptHooks& hooks) : lib_(lib), hooks_(hooks) {}
 
-    // The run's result: 0, the code of a failure it reported, 274, or the
+    // The run's result: 0, the code of a failure it reported, kAlreadyReported, or the
     // ERRORLEVEL value that ended the script (the exit-code override is set
     // then, and nothing was printed).
     ErrorCode run(std::string_view fileName);

@@ -54,7 +54,7 @@ class ScriptInterpreter {
     ScriptInterpreter(const ScriptInterpreter&) = delete;
     ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
 
-    // 0, or the first nonzero handler result; 105 when a block is still open
+    // 0, or the first nonzero handler result; kUnmatchedIfSetEndIf when a block is still open
     // at the end; 72 for a line without a command code.
     ErrorCode interpret();
 

@@ -11,8 +11,8 @@ namespace pellam {
 // Reads the script in text mode and keeps every line that holds a command:
 // comments (a "//" outside double quotes) and outer white space are cut,
 // empty lines skipped, and each kept line must begin with a command name.
-// Returns 0; 262 when the file cannot be opened (not reported); 274 after a
-// line without a command was reported as 70 with its number; or the failure
+// Returns 0; kCfgOpenFailed when the file cannot be opened (not reported); kAlreadyReported after a
+// line without a command was reported as kInvalidScriptCommand with its number; or the failure
 // of opening the file.
 ErrorCode loadScript(LibFunct& lib, std::string_view fileName, std::vector<ScriptLine>& lines);
 
@@ -20,10 +20,12 @@ ErrorCode loadScript(LibFunct& lib, std::string_view fileName, std::vector<Scrip
 std::string trimScriptLine(std::string_view physical);
 
 // Finds the command word of a kept line and splits its arguments. Returns 0
-// or the failure's code (72, 92, 106, 108, 110, 58, 267), not reported.
+// or the failure's code (kInvalidScriptString, kMissingClosingQuote, kUnmatchedQuotes,
+// kParsingScriptLine, kTooManyScriptArguments, kMaxArgumentLength, kInvalidCharacter), not
+// reported.
 ErrorCode parseScriptLine(ScriptLine& line);
 
-// Parses every line; a failure is reported as 70 with the line number and
+// Parses every line; a failure is reported as kInvalidScriptCommand with the line number and
 // then as its own code, and gives 274.
 ErrorCode parseScript(RunContext& run, std::vector<ScriptLine>& lines);
 

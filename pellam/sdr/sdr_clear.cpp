@@ -15,7 +15,7 @@ constexpr int kMaxPolls = 20;
 } // namespace
 
 // 0 when the controller took the request with completion code 0 (the mBMC's
-// transport leaves the completion code to the caller); else 274, with what
+// transport leaves the completion code to the caller); else kAlreadyReported, with what
 // the transport reports already reported.
 ErrorCode SDRFile::storageRequest(const ipmi::Request& request, ipmi::Response& response,
                                   Settle settle) {
@@ -29,7 +29,7 @@ void SDRFile::updateMode(const ipmi::Request& request) {
     storageRequest(request, response);
 }
 
-// One Clear SDR Repository request: 0 with the erase progress, 274, or 128
+// One Clear SDR Repository request: 0 with the erase progress, kAlreadyReported, or kBmcSendFailed
 // for an answer of the wrong size.
 ErrorCode SDRFile::clearRequest(std::uint16_t reservation, ipmi::ClearAction action,
                                 std::uint8_t& progress) {
@@ -47,7 +47,7 @@ ErrorCode SDRFile::clearRequest(std::uint16_t reservation, ipmi::ClearAction act
     return ErrorCode::kSuccess;
 }
 
-// One attempt: 0, 274, or 128 for a status answer of the wrong size.
+// One attempt: 0, kAlreadyReported, or kBmcSendFailed for a status answer of the wrong size.
 ErrorCode SDRFile::clearOnce() {
     std::uint16_t reservation = 0;
     if (reserveRepository(reservation) != ErrorCode::kSuccess)

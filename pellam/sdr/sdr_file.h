@@ -68,10 +68,10 @@ class SDRFile {
     void releaseRecords();
 
   private:
-    // Reserve SDR Repository: 0 with the reservation ID, or 274 (a transport
+    // Reserve SDR Repository: 0 with the reservation ID, or kAlreadyReported (a transport
     // failure is reported by the transport).
     ErrorCode reserveRepository(std::uint16_t& reservation);
-    // Get SDR: 0 with the answer in `response`, 274 for a refusal, or the
+    // Get SDR: 0 with the answer in `response`, kAlreadyReported for a refusal, or the
     // transport's failure.
     ErrorCode getSdr(const ipmi::GetSdr& get, ipmi::Response& response);
 

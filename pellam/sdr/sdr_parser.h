@@ -12,7 +12,7 @@ namespace pellam {
 
 // What reading an SDR description file gave. `code` is 0, a syntax error of
 // the identification block, the header or the record list (not reported), or
-// 242 after a record error: then `recordError` is that error and
+// kParsingSdrFile after a record error: then `recordError` is that error and
 // `recordNumber` the record's ordinal (counting _SDR_TYPE from 1).
 struct SdrParseResult {
     ErrorCode code = ErrorCode::kSuccess;

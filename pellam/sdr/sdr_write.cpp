@@ -15,7 +15,7 @@ constexpr int kMaxReReservations = 3;
 
 // Sends one piece; while the controller answers "reservation cancelled" and
 // the record has re-reservations left, reserves again and resends. 0 with
-// the ID the repository gave the record, or 274.
+// the ID the repository gave the record, or kAlreadyReported.
 ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                               int& reReservations, std::uint16_t& recordId) {
     ipmi::Response response;
@@ -38,7 +38,7 @@ ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& p
     return ErrorCode::kSuccess;
 }
 
-// One record: 0, 235 for a length byte above 64 (nothing sent), or 274.
+// One record: 0, kSdrRecordLength for a length byte above 64 (nothing sent), or kAlreadyReported.
 ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
     if (record.bodyLength() > SdrRecord::kMaxBodyLength)
         return ErrorCode::kSdrRecordLength;

@@ -86,7 +86,7 @@ struct ProcessorInfo {
 
 // The BIOS version string and its form cut at the first ".".
 struct BiosVersionAnswer {
-    ErrorCode code = ErrorCode::kSuccess; // 139 when type 0 or its string is missing
+    ErrorCode code = ErrorCode::kSuccess; // kSmbiosInfoFailed when type 0 or its string is missing
     bool found = false;
     std::string version;
     std::string cut;
@@ -120,7 +120,8 @@ class SMBFile {
     std::uint16_t pnpBiosCall(PnpFunction function, PnpArguments& args);
 
     // The display of the system, board and chassis information; 0, or the
-    // code already reported (139, 140, 10) for the BIOS path.
+    // code already reported (kSmbiosInfoFailed, kSmbiosStructureFailed, kInsufficientMemory) for
+    // the BIOS path.
     ErrorCode displaySmbiosFromTable();
     ErrorCode displaySmbiosFromBios();
     // Chooses the display by the new-format mode.

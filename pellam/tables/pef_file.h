@@ -25,7 +25,7 @@ class CPEFFile {
     CPEFFile& operator=(const CPEFFile&) = delete;
 
     // Parses the file and sends the selected records in file order. 0 or a
-    // reported code (274 when a record could not be sent).
+    // reported code (kAlreadyReported when a record could not be sent).
     ErrorCode programPefFile(std::string_view fileName, std::span<const std::string> names);
     // Only the parse and the selection: header() and records() are filled.
     ErrorCode loadPefFile(std::string_view fileName, std::span<const std::string> names);

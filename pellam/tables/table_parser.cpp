@@ -28,7 +28,7 @@ bool appendData(const TokenTbl& token, TableRecord& record) {
 }
 
 // One record: _REC_LEN and its length, an optional _SDR_TAG with its text,
-// then the data. Returns 0 or the record's fault; 274 stands for a token
+// then the data. Returns 0 or the record's fault; kAlreadyReported stands for a token
 // where a record should start, which has no message of its own.
 ErrorCode readRecord(TokenReader& tokens, const TableFileKind& kind, TableRecord& record) {
     if (tokens.read().cls != TokenClass::RecLen)

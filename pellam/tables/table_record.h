@@ -69,7 +69,7 @@ inline constexpr TableFileKind kPefFileKind{TokenClass::PefTable,
 // Reads a whole table file from its identification block to the closing ")"
 // into `identification`, `storage` and `records` (every record, selected or
 // not). Returns 0; the
-// code of a header fault, not reported; 274 after a fault the identification
+// code of a header fault, not reported; kAlreadyReported after a fault the identification
 // block reported; or, after a record fault, the kind's parse error (not
 // reported) once the fault and the record's ordinal have been reported.
 ErrorCode parseTableFile(RunContext& run, TokenReader& tokens, const TableFileKind& kind,

@@ -226,8 +226,9 @@ TEST_F(SendRequestTest, AnAnswerToAnotherCommandIsAFailure) {
         const ipmi::Response response = ipmi::exchange(proto, ipmi::getDeviceId());
         EXPECT_EQ(response.result, c.result);
         EXPECT_NE(rig.out.text().find(c.printed), std::string::npos) << rig.out.text();
-        if (c.printed[0] == '\0')
+        if (c.printed[0] == '\0') {
             EXPECT_EQ(rig.out.text().find("Error"), std::string::npos) << rig.out.text();
+        }
     }
 }
 
