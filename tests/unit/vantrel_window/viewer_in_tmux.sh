@@ -5,6 +5,7 @@
 # every row). Keys move through the table, save the SEL through the file
 # dialog, sort by time and exit; the pane is compared with the expected
 # picture, the saved file with the command-line save of the same board.
+# Terminals of 79 x 25 and 100 x 24 are refused.
 # Usage: viewer_in_tmux.sh BIN_DIR CASE_DIR. Exit 77: tmux is missing.
 set -u
 bin=$1
@@ -77,6 +78,33 @@ run_viewer() {
     tmux_cmd kill-server >/dev/null 2>&1
 }
 
+# too_small WIDTH HEIGHT: a terminal under 80 x 25 is refused with one line
+# and exit code 7; the machine file is not touched.
+too_small() {
+    size="$1x$2"
+    server=$size
+    work="$dir/$size"
+    mkdir "$work"
+    "$bin/bmcsim" new server "$work/machine.json" >/dev/null || exit 1
+    cp "$work/machine.json" "$work/machine.before"
+    tmux_cmd new-session -d -x "$1" -y "$2" "cd '$work'; \
+        env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color \
+        '$bin/vantrel' 2> '$work/err'; echo \$? > '$work/rc'" || exit 1
+    tries=0
+    until [ -s "$work/rc" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 200 ] && { echo "$size: the viewer did not end"; exit 1; }
+        sleep 0.1
+    done
+    [ "$(cat "$work/rc")" = 7 ] || { echo "$size: exit code $(cat "$work/rc"), not 7"; exit 1; }
+    want="vantrel: the full-screen viewer needs a terminal of at least 80 x 25 characters"
+    [ "$(cat "$work/err")" = "$want" ] || { echo "$size: said:"; cat "$work/err"; exit 1; }
+    cmp -s "$work/machine.json" "$work/machine.before" || { echo "$size: machine changed"; exit 1; }
+    tmux_cmd kill-server >/dev/null 2>&1
+}
+
 run_viewer 80 25 Low pane-80x25.txt
 run_viewer 132 50 High pane-132x50.txt
+too_small 79 25
+too_small 100 24
 exit 0
