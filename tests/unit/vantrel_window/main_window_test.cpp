@@ -628,5 +628,30 @@ TEST(MainWindow, MisalignedFileShowsItsFirstRowsUntilReload) {
     EXPECT_EQ(rig.state.lastFailure, -15);
 }
 
+// An empty SEL is news, not a failure: the information box (left-aligned,
+// yellow and white on blue), Save and Sort disabled, nothing kept for the
+// exit code.
+TEST(MainWindow, EmptySelIsReportedInAnInformationBox) {
+    WindowRig rig([](sim::MachineState& board) { board.sel.entries.clear(); });
+    rig.run({}, {0});
+    EXPECT_EQ(rig.screenTextOf(0, Rect{0, 8, 79, 16}), block(R"(
+│                                                                              │
+│                      ┌───────── Information ──────────┐                      │
+│                      │                                │                      │
+│                      │The System Event Log is empty.  │                      │
+│                      │                                │                      │
+│                      │             ► OK ◄             │                      │
+│                      └────────────────────────────────┘                      │
+└█░░░░░░░░░░░░░░░░░░░░░░                                  ░░░░░░░░░░░░░░░░░░░░░┘
+┌──────────────────────────────────────────────────────────────────────────────┐
+)"));
+    EXPECT_EQ(rig.attrShots[0].substr(81 * 10, 81), block(R"(
+.......................thhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhts......................
+)"));
+    EXPECT_EQ(rig.state.lastFailure, 0);
+    EXPECT_FALSE(rig.menuStates[command::kSave]);
+    EXPECT_FALSE(rig.menuStates[command::kSort]);
+}
+
 } // namespace
 } // namespace vantrel::test
