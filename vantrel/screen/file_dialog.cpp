@@ -51,6 +51,38 @@ constexpr std::string_view kDriveWriteProtected = "*ERROR* Drive Write Protected
 constexpr std::string_view kDriveUnusable = "*ERROR* Unable to access drive.";
 
 enum class Focus { kEdit, kFiles, kDirectories };
+
+// What a key that ends a list's loop does in the dialog.
+enum class ListKey { kCancel, kMoveTo, kEnter };
+
+struct ListBinding {
+    Focus list;
+    Key key;
+    ListKey action;
+    Focus moveTo; // for kMoveTo
+};
+
+// Tab goes round edit box, file list, directory list; Right and Left move
+// between the two lists; Enter chooses; Esc cancels anywhere.
+constexpr ListBinding kListBindings[] = {
+    {Focus::kFiles, keyOf(KeyCode::kEsc), ListKey::kCancel, Focus::kFiles},
+    {Focus::kFiles, charKey(kCharTab), ListKey::kMoveTo, Focus::kDirectories},
+    {Focus::kFiles, keyOf(KeyCode::kRight), ListKey::kMoveTo, Focus::kDirectories},
+    {Focus::kFiles, charKey(kCharEnter), ListKey::kEnter, Focus::kFiles},
+    {Focus::kDirectories, keyOf(KeyCode::kEsc), ListKey::kCancel, Focus::kDirectories},
+    {Focus::kDirectories, charKey(kCharTab), ListKey::kMoveTo, Focus::kEdit},
+    {Focus::kDirectories, keyOf(KeyCode::kLeft), ListKey::kMoveTo, Focus::kFiles},
+    {Focus::kDirectories, charKey(kCharEnter), ListKey::kEnter, Focus::kDirectories},
+};
+
+const ListBinding* listBinding(Focus list, const Key& key) {
+    for (const ListBinding& binding : kListBindings) {
+        if (binding.list == list && binding.key == key) {
+            return &binding;
+        }
+    }
+    return nullptr;
+}
 enum class Outcome { kStay, kChosen, kCancelled };
 
 class FileDialog {
@@ -76,6 +108,7 @@ class FileDialog {
     Outcome runEdit(Focus& focus);
     Outcome runFiles(Focus& focus);
     Outcome runDirectories(Focus& focus);
+    Outcome listKey(Focus& focus, const Key& key);
     Outcome editEnter();
     Outcome fileEnter();
     void directoryEnter();
@@ -133,14 +166,14 @@ std::int32_t FileDialog::createWidgets() {
             edit_.setText(std::string(list.row(fileSelection_)));
             drawEditField(screen_, edit_);
         }
-        return key.isChar(kCharEnter) || key.is(KeyCode::kRight) || key.is(KeyCode::kEsc);
+        return listBinding(Focus::kFiles, key) != nullptr;
     };
     ListSpec directories;
     directories.frame = Rect{kDirectoryListLeft, kListTop, kDirectoryListRight, bottom};
     directories.title = request_.texts.directoryListTitle;
     directories.colours = dialogListColours();
     directories.keyLoop = [](ListWidget&, const Key& key) {
-        return key.isChar(kCharEnter) || key.is(KeyCode::kLeft) || key.is(KeyCode::kEsc);
+        return listBinding(Focus::kDirectories, key) != nullptr;
     };
     std::int32_t status = ListWidget::create(screen_, std::move(files), files_);
     if (status == kStatusOk) {
@@ -276,15 +309,7 @@ Outcome FileDialog::editEnter() {
 }
 
 Outcome FileDialog::runFiles(Focus& focus) {
-    const Key key = files_->run(c_.keys);
-    if (key.is(KeyCode::kEsc)) {
-        return Outcome::kCancelled;
-    }
-    if (key.isChar(kCharTab) || key.is(KeyCode::kRight)) {
-        focus = Focus::kDirectories;
-        return Outcome::kStay;
-    }
-    return key.isChar(kCharEnter) ? fileEnter() : Outcome::kStay;
+    return listKey(focus, files_->run(c_.keys));
 }
 
 Outcome FileDialog::fileEnter() {
@@ -299,16 +324,30 @@ Outcome FileDialog::fileEnter() {
 }
 
 Outcome FileDialog::runDirectories(Focus& focus) {
-    const Key key = directories_->run(c_.keys);
-    if (key.is(KeyCode::kEsc)) {
+    return listKey(focus, directories_->run(c_.keys));
+}
+
+// Acts on the key that ended the loop of the list that has the focus.
+Outcome FileDialog::listKey(Focus& focus, const Key& key) {
+    if (key.endOfInput) {
         return Outcome::kCancelled;
     }
-    if (key.isChar(kCharTab)) {
-        focus = Focus::kEdit;
-    } else if (key.is(KeyCode::kLeft)) {
-        focus = Focus::kFiles;
-    } else if (key.isChar(kCharEnter)) {
+    const ListBinding* binding = listBinding(focus, key);
+    if (binding == nullptr) {
+        return Outcome::kStay;
+    }
+    switch (binding->action) {
+    case ListKey::kCancel:
+        return Outcome::kCancelled;
+    case ListKey::kMoveTo:
+        focus = binding->moveTo;
+        return Outcome::kStay;
+    case ListKey::kEnter:
+        if (focus == Focus::kFiles) {
+            return fileEnter();
+        }
         directoryEnter();
+        return Outcome::kStay;
     }
     return Outcome::kStay;
 }
