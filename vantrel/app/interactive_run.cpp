@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kLowResolutionRows = 25;
 
-std::int32_t setResolution(screen::TextScreen& screen, bool high) {
+screen::UiStatus setResolution(screen::TextScreen& screen, bool high) {
     return screen::setTextRows(screen, high ? screen::kTallest : kLowResolutionRows);
 }
 
@@ -21,7 +21,7 @@ std::int32_t runInteractive(platform::Platform& machine, const InteractiveHost& 
                             ViewerState& state) {
     screen::TextScreen screen(machine.screen);
     screen.texts() = state.toolkitTexts;
-    if (setResolution(screen, false) != screen::kStatusOk) {
+    if (setResolution(screen, false) != screen::UiStatus::kOk) {
         if (host.error)
             host.error(kTerminalTooSmall);
         return kListFailed;
@@ -40,7 +40,7 @@ std::int32_t runInteractive(platform::Platform& machine, const InteractiveHost& 
                                     machine.dos, state.settings.helpFile, host.programDirectory)};
     for (;;) {
         const bool high = state.highResolution;
-        if (setResolution(screen, high) != screen::kStatusOk && high) {
+        if (setResolution(screen, high) != screen::UiStatus::kOk && high) {
             // A display without more rows keeps the low resolution.
             state.highResolution = false;
             setResolution(screen, false);

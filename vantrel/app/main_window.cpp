@@ -164,7 +164,7 @@ std::int32_t MainWindow::createInfoWindow() {
                                 .title = {},
                                 .colours = kListColours,
                                 .keyLoop = nullptr};
-    if (screen::ListWidget::create(context_.screen, spec, info_) != screen::kStatusOk)
+    if (screen::ListWidget::create(context_.screen, spec, info_) != screen::UiStatus::kOk)
         return kListFailed;
     info_->registerInChain();
     return 0;
@@ -183,7 +183,8 @@ std::int32_t MainWindow::rebuildEventTable(bool withHeader) {
                               fillInfoWithSelected();
                               return key.is(screen::KeyCode::kF9);
                           }};
-    if (screen::ListWidget::create(context_.screen, std::move(spec), table_) != screen::kStatusOk)
+    if (screen::ListWidget::create(context_.screen, std::move(spec), table_) !=
+        screen::UiStatus::kOk)
         return kListFailed;
     table_->registerInChain();
     setTableRows(withHeader);

@@ -190,7 +190,7 @@ std::optional<LoopEnd> MainWindow::onMode() {
     const bool decoded = !state_.decodedMode;
     if (menu_->setItemText(
             command::kMode, ui(decoded ? text::kDecodedModeItem : text::kRawModeItem),
-            ui(decoded ? text::kDecodedModeHint : text::kRawModeHint)) != screen::kStatusOk) {
+            ui(decoded ? text::kDecodedModeHint : text::kRawModeHint)) != screen::UiStatus::kOk) {
         report(kMenuBarFailed);
         return std::nullopt;
     }

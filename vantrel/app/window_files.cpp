@@ -33,7 +33,7 @@ bool MainWindow::chooseFile(screen::DialogMode mode, screen::DialogRequest& requ
     screen::WaitBox wait(context_.screen);
     wait.show();
     const screen::DialogContext dialog{context_.screen, context_.keys, context_.dos, context_.bios};
-    return screen::fileDialog(dialog, request) == screen::kStatusOk;
+    return screen::fileDialog(dialog, request) == screen::UiStatus::kOk;
 }
 
 std::optional<LoopEnd> MainWindow::onSave() {

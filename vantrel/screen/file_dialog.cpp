@@ -91,12 +91,12 @@ class FileDialog {
         : c_(context), screen_(context.screen), request_(request),
           lists_(context.dos, context.bios) {}
 
-    std::int32_t run();
+    UiStatus run();
 
   private:
     Rect box() const { return Rect{kBoxLeft, kBoxTop, kBoxRight, screen_.rows() - 5}; }
     bool startDirectory();
-    std::int32_t createWidgets();
+    UiStatus createWidgets();
     void drawDialog();
     void drawMark();
     void drawDirectory();
@@ -152,7 +152,7 @@ ListColours dialogListColours() {
     return colours;
 }
 
-std::int32_t FileDialog::createWidgets() {
+UiStatus FileDialog::createWidgets() {
     const int bottom = screen_.rows() - 6;
     ListSpec files;
     files.frame = Rect{kLabelColumn, kListTop, kFileListRight, bottom};
@@ -175,8 +175,8 @@ std::int32_t FileDialog::createWidgets() {
     directories.keyLoop = [](ListWidget&, const Key& key) {
         return listBinding(Focus::kDirectories, key) != nullptr;
     };
-    std::int32_t status = ListWidget::create(screen_, std::move(files), files_);
-    if (status == kStatusOk) {
+    UiStatus status = ListWidget::create(screen_, std::move(files), files_);
+    if (status == UiStatus::kOk) {
         status = ListWidget::create(screen_, std::move(directories), directories_);
     }
     edit_ = EditField{};
@@ -401,10 +401,10 @@ Outcome FileDialog::runFocus() {
     return outcome;
 }
 
-std::int32_t FileDialog::run() {
+UiStatus FileDialog::run() {
     if (!startDirectory()) {
         showError(request_.texts.pathNotFound);
-        return kStatusCancelled;
+        return UiStatus::kCancelled;
     }
     const ShadowOutputOn shadowOn(screen_);
     SavedArea under(screen_, withShadow(box()));
@@ -415,7 +415,7 @@ std::int32_t FileDialog::run() {
     // would redraw it over the dialog.
     screen_.setFocus(nullptr);
     // Too few rows for the lists: nothing drawn, nothing chosen.
-    if (const std::int32_t status = createWidgets(); status != kStatusOk) {
+    if (const UiStatus status = createWidgets(); status != UiStatus::kOk) {
         screen_.setFocus(ownerFocus);
         return status;
     }
@@ -430,14 +430,14 @@ std::int32_t FileDialog::run() {
     if (outcome == Outcome::kCancelled) {
         request_.fileName.clear();
         request_.fullPath.clear();
-        return kStatusCancelled;
+        return UiStatus::kCancelled;
     }
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
 } // namespace
 
-std::int32_t fileDialog(const DialogContext& context, DialogRequest& request) {
+UiStatus fileDialog(const DialogContext& context, DialogRequest& request) {
     applyDialogDefaults(request);
     request.fileName.clear();
     request.fullPath.clear();

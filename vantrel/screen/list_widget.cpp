@@ -40,15 +40,14 @@ const ListWidget::Binding ListWidget::kBindings[] = {
     {KeyCode::kF5, &ListWidget::nextColumn},    {KeyCode::kF6, &ListWidget::previousColumn},
 };
 
-std::int32_t ListWidget::create(TextScreen& screen, ListSpec shape,
-                                std::unique_ptr<ListWidget>& out) {
+UiStatus ListWidget::create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out) {
     const int headerLines = shape.header.empty() ? 0 : 2;
     if (shape.frame.width() < kMinWidth || shape.frame.height() < kMinHeight + headerLines) {
-        return kStatusListTooSmall;
+        return UiStatus::kListTooSmall;
     }
     out = std::make_unique<ListWidget>(screen, std::move(shape), CreateTag{});
     out->rowsChanged();
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
 ListWidget::ListWidget(TextScreen& screen, ListSpec shape, CreateTag)

@@ -154,37 +154,37 @@ MenuBar::MenuBar(TextScreen& screen, std::vector<MenuItem> titles, int column, i
                  MenuColours colours)
     : screen_(screen), titles_(std::move(titles)), column_(column), row_(row), colours_(colours) {}
 
-std::int32_t MenuBar::attachDropDown(std::uint32_t titleId, std::vector<MenuItem> items) {
+UiStatus MenuBar::attachDropDown(std::uint32_t titleId, std::vector<MenuItem> items) {
     for (MenuItem& title : titles_) {
         if (title.id == titleId) {
             title.submenu = std::move(items);
-            return kStatusOk;
+            return UiStatus::kOk;
         }
     }
-    return kStatusMenuItemNotFound;
+    return UiStatus::kMenuItemNotFound;
 }
 
 const MenuItem* MenuBar::findItem(std::uint32_t id) const {
     return findIn(titles_, id);
 }
 
-std::int32_t MenuBar::setItemText(std::uint32_t id, std::string text, std::string hint) {
+UiStatus MenuBar::setItemText(std::uint32_t id, std::string text, std::string hint) {
     MenuItem* item = findIn(titles_, id);
     if (item == nullptr) {
-        return kStatusMenuItemNotFound;
+        return UiStatus::kMenuItemNotFound;
     }
     item->text = std::move(text);
     item->hint = std::move(hint);
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
-std::int32_t MenuBar::enableItem(std::uint32_t id, bool enabled) {
+UiStatus MenuBar::enableItem(std::uint32_t id, bool enabled) {
     MenuItem* item = findIn(titles_, id);
     if (item == nullptr) {
-        return kStatusMenuItemNotFound;
+        return UiStatus::kMenuItemNotFound;
     }
     item->enabled = enabled;
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
 int MenuBar::titleColumn(int index) const {
