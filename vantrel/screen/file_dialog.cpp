@@ -1,8 +1,8 @@
 #include "screen/file_dialog.h"
 
-#include "screen/dialog_lists.h"
-#include "screen/dos_path.h"
-#include "screen/drive_check.h"
+#include "dosfiles/dialog_lists.h"
+#include "dosfiles/dos_path.h"
+#include "dosfiles/drive_check.h"
 #include "screen/edit_line.h"
 #include "screen/list_widget.h"
 #include "screen/message_box.h"
@@ -14,6 +14,18 @@
 #include <vector>
 
 namespace vantrel::screen {
+
+// The dialog's files, directories and drives.
+using dosfiles::applyDirectory;
+using dosfiles::checkDrive;
+using dosfiles::DialogLists;
+using dosfiles::DirectoryKind;
+using dosfiles::DirectoryTarget;
+using dosfiles::DriveAccess;
+using dosfiles::isValidDosName;
+using dosfiles::shortenFromLeft;
+using dosfiles::splitAtLastBackslash;
+using dosfiles::SplitName;
 namespace {
 
 // Colours: the dialog is black on cyan with a white frame; the edit box
