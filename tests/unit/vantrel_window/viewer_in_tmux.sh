@@ -32,6 +32,16 @@ wait_for() {
     done
 }
 
+# wait_for_end: waits until the viewer's exit code is written (at most 20 s).
+wait_for_end() {
+    tries=0
+    until [ -s "$work/rc" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 200 ] && { echo "$size: the viewer did not end"; exit 1; }
+        sleep 0.1
+    done
+}
+
 # run_viewer WIDTH HEIGHT RESOLUTION EXPECTED: one run in a fresh session.
 run_viewer() {
     size="$1x$2"
@@ -65,12 +75,7 @@ run_viewer() {
     fi
     # File, Exit.
     tmux_cmd send-keys -t 0 Left Enter Down Down Enter
-    tries=0
-    until [ -s "$work/rc" ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 200 ] && { echo "$size: the viewer did not end"; exit 1; }
-        sleep 0.1
-    done
+    wait_for_end
     [ "$(cat "$work/rc")" = 0 ] || { echo "$size: exit code $(cat "$work/rc")"; exit 1; }
     cmp "$work/EVENTS.TXT" "$here/../../scenarios/cases/vantrel/save-decoded/events.txt" || {
         echo "$size: the saved file differs from the command-line save"; exit 1; }
@@ -90,12 +95,7 @@ too_small() {
     tmux_cmd new-session -d -x "$1" -y "$2" "cd '$work'; \
         env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color \
         '$bin/vantrel' 2> '$work/err'; echo \$? > '$work/rc'" || exit 1
-    tries=0
-    until [ -s "$work/rc" ]; do
-        tries=$((tries + 1))
-        [ $tries -gt 200 ] && { echo "$size: the viewer did not end"; exit 1; }
-        sleep 0.1
-    done
+    wait_for_end
     [ "$(cat "$work/rc")" = 7 ] || { echo "$size: exit code $(cat "$work/rc"), not 7"; exit 1; }
     want="vantrel: the full-screen viewer needs a terminal of at least 80 x 25 characters"
     [ "$(cat "$work/err")" = "$want" ] || { echo "$size: said:"; cat "$work/err"; exit 1; }
