@@ -20,7 +20,7 @@ screen::UiStatus setResolution(screen::TextScreen& screen, bool high) {
 std::int32_t runInteractive(platform::Platform& machine, const InteractiveHost& host,
                             ViewerState& state) {
     screen::TextScreen screen(machine.screen);
-    screen.texts() = state.toolkitTexts;
+    screen.desk().texts() = state.toolkitTexts;
     if (setResolution(screen, false) != screen::UiStatus::kOk) {
         if (host.error)
             host.error(kTerminalTooSmall);

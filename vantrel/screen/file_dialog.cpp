@@ -213,7 +213,8 @@ void FileDialog::drawDialog() {
 void FileDialog::drawMark() {
     const DialogTexts& texts = request_.texts;
     screen_.text(kMarkColumn, box().bottom,
-                 screen_.overwriteMode() ? texts.overwriteMark : texts.insertMark, kFrameAttr);
+                 screen_.desk().overwriteMode() ? texts.overwriteMark : texts.insertMark,
+                 kFrameAttr);
 }
 
 void FileDialog::drawDirectory() {
@@ -422,13 +423,13 @@ UiStatus FileDialog::run() {
     SavedArea under(screen_, withShadow(box()));
     const int statusRow = screen_.statusRow();
     SavedArea statusLine(screen_, Rect{0, statusRow, screen_.columns() - 1, statusRow});
-    ListWidget* const ownerFocus = screen_.focus();
+    ListWidget* const ownerFocus = screen_.desk().focus();
     // The owner's list keeps its look under the dialog: taking its focus
     // would redraw it over the dialog.
-    screen_.setFocus(nullptr);
+    screen_.desk().setFocus(nullptr);
     // Too few rows for the lists: nothing drawn, nothing chosen.
     if (const UiStatus status = createWidgets(); status != UiStatus::kOk) {
-        screen_.setFocus(ownerFocus);
+        screen_.desk().setFocus(ownerFocus);
         return status;
     }
     drawDialog();
@@ -436,7 +437,7 @@ UiStatus FileDialog::run() {
     const Outcome outcome = runFocus();
     files_.reset();
     directories_.reset();
-    screen_.setFocus(ownerFocus);
+    screen_.desk().setFocus(ownerFocus);
     under.putBack();
     statusLine.putBack();
     if (outcome == Outcome::kCancelled) {

@@ -54,7 +54,7 @@ ListWidget::ListWidget(TextScreen& screen, ListSpec shape, CreateTag)
     : screen_(screen), spec_(std::move(shape)) {}
 
 ListWidget::~ListWidget() {
-    screen_.unregisterList(*this);
+    screen_.desk().unregisterList(*this);
 }
 
 void ListWidget::setRows(std::vector<std::string> rows) {
@@ -140,18 +140,18 @@ void ListWidget::clampView() {
 }
 
 void ListWidget::giveFocus() {
-    ListWidget* previous = screen_.focus();
+    ListWidget* previous = screen_.desk().focus();
     if (previous != nullptr && previous != this) {
         previous->takeFocus();
     }
-    screen_.setFocus(this);
+    screen_.desk().setFocus(this);
     focused_ = true;
     draw();
 }
 
 void ListWidget::takeFocus() {
-    if (screen_.focus() == this) {
-        screen_.setFocus(nullptr);
+    if (screen_.desk().focus() == this) {
+        screen_.desk().setFocus(nullptr);
     }
     focused_ = false;
     draw();

@@ -78,8 +78,8 @@ class ListWidget {
     void setTitle(std::string title) { spec_.title = std::move(title); }
 
     void draw();
-    void registerInChain() { screen_.registerList(*this); }
-    void removeFromChain() { screen_.unregisterList(*this); }
+    void registerInChain() { screen_.desk().registerList(*this); }
+    void removeFromChain() { screen_.desk().unregisterList(*this); }
     void giveFocus();
     void takeFocus();
     bool focused() const { return focused_; }

@@ -310,7 +310,7 @@ TEST_F(DialogTest, OwnersListKeepsItsFocusAndStaysUnderTheDialog) {
         EXPECT_EQ(line(pictures.at(index), 5, 10, 70),
                   "┌────────────────────────── Open ───────────────────────────┐");
     }
-    EXPECT_EQ(screen.focus(), table.get());
+    EXPECT_EQ(screen.desk().focus(), table.get());
     EXPECT_TRUE(table->focused());
 }
 
@@ -324,7 +324,7 @@ TEST_F(DialogTest, UnknownCurrentDirectoryCancelsWithTheMessage) {
 TEST_F(DialogTest, InsertSwitchesTheMarkOnTheFrame) {
     EXPECT_EQ(run({0x52E0, kw::kHome, ch('X'), kw::kEsc}, {1}), UiStatus::kCancelled);
     EXPECT_EQ(line(pictures.at(1), 20, 62, 68), " |OVR|");
-    EXPECT_TRUE(screen.overwriteMode());
+    EXPECT_TRUE(screen.desk().overwriteMode());
 }
 
 TEST_F(DialogTest, CallerTextsReplaceTheBuiltInOnes) {

@@ -308,18 +308,18 @@ TEST_F(ListTest, FocusMovesBetweenRegisteredLists) {
     auto second = makeList(Rect{10, 0, 19, 4});
     first->registerInChain();
     second->registerInChain();
-    EXPECT_EQ(screen.lists().size(), 2u);
+    EXPECT_EQ(screen.desk().lists().size(), 2u);
     first->draw();
     second->draw();
     first->giveFocus();
     EXPECT_EQ(attrBlock(device, Rect{0, 0, 10, 0}, kLegend), "FFFFFFFFFF.\n");
     second->giveFocus();
     EXPECT_FALSE(first->focused());
-    EXPECT_EQ(screen.focus(), second.get());
+    EXPECT_EQ(screen.desk().focus(), second.get());
     EXPECT_EQ(attrBlock(device, Rect{0, 0, 10, 0}, kLegend), "..........F\n");
     second.reset();
-    EXPECT_EQ(screen.focus(), nullptr);
-    EXPECT_EQ(screen.lists().size(), 1u);
+    EXPECT_EQ(screen.desk().focus(), nullptr);
+    EXPECT_EQ(screen.desk().lists().size(), 1u);
 }
 
 TEST_F(ListTest, OwnerKeptRowsAreReadAtEachDraw) {
