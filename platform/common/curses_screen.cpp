@@ -128,7 +128,11 @@ bool CursesScreen::start() {
 }
 
 bool CursesScreen::setMode(int columns, int rows) {
-    auto mode = chooseTextMode(columns, rows, terminalSize());
+    const platform::ScreenSize terminal = terminalSize();
+    auto mode = chooseTextMode(columns, rows, terminal);
+    // The tallest mode is every row the terminal has.
+    if (mode && rows == 0)
+        mode->rows = terminal.rows;
     if (!mode || !start())
         return false;
     buffer_.reset(*mode);

@@ -3,7 +3,7 @@
 #include "app/result_message.h"
 #include "app/saved_file.h"
 #include "app/sel_reader.h"
-#include "screen/drive_check.h"
+#include "dosfiles/drive_check.h"
 
 namespace vantrel {
 namespace {
@@ -115,7 +115,7 @@ std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
         // Nothing was written: a script must not take this run for a save.
         return code(ViewerResult::kFileOpenFailed);
     }
-    if (screen::checkDrive(run.dos, parts.drive + "\\") != screen::DriveAccess::kWritable) {
+    if (dosfiles::checkDrive(run.dos, parts.drive + "\\") != dosfiles::DriveAccess::kWritable) {
         say(run, "\n");
         return kDriveUnusable;
     }

@@ -1,6 +1,7 @@
 #include "app/viewer_state.h"
 
 #include "app/command_run.h"
+#include "app/interactive_run.h"
 #include "app/result_message.h"
 #include "app/toolkit_texts.h"
 #include "app/window_texts.h"
@@ -63,14 +64,16 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
     (void)transport.bmcOpen(interfaceState, state.ipmiVersion);
 
     const std::int32_t parsed = parseCommandLine(args, state.options);
-    if (!state.options.commandLineMode) {
-        host.error("vantrel: the full-screen viewer is not available in this build; "
-                   "run vantrel /h for the command-line runs\n");
-        return exitCodeFor(code(ViewerResult::kTableRebuildFailed));
-    }
     const UiText ui(state.strings);
     const SmbiosNames names = smbiosNamesFrom(machine.memory);
     SelAccess access(transport, machine.clock);
+    if (!state.options.commandLineMode) {
+        const InteractiveHost interactive{.access = access,
+                                          .names = names,
+                                          .programDirectory = host.programDirectory,
+                                          .error = host.error};
+        return exitCodeFor(runInteractive(machine, interactive, state));
+    }
     CommandLineRun run{.console = host.console,
                        .clearScreen = host.clearScreen,
                        .ui = ui,

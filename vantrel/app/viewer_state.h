@@ -33,6 +33,12 @@ struct ViewerState {
     ViewerSettings settings;
     std::u16string columnHeader;
     CommandOptions options;
+    // The full path of the file the table shows in file view, opened again
+    // after a change of resolution.
+    std::string openedPath;
+    // The last failure reported in an interactive run: it becomes the run's
+    // final result, so a script sees that the viewer met an error.
+    std::int32_t lastFailure = 0;
     StringFile strings;
     screen::ToolkitTexts toolkitTexts;
     std::uint8_t ipmiVersion = 0;

@@ -63,8 +63,8 @@ bool HelpWindow::build(const screen::Rect& window, std::string_view listTitle) {
     text.selectable = false;
     text.colours = helpColours();
     text.keyLoop = [](ListWidget&, const Key& key) { return key.is(KeyCode::kEsc); };
-    if (ListWidget::create(screen_, std::move(list), list_) != screen::kStatusOk ||
-        ListWidget::create(screen_, std::move(text), text_) != screen::kStatusOk)
+    if (ListWidget::create(screen_, std::move(list), list_) != screen::UiStatus::kOk ||
+        ListWidget::create(screen_, std::move(text), text_) != screen::UiStatus::kOk)
         return false;
     std::vector<std::string> titles;
     for (const auto* topic : topics_)

@@ -49,7 +49,7 @@ void showSplash(SplashDevices devices, std::string_view name, std::string_view p
     auto& screen = devices.screen;
     screen.clear(picture->screenColour);
     const auto before = screen.device().size();
-    if (screen::setVideoMode(screen, picture->width, picture->height) != screen::kStatusOk)
+    if (screen::setVideoMode(screen, picture->width, picture->height) != screen::UiStatus::kOk)
         return;
     // The mode switch may have blanked the screen in another colour.
     screen.clear(picture->screenColour);

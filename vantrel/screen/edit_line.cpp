@@ -154,9 +154,9 @@ int editLine(TextScreen& screen, KeyReader& keys, EditField& field) {
         screen.device().setCursorPosition(field.column + field.cursor - field.scroll, field.row);
         const Key key = keys.read();
         if (key.is(KeyCode::kInsert)) {
-            screen.setOverwriteMode(!screen.overwriteMode());
+            screen.desk().setOverwriteMode(!screen.desk().overwriteMode());
             result = kEditInsert;
-        } else if (edit(field, key, screen.overwriteMode())) {
+        } else if (edit(field, key, screen.desk().overwriteMode())) {
             field.fresh = false;
         } else {
             result = endingCode(key);

@@ -1,8 +1,8 @@
 #include "screen/file_dialog.h"
 
-#include "screen/dialog_lists.h"
-#include "screen/dos_path.h"
-#include "screen/drive_check.h"
+#include "dosfiles/dialog_lists.h"
+#include "dosfiles/dos_path.h"
+#include "dosfiles/drive_check.h"
 #include "screen/edit_line.h"
 #include "screen/list_widget.h"
 #include "screen/message_box.h"
@@ -14,6 +14,18 @@
 #include <vector>
 
 namespace vantrel::screen {
+
+// The dialog's files, directories and drives.
+using dosfiles::applyDirectory;
+using dosfiles::checkDrive;
+using dosfiles::DialogLists;
+using dosfiles::DirectoryKind;
+using dosfiles::DirectoryTarget;
+using dosfiles::DriveAccess;
+using dosfiles::isValidDosName;
+using dosfiles::shortenFromLeft;
+using dosfiles::splitAtLastBackslash;
+using dosfiles::SplitName;
 namespace {
 
 // Colours: the dialog is black on cyan with a white frame; the edit box
@@ -51,6 +63,38 @@ constexpr std::string_view kDriveWriteProtected = "*ERROR* Drive Write Protected
 constexpr std::string_view kDriveUnusable = "*ERROR* Unable to access drive.";
 
 enum class Focus { kEdit, kFiles, kDirectories };
+
+// What a key that ends a list's loop does in the dialog.
+enum class ListKey { kCancel, kMoveTo, kEnter };
+
+struct ListBinding {
+    Focus list;
+    Key key;
+    ListKey action;
+    Focus moveTo; // for kMoveTo
+};
+
+// Tab goes round edit box, file list, directory list; Right and Left move
+// between the two lists; Enter chooses; Esc cancels anywhere.
+constexpr ListBinding kListBindings[] = {
+    {Focus::kFiles, keyOf(KeyCode::kEsc), ListKey::kCancel, Focus::kFiles},
+    {Focus::kFiles, charKey(kCharTab), ListKey::kMoveTo, Focus::kDirectories},
+    {Focus::kFiles, keyOf(KeyCode::kRight), ListKey::kMoveTo, Focus::kDirectories},
+    {Focus::kFiles, charKey(kCharEnter), ListKey::kEnter, Focus::kFiles},
+    {Focus::kDirectories, keyOf(KeyCode::kEsc), ListKey::kCancel, Focus::kDirectories},
+    {Focus::kDirectories, charKey(kCharTab), ListKey::kMoveTo, Focus::kEdit},
+    {Focus::kDirectories, keyOf(KeyCode::kLeft), ListKey::kMoveTo, Focus::kFiles},
+    {Focus::kDirectories, charKey(kCharEnter), ListKey::kEnter, Focus::kDirectories},
+};
+
+const ListBinding* listBinding(Focus list, const Key& key) {
+    for (const ListBinding& binding : kListBindings) {
+        if (binding.list == list && binding.key == key) {
+            return &binding;
+        }
+    }
+    return nullptr;
+}
 enum class Outcome { kStay, kChosen, kCancelled };
 
 class FileDialog {
@@ -59,12 +103,12 @@ class FileDialog {
         : c_(context), screen_(context.screen), request_(request),
           lists_(context.dos, context.bios) {}
 
-    std::int32_t run();
+    UiStatus run();
 
   private:
     Rect box() const { return Rect{kBoxLeft, kBoxTop, kBoxRight, screen_.rows() - 5}; }
     bool startDirectory();
-    std::int32_t createWidgets();
+    UiStatus createWidgets();
     void drawDialog();
     void drawMark();
     void drawDirectory();
@@ -76,6 +120,7 @@ class FileDialog {
     Outcome runEdit(Focus& focus);
     Outcome runFiles(Focus& focus);
     Outcome runDirectories(Focus& focus);
+    Outcome listKey(Focus& focus, const Key& key);
     Outcome editEnter();
     Outcome fileEnter();
     void directoryEnter();
@@ -119,7 +164,7 @@ ListColours dialogListColours() {
     return colours;
 }
 
-std::int32_t FileDialog::createWidgets() {
+UiStatus FileDialog::createWidgets() {
     const int bottom = screen_.rows() - 6;
     ListSpec files;
     files.frame = Rect{kLabelColumn, kListTop, kFileListRight, bottom};
@@ -133,17 +178,17 @@ std::int32_t FileDialog::createWidgets() {
             edit_.setText(std::string(list.row(fileSelection_)));
             drawEditField(screen_, edit_);
         }
-        return key.isChar(kCharEnter) || key.is(KeyCode::kRight) || key.is(KeyCode::kEsc);
+        return listBinding(Focus::kFiles, key) != nullptr;
     };
     ListSpec directories;
     directories.frame = Rect{kDirectoryListLeft, kListTop, kDirectoryListRight, bottom};
     directories.title = request_.texts.directoryListTitle;
     directories.colours = dialogListColours();
     directories.keyLoop = [](ListWidget&, const Key& key) {
-        return key.isChar(kCharEnter) || key.is(KeyCode::kLeft) || key.is(KeyCode::kEsc);
+        return listBinding(Focus::kDirectories, key) != nullptr;
     };
-    std::int32_t status = ListWidget::create(screen_, std::move(files), files_);
-    if (status == kStatusOk) {
+    UiStatus status = ListWidget::create(screen_, std::move(files), files_);
+    if (status == UiStatus::kOk) {
         status = ListWidget::create(screen_, std::move(directories), directories_);
     }
     edit_ = EditField{};
@@ -168,7 +213,8 @@ void FileDialog::drawDialog() {
 void FileDialog::drawMark() {
     const DialogTexts& texts = request_.texts;
     screen_.text(kMarkColumn, box().bottom,
-                 screen_.overwriteMode() ? texts.overwriteMark : texts.insertMark, kFrameAttr);
+                 screen_.desk().overwriteMode() ? texts.overwriteMark : texts.insertMark,
+                 kFrameAttr);
 }
 
 void FileDialog::drawDirectory() {
@@ -276,15 +322,7 @@ Outcome FileDialog::editEnter() {
 }
 
 Outcome FileDialog::runFiles(Focus& focus) {
-    const Key key = files_->run(c_.keys);
-    if (key.is(KeyCode::kEsc)) {
-        return Outcome::kCancelled;
-    }
-    if (key.isChar(kCharTab) || key.is(KeyCode::kRight)) {
-        focus = Focus::kDirectories;
-        return Outcome::kStay;
-    }
-    return key.isChar(kCharEnter) ? fileEnter() : Outcome::kStay;
+    return listKey(focus, files_->run(c_.keys));
 }
 
 Outcome FileDialog::fileEnter() {
@@ -299,16 +337,30 @@ Outcome FileDialog::fileEnter() {
 }
 
 Outcome FileDialog::runDirectories(Focus& focus) {
-    const Key key = directories_->run(c_.keys);
-    if (key.is(KeyCode::kEsc)) {
+    return listKey(focus, directories_->run(c_.keys));
+}
+
+// Acts on the key that ended the loop of the list that has the focus.
+Outcome FileDialog::listKey(Focus& focus, const Key& key) {
+    if (key.endOfInput) {
         return Outcome::kCancelled;
     }
-    if (key.isChar(kCharTab)) {
-        focus = Focus::kEdit;
-    } else if (key.is(KeyCode::kLeft)) {
-        focus = Focus::kFiles;
-    } else if (key.isChar(kCharEnter)) {
+    const ListBinding* binding = listBinding(focus, key);
+    if (binding == nullptr) {
+        return Outcome::kStay;
+    }
+    switch (binding->action) {
+    case ListKey::kCancel:
+        return Outcome::kCancelled;
+    case ListKey::kMoveTo:
+        focus = binding->moveTo;
+        return Outcome::kStay;
+    case ListKey::kEnter:
+        if (focus == Focus::kFiles) {
+            return fileEnter();
+        }
         directoryEnter();
+        return Outcome::kStay;
     }
     return Outcome::kStay;
 }
@@ -362,22 +414,22 @@ Outcome FileDialog::runFocus() {
     return outcome;
 }
 
-std::int32_t FileDialog::run() {
+UiStatus FileDialog::run() {
     if (!startDirectory()) {
         showError(request_.texts.pathNotFound);
-        return kStatusCancelled;
+        return UiStatus::kCancelled;
     }
     const ShadowOutputOn shadowOn(screen_);
     SavedArea under(screen_, withShadow(box()));
     const int statusRow = screen_.statusRow();
     SavedArea statusLine(screen_, Rect{0, statusRow, screen_.columns() - 1, statusRow});
-    ListWidget* const ownerFocus = screen_.focus();
+    ListWidget* const ownerFocus = screen_.desk().focus();
     // The owner's list keeps its look under the dialog: taking its focus
     // would redraw it over the dialog.
-    screen_.setFocus(nullptr);
+    screen_.desk().setFocus(nullptr);
     // Too few rows for the lists: nothing drawn, nothing chosen.
-    if (const std::int32_t status = createWidgets(); status != kStatusOk) {
-        screen_.setFocus(ownerFocus);
+    if (const UiStatus status = createWidgets(); status != UiStatus::kOk) {
+        screen_.desk().setFocus(ownerFocus);
         return status;
     }
     drawDialog();
@@ -385,20 +437,20 @@ std::int32_t FileDialog::run() {
     const Outcome outcome = runFocus();
     files_.reset();
     directories_.reset();
-    screen_.setFocus(ownerFocus);
+    screen_.desk().setFocus(ownerFocus);
     under.putBack();
     statusLine.putBack();
     if (outcome == Outcome::kCancelled) {
         request_.fileName.clear();
         request_.fullPath.clear();
-        return kStatusCancelled;
+        return UiStatus::kCancelled;
     }
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
 } // namespace
 
-std::int32_t fileDialog(const DialogContext& context, DialogRequest& request) {
+UiStatus fileDialog(const DialogContext& context, DialogRequest& request) {
     applyDialogDefaults(request);
     request.fileName.clear();
     request.fullPath.clear();

@@ -4,6 +4,7 @@
 #include "platform/dos.h"
 #include "screen/keys.h"
 #include "screen/text_screen.h"
+#include "screen/ui_status.h"
 
 #include <cstdint>
 #include <string>
@@ -54,10 +55,10 @@ struct DialogContext {
 // Fills the empty texts, title and pattern of a request with the built-in ones.
 void applyDialogDefaults(DialogRequest& request);
 
-// Lets the user pick a file. Returns kStatusOk with the name and full path
-// filled in, or kStatusCancelled (Esc, the end of piped input, or a current
+// Lets the user pick a file. Returns UiStatus::kOk with the name and full path
+// filled in, or UiStatus::kCancelled (Esc, the end of piped input, or a current
 // directory that cannot be determined) with both empty. The area under the
 // dialog and the status line are restored before it returns.
-std::int32_t fileDialog(const DialogContext& context, DialogRequest& request);
+UiStatus fileDialog(const DialogContext& context, DialogRequest& request);
 
 } // namespace vantrel::screen

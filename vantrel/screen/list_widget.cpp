@@ -40,22 +40,21 @@ const ListWidget::Binding ListWidget::kBindings[] = {
     {KeyCode::kF5, &ListWidget::nextColumn},    {KeyCode::kF6, &ListWidget::previousColumn},
 };
 
-std::int32_t ListWidget::create(TextScreen& screen, ListSpec shape,
-                                std::unique_ptr<ListWidget>& out) {
+UiStatus ListWidget::create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out) {
     const int headerLines = shape.header.empty() ? 0 : 2;
     if (shape.frame.width() < kMinWidth || shape.frame.height() < kMinHeight + headerLines) {
-        return kStatusListTooSmall;
+        return UiStatus::kListTooSmall;
     }
     out = std::make_unique<ListWidget>(screen, std::move(shape), CreateTag{});
     out->rowsChanged();
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
 ListWidget::ListWidget(TextScreen& screen, ListSpec shape, CreateTag)
     : screen_(screen), spec_(std::move(shape)) {}
 
 ListWidget::~ListWidget() {
-    screen_.unregisterList(*this);
+    screen_.desk().unregisterList(*this);
 }
 
 void ListWidget::setRows(std::vector<std::string> rows) {
@@ -141,18 +140,18 @@ void ListWidget::clampView() {
 }
 
 void ListWidget::giveFocus() {
-    ListWidget* previous = screen_.focus();
+    ListWidget* previous = screen_.desk().focus();
     if (previous != nullptr && previous != this) {
         previous->takeFocus();
     }
-    screen_.setFocus(this);
+    screen_.desk().setFocus(this);
     focused_ = true;
     draw();
 }
 
 void ListWidget::takeFocus() {
-    if (screen_.focus() == this) {
-        screen_.setFocus(nullptr);
+    if (screen_.desk().focus() == this) {
+        screen_.desk().setFocus(nullptr);
     }
     focused_ = false;
     draw();

@@ -2,6 +2,7 @@
 
 #include "screen/keys.h"
 #include "screen/text_screen.h"
+#include "screen/ui_status.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,10 +53,9 @@ class RowSource {
 // horizontal scrolling and scroll bars.
 class ListWidget {
   public:
-    // kStatusListTooSmall when the frame is narrower than 7 columns, lower
+    // UiStatus::kListTooSmall when the frame is narrower than 7 columns, lower
     // than 3 rows, or leaves no line for rows under a column header.
-    static std::int32_t create(TextScreen& screen, ListSpec shape,
-                               std::unique_ptr<ListWidget>& out);
+    static UiStatus create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out);
     // Only create() makes lists: the tag keeps the constructor to it.
     struct CreateTag {
       private:
@@ -78,8 +78,8 @@ class ListWidget {
     void setTitle(std::string title) { spec_.title = std::move(title); }
 
     void draw();
-    void registerInChain() { screen_.registerList(*this); }
-    void removeFromChain() { screen_.unregisterList(*this); }
+    void registerInChain() { screen_.desk().registerList(*this); }
+    void removeFromChain() { screen_.desk().unregisterList(*this); }
     void giveFocus();
     void takeFocus();
     bool focused() const { return focused_; }

@@ -7,16 +7,83 @@
 namespace vantrel::screen {
 namespace {
 
-// Keys the bar hands to its caller while no drop-down is open.
-bool returnedToCaller(const Key& key) {
-    static constexpr KeyCode kCodes[] = {
-        KeyCode::kHome, KeyCode::kEnd, KeyCode::kInsert, KeyCode::kDelete, KeyCode::kF1,
-        KeyCode::kF2,   KeyCode::kF3,  KeyCode::kF4,     KeyCode::kF5,     KeyCode::kF6,
-        KeyCode::kF7,   KeyCode::kF8,  KeyCode::kF9,     KeyCode::kF10};
-    if (key.isChar(kCharTab) || key.isChar(kCharSpace)) {
-        return true;
+// What a key does on the bar while no drop-down is open.
+enum class BarAction { kPreviousTitle, kNextTitle, kChooseOrOpen, kOpen, kToCaller, kIgnore };
+
+struct BarBinding {
+    Key key;
+    BarAction action;
+};
+
+// Up, Page Up, Page Down, Esc and the other characters are ignored.
+constexpr BarBinding kBarBindings[] = {
+    {keyOf(KeyCode::kLeft), BarAction::kPreviousTitle},
+    {keyOf(KeyCode::kRight), BarAction::kNextTitle},
+    {charKey(kCharEnter), BarAction::kChooseOrOpen},
+    {keyOf(KeyCode::kDown), BarAction::kOpen},
+    {charKey(kCharTab), BarAction::kToCaller},
+    {charKey(kCharSpace), BarAction::kToCaller},
+    {keyOf(KeyCode::kHome), BarAction::kToCaller},
+    {keyOf(KeyCode::kEnd), BarAction::kToCaller},
+    {keyOf(KeyCode::kInsert), BarAction::kToCaller},
+    {keyOf(KeyCode::kDelete), BarAction::kToCaller},
+    {keyOf(KeyCode::kF1), BarAction::kToCaller},
+    {keyOf(KeyCode::kF2), BarAction::kToCaller},
+    {keyOf(KeyCode::kF3), BarAction::kToCaller},
+    {keyOf(KeyCode::kF4), BarAction::kToCaller},
+    {keyOf(KeyCode::kF5), BarAction::kToCaller},
+    {keyOf(KeyCode::kF6), BarAction::kToCaller},
+    {keyOf(KeyCode::kF7), BarAction::kToCaller},
+    {keyOf(KeyCode::kF8), BarAction::kToCaller},
+    {keyOf(KeyCode::kF9), BarAction::kToCaller},
+    {keyOf(KeyCode::kF10), BarAction::kToCaller},
+};
+
+BarAction barAction(const Key& key) {
+    for (const BarBinding& binding : kBarBindings) {
+        if (binding.key == key) {
+            return binding.action;
+        }
     }
-    return std::find(std::begin(kCodes), std::end(kCodes), key.code) != std::end(kCodes);
+    return BarAction::kIgnore;
+}
+
+// What a key does in an open drop-down.
+enum class DropAction {
+    kPrevious,
+    kNext,
+    kFirst,
+    kLast,
+    kChoose,
+    kClose,
+    kLeftTitle,
+    kRightTitle,
+    kIgnore
+};
+
+struct DropBinding {
+    Key key;
+    DropAction action;
+};
+
+constexpr DropBinding kDropBindings[] = {
+    {keyOf(KeyCode::kUp), DropAction::kPrevious},
+    {keyOf(KeyCode::kDown), DropAction::kNext},
+    {keyOf(KeyCode::kPageUp), DropAction::kFirst},
+    {keyOf(KeyCode::kPageDown), DropAction::kLast},
+    {charKey(kCharEnter), DropAction::kChoose},
+    {keyOf(KeyCode::kEsc), DropAction::kClose},
+    {keyOf(KeyCode::kLeft), DropAction::kLeftTitle},
+    {keyOf(KeyCode::kRight), DropAction::kRightTitle},
+};
+
+DropAction dropAction(const Key& key) {
+    for (const DropBinding& binding : kDropBindings) {
+        if (binding.key == key) {
+            return binding.action;
+        }
+    }
+    return DropAction::kIgnore;
 }
 
 // The selectable item after (step +1) or before (step -1) `from`, wrapping;
@@ -38,6 +105,22 @@ int firstSelectable(const std::vector<MenuItem>& items) {
 
 int lastSelectable(const std::vector<MenuItem>& items) {
     return stepSelectable(items, static_cast<int>(items.size()), -1);
+}
+
+// The selection after a move key of a drop-down.
+int moveSelection(const std::vector<MenuItem>& items, int selected, DropAction action) {
+    switch (action) {
+    case DropAction::kPrevious:
+        return stepSelectable(items, selected, -1);
+    case DropAction::kNext:
+        return stepSelectable(items, selected, +1);
+    case DropAction::kFirst:
+        return firstSelectable(items);
+    case DropAction::kLast:
+        return lastSelectable(items);
+    default:
+        return selected;
+    }
 }
 
 // Depth-first search by identifier; separators share one identifier and
@@ -71,37 +154,37 @@ MenuBar::MenuBar(TextScreen& screen, std::vector<MenuItem> titles, int column, i
                  MenuColours colours)
     : screen_(screen), titles_(std::move(titles)), column_(column), row_(row), colours_(colours) {}
 
-std::int32_t MenuBar::attachDropDown(std::uint32_t titleId, std::vector<MenuItem> items) {
+UiStatus MenuBar::attachDropDown(std::uint32_t titleId, std::vector<MenuItem> items) {
     for (MenuItem& title : titles_) {
         if (title.id == titleId) {
             title.submenu = std::move(items);
-            return kStatusOk;
+            return UiStatus::kOk;
         }
     }
-    return kStatusMenuItemNotFound;
+    return UiStatus::kMenuItemNotFound;
 }
 
 const MenuItem* MenuBar::findItem(std::uint32_t id) const {
     return findIn(titles_, id);
 }
 
-std::int32_t MenuBar::setItemText(std::uint32_t id, std::string text, std::string hint) {
+UiStatus MenuBar::setItemText(std::uint32_t id, std::string text, std::string hint) {
     MenuItem* item = findIn(titles_, id);
     if (item == nullptr) {
-        return kStatusMenuItemNotFound;
+        return UiStatus::kMenuItemNotFound;
     }
     item->text = std::move(text);
     item->hint = std::move(hint);
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
-std::int32_t MenuBar::enableItem(std::uint32_t id, bool enabled) {
+UiStatus MenuBar::enableItem(std::uint32_t id, bool enabled) {
     MenuItem* item = findIn(titles_, id);
     if (item == nullptr) {
-        return kStatusMenuItemNotFound;
+        return UiStatus::kMenuItemNotFound;
     }
     item->enabled = enabled;
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
 int MenuBar::titleColumn(int index) const {
@@ -134,24 +217,33 @@ MenuResult MenuBar::run(KeyReader& keys) {
         if (count == 0) {
             continue;
         }
-        if (key.is(KeyCode::kLeft) || key.is(KeyCode::kRight)) {
-            selected_ = (selected_ + (key.is(KeyCode::kLeft) ? count - 1 : 1)) % count;
-        } else if (key.isChar(kCharEnter) || key.is(KeyCode::kDown)) {
+        switch (barAction(key)) {
+        case BarAction::kPreviousTitle:
+            selected_ = (selected_ + count - 1) % count;
+            break;
+        case BarAction::kNextTitle:
+            selected_ = (selected_ + 1) % count;
+            break;
+        case BarAction::kChooseOrOpen:
             if (titles_[selected_].submenu.empty()) {
-                if (key.isChar(kCharEnter)) {
-                    return MenuResult{titles_[selected_].id, key};
+                return MenuResult{titles_[selected_].id, key};
+            }
+            [[fallthrough]];
+        case BarAction::kOpen:
+            if (!titles_[selected_].submenu.empty()) {
+                const DropResult result = openTitle(keys);
+                if (result.outcome == Outcome::kChosen) {
+                    return MenuResult{result.id, key};
                 }
-                continue;
+                if (result.outcome == Outcome::kEndOfInput) {
+                    return MenuResult{0, normaliseKey(platform::kEndOfInput)};
+                }
             }
-            const DropResult result = openTitle(keys);
-            if (result.outcome == Outcome::kChosen) {
-                return MenuResult{result.id, key};
-            }
-            if (result.outcome == Outcome::kEndOfInput) {
-                return MenuResult{0, normaliseKey(platform::kEndOfInput)};
-            }
-        } else if (returnedToCaller(key)) {
+            break;
+        case BarAction::kToCaller:
             return MenuResult{0, key};
+        case BarAction::kIgnore:
+            break;
         }
     }
 }
@@ -208,34 +300,31 @@ MenuBar::DropResult MenuBar::runDropDown(std::vector<MenuItem>& items, int left,
             result.outcome = Outcome::kEndOfInput;
             break;
         }
-        if (key.is(KeyCode::kEsc)) {
+        const DropAction action = dropAction(key);
+        if (action == DropAction::kClose) {
             break;
         }
-        if (key.is(KeyCode::kLeft) || key.is(KeyCode::kRight)) {
-            result.outcome = key.is(KeyCode::kLeft) ? Outcome::kLeft : Outcome::kRight;
+        if (action == DropAction::kLeftTitle || action == DropAction::kRightTitle) {
+            result.outcome = action == DropAction::kLeftTitle ? Outcome::kLeft : Outcome::kRight;
             break;
         }
-        if (selected < 0) {
+        if (selected < 0 || action == DropAction::kIgnore) {
             continue;
         }
-        if (key.is(KeyCode::kUp) || key.is(KeyCode::kDown)) {
-            selected = stepSelectable(items, selected, key.is(KeyCode::kUp) ? -1 : +1);
-        } else if (key.is(KeyCode::kPageUp)) {
-            selected = firstSelectable(items);
-        } else if (key.is(KeyCode::kPageDown)) {
-            selected = lastSelectable(items);
-        } else if (key.isChar(kCharEnter)) {
-            MenuItem& item = items[selected];
-            if (item.submenu.empty()) {
-                result = DropResult{Outcome::kChosen, item.id};
-                break;
-            }
-            const DropResult inner =
-                runDropDown(item.submenu, box.left + box.width() / 2, box.top + 2 + selected, keys);
-            if (inner.outcome != Outcome::kClosed) {
-                result = inner;
-                break;
-            }
+        if (action != DropAction::kChoose) {
+            selected = moveSelection(items, selected, action);
+            continue;
+        }
+        MenuItem& item = items[selected];
+        if (item.submenu.empty()) {
+            result = DropResult{Outcome::kChosen, item.id};
+            break;
+        }
+        const DropResult inner =
+            runDropDown(item.submenu, box.left + box.width() / 2, box.top + 2 + selected, keys);
+        if (inner.outcome != Outcome::kClosed) {
+            result = inner;
+            break;
         }
     }
     screen_.restore(withShadow(box));

@@ -2,6 +2,7 @@
 
 #include "screen/keys.h"
 #include "screen/text_screen.h"
+#include "screen/ui_status.h"
 
 #include <cstdint>
 #include <string>
@@ -54,12 +55,12 @@ class MenuBar {
     MenuBar(TextScreen& screen, std::vector<MenuItem> titles, int column, int row,
             MenuColours colours);
 
-    // kStatusMenuItemNotFound when no bar title has that identifier.
-    std::int32_t attachDropDown(std::uint32_t titleId, std::vector<MenuItem> items);
-    // Both search every title, drop-down and submenu; kStatusMenuItemNotFound
+    // UiStatus::kMenuItemNotFound when no bar title has that identifier.
+    UiStatus attachDropDown(std::uint32_t titleId, std::vector<MenuItem> items);
+    // Both search every title, drop-down and submenu; UiStatus::kMenuItemNotFound
     // when none has the identifier.
-    std::int32_t setItemText(std::uint32_t id, std::string text, std::string hint);
-    std::int32_t enableItem(std::uint32_t id, bool enabled);
+    UiStatus setItemText(std::uint32_t id, std::string text, std::string hint);
+    UiStatus enableItem(std::uint32_t id, bool enabled);
     const MenuItem* findItem(std::uint32_t id) const;
 
     void draw();

@@ -34,7 +34,7 @@ void drawButton(TextScreen& screen, int column, int row, std::string_view text, 
 }
 
 void drawButtons(TextScreen& screen, const Rect& box, Buttons buttons, int selected) {
-    const ToolkitTexts& texts = screen.texts();
+    const ToolkitTexts& texts = screen.desk().texts();
     const int row = box.bottom - 1;
     if (buttons != Buttons::kOkCancel) {
         const std::string& text = buttons == Buttons::kOk ? texts.okButton : texts.cancelButton;
@@ -85,7 +85,7 @@ Rect messageBoxRect(const TextScreen& screen, const MessageBoxSpec& shape) {
         width = std::max(width, length(line));
     }
     if (shape.buttons == Buttons::kOkCancel) {
-        const ToolkitTexts& texts = screen.texts();
+        const ToolkitTexts& texts = screen.desk().texts();
         width = std::max(width, length(texts.okButton) + length(texts.cancelButton) + 8);
     }
     const int boxWidth = width + 4;

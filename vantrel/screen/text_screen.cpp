@@ -141,21 +141,4 @@ void TextScreen::showCursor(bool visible) {
     device_.setCursorShape(visible ? platform::kCursorNormal : platform::kCursorHidden);
 }
 
-void TextScreen::registerList(ListWidget& list) {
-    if (std::find(lists_.begin(), lists_.end(), &list) == lists_.end()) {
-        lists_.push_back(&list);
-    }
-}
-
-void TextScreen::unregisterList(ListWidget& list) {
-    std::erase(lists_, &list);
-    if (focus_ == &list) {
-        focus_ = nullptr;
-    }
-}
-
-void TextScreen::setFocus(ListWidget* list) {
-    focus_ = list;
-}
-
 } // namespace vantrel::screen

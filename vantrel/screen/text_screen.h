@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/screen.h"
+#include "screen/desk.h"
 #include "screen/geometry.h"
 
 #include <cstdint>
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace vantrel::screen {
-
-class ListWidget;
-
-// Texts the toolkit shows on its own; the viewer replaces them with its
-// language strings at start-up.
-struct ToolkitTexts {
-    std::string okButton = " OK ";
-    std::string cancelButton = " Cancel ";
-    std::string waitText = " Please wait... ";
-};
 
 // How a box is drawn: filled in textAttr, optionally framed and titled in
 // frameAttr, optionally casting a shadow one cell right and down.
@@ -53,11 +44,9 @@ class TextScreen {
     void setColour(std::uint8_t attr) { colour_ = attr; }
     bool shadowOutput() const { return shadowOutput_; }
     void setShadowOutput(bool on) { shadowOutput_ = on; }
-    ToolkitTexts& texts() { return texts_; }
-    const ToolkitTexts& texts() const { return texts_; }
-    // Insert or overwrite: one mode for every edit box, switched by Insert.
-    bool overwriteMode() const { return overwrite_; }
-    void setOverwriteMode(bool on) { overwrite_ = on; }
+    // The widgets' shared state: texts, edit mode, list chain and focus.
+    Desk& desk() { return desk_; }
+    const Desk& desk() const { return desk_; }
 
     // Text at (column, row); with a width (at most 255) cut or padded with
     // blanks to exactly that width.
@@ -79,13 +68,6 @@ class TextScreen {
     // The shadow cell at (column, row); a blank for cells outside.
     platform::Cell shadowAt(int column, int row) const;
 
-    // Registered list widgets and the one with the focus.
-    void registerList(ListWidget& list);
-    void unregisterList(ListWidget& list);
-    const std::vector<ListWidget*>& lists() const { return lists_; }
-    ListWidget* focus() const { return focus_; }
-    void setFocus(ListWidget* list);
-
   private:
     void put(int column, int row, std::string_view cells, std::uint8_t attr);
 
@@ -95,10 +77,7 @@ class TextScreen {
     std::vector<platform::Cell> shadow_;
     std::uint8_t colour_ = kDefaultColour;
     bool shadowOutput_ = true;
-    ToolkitTexts texts_;
-    bool overwrite_ = false;
-    std::vector<ListWidget*> lists_;
-    ListWidget* focus_ = nullptr;
+    Desk desk_;
 };
 
 // Turns shadow output off for the life of a box drawing, then back on.

@@ -13,26 +13,26 @@ std::optional<VideoMode> findVideoMode(int width, int height) {
     return std::nullopt;
 }
 
-std::int32_t setVideoMode(TextScreen& screen, int width, int height) {
+UiStatus setVideoMode(TextScreen& screen, int width, int height) {
     const std::optional<VideoMode> mode = findVideoMode(width, height);
     if (!mode) {
-        return kStatusVideoModeUnsupported;
+        return UiStatus::kVideoModeUnsupported;
     }
     for (const platform::ScreenSize& size : mode->textSizes) {
         if (screen.device().setMode(size.columns, size.rows)) {
             screen.resize();
-            return kStatusOk;
+            return UiStatus::kOk;
         }
     }
-    return kStatusVideoModeUnsupported;
+    return UiStatus::kVideoModeUnsupported;
 }
 
-std::int32_t setTextRows(TextScreen& screen, int rows) {
+UiStatus setTextRows(TextScreen& screen, int rows) {
     if (!screen.device().setMode(80, rows)) {
-        return kStatusVideoModeUnsupported;
+        return UiStatus::kVideoModeUnsupported;
     }
     screen.resize();
-    return kStatusOk;
+    return UiStatus::kOk;
 }
 
 } // namespace vantrel::screen

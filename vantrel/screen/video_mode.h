@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screen/text_screen.h"
+#include "screen/ui_status.h"
 
 #include <array>
 #include <cstdint>
@@ -35,12 +36,12 @@ inline constexpr std::array kVideoModes{
 std::optional<VideoMode> findVideoMode(int width, int height);
 
 // Switches the platform screen to the mode of that size and takes the new
-// size into the screen model. kStatusVideoModeUnsupported for other sizes,
+// size into the screen model. UiStatus::kVideoModeUnsupported for other sizes,
 // or when the platform screen offers none of the mode's text sizes.
-std::int32_t setVideoMode(TextScreen& screen, int width, int height);
+UiStatus setVideoMode(TextScreen& screen, int width, int height);
 
 // The viewer's own text modes: 80 columns with `rows` rows, or the most rows
 // the display offers with kTallest.
-std::int32_t setTextRows(TextScreen& screen, int rows);
+UiStatus setTextRows(TextScreen& screen, int rows);
 
 } // namespace vantrel::screen

@@ -4,7 +4,7 @@ namespace vantrel::screen {
 
 Rect WaitBox::rect() const {
     // One blank column between the text and each side of the frame.
-    const int width = static_cast<int>(screen_.texts().waitText.size()) + 4;
+    const int width = static_cast<int>(screen_.desk().texts().waitText.size()) + 4;
     const int height = 3;
     const int left = (screen_.columns() - width) / 2;
     const int top = (screen_.rows() - height) / 2;
@@ -19,7 +19,7 @@ void WaitBox::show() {
     drawn_ = box;
     const ShadowOutputOff overlay(screen_);
     screen_.box(box, BoxStyle{&kSingleFrame, kWaitFrameAttr, kWaitTextAttr, {}, true});
-    screen_.text(box.left + 2, box.top + 1, screen_.texts().waitText, kWaitTextAttr);
+    screen_.text(box.left + 2, box.top + 1, screen_.desk().texts().waitText, kWaitTextAttr);
     screen_.refresh();
     shown_ = true;
 }

@@ -21,7 +21,7 @@ cat > "$dir/expected" <<'PICTURE'
   ╔═══╗
   ║Hi!║
   ╚═══╝
-  80x43 refused, tallest 80x25
+  80x43 refused, tallest 80x30
   étΘ ░▒▓█ ☺↑
                                                                            CLIPP
 PICTURE

@@ -37,7 +37,7 @@ DialogTest::DialogTest() {
     screen.statusLine("Main window");
 }
 
-std::int32_t DialogTest::run(std::vector<platform::KeyWord> keys, std::set<std::size_t> shots) {
+UiStatus DialogTest::run(std::vector<platform::KeyWord> keys, std::set<std::size_t> shots) {
     ScriptedKeyboard keyboard(std::move(keys));
     keyboard.beforeRead = [&](std::size_t index) {
         if (shots.count(index) != 0) {
@@ -46,7 +46,7 @@ std::int32_t DialogTest::run(std::vector<platform::KeyWord> keys, std::set<std::
     };
     KeyReader reader(keyboard, device);
     const DialogContext context{screen, reader, dos, bios};
-    const std::int32_t status = fileDialog(context, request);
+    const UiStatus status = fileDialog(context, request);
     readsPastEnd = keyboard.readsPastEnd();
     return status;
 }

@@ -38,7 +38,7 @@ class DialogTest : public testing::Test {
 
     // Runs the dialog over the keys, taking a picture of the screen before
     // each key read whose index is in `shots`.
-    std::int32_t run(std::vector<platform::KeyWord> keys, std::set<std::size_t> shots = {});
+    UiStatus run(std::vector<platform::KeyWord> keys, std::set<std::size_t> shots = {});
     // The rows of a list (inside its frame) in a picture, blanks trimmed.
     static std::vector<std::string> listRows(const FakeScreen& shot, int left, int right);
     static std::vector<std::string> fileRows(const FakeScreen& shot) {

@@ -1,8 +1,8 @@
-#include "screen/dos_path.h"
+#include "dosfiles/dos_path.h"
 
 #include <gtest/gtest.h>
 
-namespace vantrel::screen {
+namespace vantrel::dosfiles {
 namespace {
 
 TEST(DosPath, TypedDirectoryPartsAreAppliedAndResolved) {
@@ -75,4 +75,4 @@ TEST(DosPath, LongDirectoriesKeepTheirEnd) {
 }
 
 } // namespace
-} // namespace vantrel::screen
+} // namespace vantrel::dosfiles

@@ -1,12 +1,13 @@
 #include "dos_fakes.h"
-#include "screen/drive_check.h"
+#include "dosfiles/drive_check.h"
 
 #include <gtest/gtest.h>
 
-namespace vantrel::screen::test {
+namespace vantrel::dosfiles::test {
 namespace {
 
 using platform::DosError;
+using screen::test::FakeDos;
 
 TEST(DriveCheck, ResultFollowsTheCreationFailure) {
     struct Case {
@@ -77,4 +78,4 @@ TEST(DriveCheck, BackslashAloneChecksTheCurrentDrive) {
 }
 
 } // namespace
-} // namespace vantrel::screen::test
+} // namespace vantrel::dosfiles::test

@@ -62,10 +62,10 @@ TEST_F(EditLineTest, FirstPrintableKeyOrBackspaceReplacesTheText) {
 
 TEST_F(EditLineTest, InsertSwitchesTheSharedModeAndReturnsSeven) {
     EditField f = field("NAME");
-    ASSERT_FALSE(screen.overwriteMode());
+    ASSERT_FALSE(screen.desk().overwriteMode());
     EXPECT_EQ(run(f, {kw::kHome, ch('X'), kInsert}), kEditInsert);
     EXPECT_EQ(f.text, "XNAME");
-    EXPECT_TRUE(screen.overwriteMode());
+    EXPECT_TRUE(screen.desk().overwriteMode());
 
     // Another box sees the same mode: it overwrites, and insertion only
     // happens past the end.
@@ -74,7 +74,7 @@ TEST_F(EditLineTest, InsertSwitchesTheSharedModeAndReturnsSeven) {
     EXPECT_EQ(other.text, "xyCDz");
 
     EXPECT_EQ(run(other, {kInsert}), kEditInsert);
-    EXPECT_FALSE(screen.overwriteMode());
+    EXPECT_FALSE(screen.desk().overwriteMode());
     EXPECT_EQ(run(other, {kw::kHome, ch('-'), kw::kEnter}), kEditEnter);
     EXPECT_EQ(other.text, "-xyCDz");
 }
@@ -86,10 +86,10 @@ TEST_F(EditLineTest, TextHoldsAtMostMaximumLengthMinusOne) {
     // Full: an insertion in the middle is refused, an overwrite is not.
     EXPECT_EQ(run(f, {kw::kHome, ch('z'), kw::kEnter}), kEditEnter);
     EXPECT_EQ(f.text, "ABCDE");
-    screen.setOverwriteMode(true);
+    screen.desk().setOverwriteMode(true);
     EXPECT_EQ(run(f, {kw::kHome, ch('z'), kw::kEnd, ch('y'), kw::kEnter}), kEditEnter);
     EXPECT_EQ(f.text, "zBCDE");
-    screen.setOverwriteMode(false);
+    screen.desk().setOverwriteMode(false);
 
     EditField cut = field("TOOLONGNAME", 20, 6);
     EXPECT_EQ(cut.text, "TOOLO");
@@ -149,7 +149,7 @@ TEST_F(EditLineTest, KeysThatEndTheBoxReturnTheirCodes) {
         EXPECT_EQ(run(f, {kw::kPageUp, kw::kPageDown, kF2, kw::kF3, kw::kF10, c.key}), c.code);
         EXPECT_EQ(f.text, "KEEP.ME");
     }
-    screen.setOverwriteMode(false);
+    screen.desk().setOverwriteMode(false);
     EditField f = field("KEEP.ME");
     ScriptedKeyboard keyboard({});
     KeyReader reader(keyboard, device);

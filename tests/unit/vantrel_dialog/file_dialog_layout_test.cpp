@@ -7,7 +7,7 @@ const std::map<std::uint8_t, char> kLegend{{0x17, '.'}, {0x30, 'c'}, {0x3F, 'F'}
                                            {0x00, 's'}, {0x70, 'S'}, {0x31, 'b'}};
 
 TEST_F(DialogTest, DrawsItsLayout) {
-    EXPECT_EQ(run({kw::kEsc}, {0}), kStatusCancelled);
+    EXPECT_EQ(run({kw::kEsc}, {0}), UiStatus::kCancelled);
     const FakeScreen& shot = pictures.at(0);
     const Rect view{8, 4, 72, 24};
     // Box (10,5)-(70,20) with its shadow; label (12,7), edit box (23,7) 45

@@ -17,7 +17,7 @@ TEST_F(DialogTest, RefusesNamesOutsideTheEightDotThreeRule) {
         const std::size_t boxShown = std::string_view(name).size() + 1;
         // The error box, OK, then a good name: the dialog stayed open in C:\LOGS.
         EXPECT_EQ(run(enter(name) + std::vector{kw::kEnter} + enter("GOOD.SEL"), {boxShown}),
-                  kStatusOk);
+                  UiStatus::kOk);
         EXPECT_EQ(request.fullPath, "C:\\LOGS\\GOOD.SEL");
         ASSERT_EQ(pictures.count(boxShown), 1u);
         EXPECT_TRUE(shows(pictures.at(boxShown), kInvalidName));
@@ -26,7 +26,8 @@ TEST_F(DialogTest, RefusesNamesOutsideTheEightDotThreeRule) {
 }
 
 TEST_F(DialogTest, InvalidNameBoxIsTitledError) {
-    EXPECT_EQ(run(enter("MY LOG.SEL") + std::vector{kw::kEnter, kw::kEsc}, {11}), kStatusCancelled);
+    EXPECT_EQ(run(enter("MY LOG.SEL") + std::vector{kw::kEnter, kw::kEsc}, {11}),
+              UiStatus::kCancelled);
     // A centred box of 41 + 4 columns and 2 + 5 rows over the dialog.
     EXPECT_EQ(textBlock(pictures.at(11), Rect{17, 9, 61, 15}), block(R"(
 ┌───────────────────Error───────────────────┐
@@ -42,7 +43,7 @@ TEST_F(DialogTest, InvalidNameBoxIsTitledError) {
 
 TEST_F(DialogTest, PatternWithStarRefreshesTheFileList) {
     EXPECT_EQ(run(enter("*.TXT") + enter("OLD\\*.S*") + std::vector{kw::kEsc}, {6, 15}),
-              kStatusCancelled);
+              UiStatus::kCancelled);
     const FakeScreen& txt = pictures.at(6);
     EXPECT_EQ(fileRows(txt), (std::vector<std::string>{"NOTES.TXT"}));
     EXPECT_EQ(line(txt, 7, 23, 67), "*.TXT");
@@ -61,7 +62,7 @@ TEST_F(DialogTest, SaveOverAnExistingFileAsksFirst) {
     EXPECT_EQ(run(enter("MAY.SEL") + std::vector{kw::kTab, kw::kEnter} + enter("MAY.SEL") +
                       std::vector{kw::kEnter},
                   {0, 8, 10}),
-              kStatusOk);
+              UiStatus::kOk);
     EXPECT_TRUE(shows(pictures.at(8), "File exists, overwrite?"));
     // The question's area shows the dialog again.
     const Rect lists{12, 9, 68, 19};
@@ -76,7 +77,7 @@ TEST_F(DialogTest, SaveOverAnExistingFileAsksFirst) {
 TEST_F(DialogTest, SaveToANewFileDoesNotAsk) {
     request.mode = DialogMode::kSave;
     request.title = " Save ";
-    EXPECT_EQ(run(enter("JUNE.SEL")), kStatusOk);
+    EXPECT_EQ(run(enter("JUNE.SEL")), UiStatus::kOk);
     EXPECT_EQ(request.fileName, "JUNE.SEL");
     EXPECT_EQ(request.fullPath, "C:\\LOGS\\JUNE.SEL");
 }
@@ -86,14 +87,14 @@ TEST_F(DialogTest, SaveFromTheFileListAsksAndCancelReturnsToTheList) {
     // Tab to the list, Down to MAY.SEL, Enter: question; Esc; Down, Enter: question; OK.
     EXPECT_EQ(
         run({kw::kTab, kw::kDown, kw::kEnter, kw::kEsc, kw::kDown, kw::kEnter, kw::kEnter}, {3, 4}),
-        kStatusOk);
+        UiStatus::kOk);
     EXPECT_TRUE(shows(pictures.at(3), "File exists, overwrite?"));
     EXPECT_FALSE(shows(pictures.at(4), "File exists, overwrite?"));
     EXPECT_EQ(request.fullPath, "C:\\LOGS\\NOTES.TXT");
 }
 
 TEST_F(DialogTest, OpenChoosesFromTheFileList) {
-    EXPECT_EQ(run({kw::kTab, kw::kDown, kw::kEnter}, {2}), kStatusOk);
+    EXPECT_EQ(run({kw::kTab, kw::kDown, kw::kEnter}, {2}), UiStatus::kOk);
     // Moving the selection copied the name into the edit box.
     EXPECT_EQ(line(pictures.at(2), 7, 23, 67), "MAY.SEL");
     EXPECT_EQ(request.fileName, "MAY.SEL");
@@ -102,7 +103,7 @@ TEST_F(DialogTest, OpenChoosesFromTheFileList) {
 
 TEST_F(DialogTest, OpenNeedsAnExistingFile) {
     EXPECT_EQ(run(enter("JUNE.SEL") + std::vector{kw::kEnter} + enter("APRIL.SEL"), {9}),
-              kStatusOk);
+              UiStatus::kOk);
     EXPECT_TRUE(shows(pictures.at(9), "*ERROR* File was not found."));
     EXPECT_EQ(request.fullPath, "C:\\LOGS\\APRIL.SEL");
 }
@@ -122,7 +123,7 @@ TEST_F(DialogTest, TypedPathsAreResolved) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         request = DialogRequest{};
-        EXPECT_EQ(run(enter(c.typed)), kStatusOk);
+        EXPECT_EQ(run(enter(c.typed)), UiStatus::kOk);
         EXPECT_EQ(request.fullPath, c.fullPath);
         EXPECT_EQ(request.fileName, c.fileName);
     }
@@ -148,14 +149,14 @@ TEST_F(DialogTest, MissingNamesAndDirectoriesKeepTheOldDirectory) {
         pictures.clear();
         const std::size_t message = std::string_view(c.typed).size() + 1;
         EXPECT_EQ(run(enter(c.typed) + std::vector{kw::kEnter} + enter("MAY.SEL"), {message}),
-                  kStatusOk);
+                  UiStatus::kOk);
         ASSERT_EQ(pictures.count(message), 1u);
         EXPECT_TRUE(shows(pictures.at(message), c.message));
         EXPECT_EQ(request.fullPath, "C:\\LOGS\\MAY.SEL");
     }
     // An empty edit box ignores Enter.
     request = DialogRequest{};
-    EXPECT_EQ(run({kBackspace, kw::kEnter, kw::kEsc}), kStatusCancelled);
+    EXPECT_EQ(run({kBackspace, kw::kEnter, kw::kEsc}), UiStatus::kCancelled);
 }
 
 TEST_F(DialogTest, DirectoryListEntersSubdirectoriesAndGoesBack) {
@@ -163,7 +164,7 @@ TEST_F(DialogTest, DirectoryListEntersSubdirectoriesAndGoesBack) {
     // files, Enter on JAN.SEL.
     EXPECT_EQ(
         run({kw::kTab, kw::kTab, kw::kDown, kw::kDown, kw::kEnter, kw::kLeft, kw::kEnter}, {5}),
-        kStatusOk);
+        UiStatus::kOk);
     const FakeScreen& old = pictures.at(5);
     EXPECT_EQ(line(old, 8, 12, 66), "C:\\LOGS\\OLD\\");
     EXPECT_EQ(fileRows(old), (std::vector<std::string>{"JAN.SEL"}));
@@ -174,7 +175,7 @@ TEST_F(DialogTest, DirectoryListEntersSubdirectoriesAndGoesBack) {
     request = DialogRequest{};
     EXPECT_EQ(
         run(std::vector{kw::kTab, kw::kRight, kw::kEnter, kw::kTab} + enter("AUTOEXEC.BAT"), {3}),
-        kStatusOk);
+        UiStatus::kOk);
     EXPECT_EQ(directoryRows(pictures.at(3)), (std::vector<std::string>{"LOGS", "A:", "C:"}));
     EXPECT_EQ(fileRows(pictures.at(3)), (std::vector<std::string>{"AUTOEXEC.BAT"}));
     EXPECT_EQ(line(pictures.at(3), 8, 12, 66), "C:\\");
@@ -198,7 +199,7 @@ TEST_F(DialogTest, DiskettesComeFromTheEquipmentWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bios = FakeBios{c.equipment};
-        EXPECT_EQ(run({kw::kEsc}, {0}), kStatusCancelled);
+        EXPECT_EQ(run({kw::kEsc}, {0}), UiStatus::kCancelled);
         std::vector<std::string> expected{"LOGS"};
         expected.insert(expected.end(), c.drives.begin(), c.drives.end());
         EXPECT_EQ(directoryRows(pictures.at(0)), expected);
@@ -212,7 +213,7 @@ TEST_F(DialogTest, SelectableDrivesAreListedAndTheCurrentDriveStays) {
     EXPECT_EQ(run({kw::kTab, kw::kTab, kw::kDown, kw::kDown, kw::kDown, kw::kDown, kw::kDown,
                    kw::kEnter, kw::kEnter, kw::kEsc},
                   {7, 8, 9}),
-              kStatusCancelled);
+              UiStatus::kCancelled);
     EXPECT_EQ(directoryRows(pictures.at(7)),
               (std::vector<std::string>{"..", "ARCHIVE", "OLD", "A:", "C:", "D:", "Z:"}));
     EXPECT_TRUE(shows(pictures.at(8), "*ERROR* Unable to access drive."));
@@ -255,7 +256,7 @@ TEST_F(DialogTest, DrivesAreCheckedBeforeTheDialogMovesThere) {
             keys.push_back(kw::kEnter);
         }
         keys.push_back(kw::kEsc);
-        EXPECT_EQ(run(keys, {6, keys.size() - 1}), kStatusCancelled);
+        EXPECT_EQ(run(keys, {6, keys.size() - 1}), UiStatus::kCancelled);
         if (c.message != nullptr) {
             EXPECT_TRUE(shows(pictures.at(6), c.message));
         }
@@ -285,7 +286,7 @@ TEST_F(DialogTest, EscapeOrEndOfInputCancelsAndRestoresTheScreen) {
         request = DialogRequest{};
         request.fileName = "STALE.SEL";
         request.fullPath = "C:\\STALE.SEL";
-        EXPECT_EQ(run(c.keys), kStatusCancelled);
+        EXPECT_EQ(run(c.keys), UiStatus::kCancelled);
         EXPECT_EQ(request.fileName, "");
         EXPECT_EQ(request.fullPath, "");
         EXPECT_LE(readsPastEnd, 2u);
@@ -299,31 +300,31 @@ TEST_F(DialogTest, OwnersListKeepsItsFocusAndStaysUnderTheDialog) {
     shape.frame = Rect{0, 2, 79, 23};
     shape.colours.normal = 0x17;
     std::unique_ptr<ListWidget> table;
-    ASSERT_EQ(ListWidget::create(screen, std::move(shape), table), kStatusOk);
+    ASSERT_EQ(ListWidget::create(screen, std::move(shape), table), UiStatus::kOk);
     table->setRows({"event 1", "event 2"});
     table->giveFocus();
     // Tab to the file list, Tab to the directories, picture, Esc.
-    EXPECT_EQ(run({kw::kTab, kw::kTab, kw::kEsc}, {1, 2}), kStatusCancelled);
+    EXPECT_EQ(run({kw::kTab, kw::kTab, kw::kEsc}, {1, 2}), UiStatus::kCancelled);
     for (const std::size_t index : {1u, 2u}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(line(pictures.at(index), 5, 10, 70),
                   "┌────────────────────────── Open ───────────────────────────┐");
     }
-    EXPECT_EQ(screen.focus(), table.get());
+    EXPECT_EQ(screen.desk().focus(), table.get());
     EXPECT_TRUE(table->focused());
 }
 
 TEST_F(DialogTest, UnknownCurrentDirectoryCancelsWithTheMessage) {
     dos.currentDir.reset();
-    EXPECT_EQ(run({kw::kEnter}, {0}), kStatusCancelled);
+    EXPECT_EQ(run({kw::kEnter}, {0}), UiStatus::kCancelled);
     EXPECT_TRUE(shows(pictures.at(0), "*ERROR* Path was not found."));
     EXPECT_FALSE(shows(pictures.at(0), "File Name:"));
 }
 
 TEST_F(DialogTest, InsertSwitchesTheMarkOnTheFrame) {
-    EXPECT_EQ(run({0x52E0, kw::kHome, ch('X'), kw::kEsc}, {1}), kStatusCancelled);
+    EXPECT_EQ(run({0x52E0, kw::kHome, ch('X'), kw::kEsc}, {1}), UiStatus::kCancelled);
     EXPECT_EQ(line(pictures.at(1), 20, 62, 68), " |OVR|");
-    EXPECT_TRUE(screen.overwriteMode());
+    EXPECT_TRUE(screen.desk().overwriteMode());
 }
 
 TEST_F(DialogTest, CallerTextsReplaceTheBuiltInOnes) {
@@ -333,7 +334,7 @@ TEST_F(DialogTest, CallerTextsReplaceTheBuiltInOnes) {
     request.texts.fileListTitle = " Logs ";
     request.texts.helpLine = "Pick a log.";
     request.texts.noName = "Type a name.";
-    EXPECT_EQ(run({kw::kEnter, kw::kEnter, kw::kEsc}, {0, 1}), kStatusCancelled);
+    EXPECT_EQ(run({kw::kEnter, kw::kEnter, kw::kEsc}, {0, 1}), UiStatus::kCancelled);
     const FakeScreen& shot = pictures.at(0);
     EXPECT_EQ(line(shot, 7, 12, 67), "Name:      *.SEL");
     EXPECT_TRUE(shows(shot, "─ Save Log ─"));

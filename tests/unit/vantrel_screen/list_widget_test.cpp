@@ -48,7 +48,7 @@ class ListTest : public testing::Test {
         shape.header = std::move(header);
         shape.colours = testColours();
         std::unique_ptr<ListWidget> list;
-        EXPECT_EQ(ListWidget::create(screen, std::move(shape), list), kStatusOk);
+        EXPECT_EQ(ListWidget::create(screen, std::move(shape), list), UiStatus::kOk);
         return list;
     }
 
@@ -64,7 +64,7 @@ TEST_F(ListTest, ThreeRowsInTenLinesShowNoScrollBar) {
     shape.title = " Events ";
     shape.colours = testColours();
     std::unique_ptr<ListWidget> list;
-    ASSERT_EQ(ListWidget::create(screen, std::move(shape), list), kStatusOk);
+    ASSERT_EQ(ListWidget::create(screen, std::move(shape), list), UiStatus::kOk);
     list->setRows({"alpha", "beta\r\nhidden", "gamma"});
     list->draw();
     EXPECT_EQ(textBlock(device, Rect{0, 0, 19, 9}), block(R"(
@@ -124,13 +124,13 @@ TEST_F(ListTest, TooSmallRectanglesAreRefused) {
         shape.frame = frame;
         shape.header = header;
         std::unique_ptr<ListWidget> list;
-        EXPECT_EQ(ListWidget::create(screen, shape, list), kStatusListTooSmall);
+        EXPECT_EQ(ListWidget::create(screen, shape, list), UiStatus::kListTooSmall);
         EXPECT_EQ(list, nullptr);
     }
     ListSpec smallest;
     smallest.frame = Rect{0, 0, 6, 2};
     std::unique_ptr<ListWidget> list;
-    EXPECT_EQ(ListWidget::create(screen, smallest, list), kStatusOk);
+    EXPECT_EQ(ListWidget::create(screen, smallest, list), UiStatus::kOk);
 }
 
 TEST_F(ListTest, PageDownMovesByOnePage) {
@@ -292,7 +292,7 @@ TEST_F(ListTest, KeyLoopEndsOnTabF10OwnerKeyOrEndOfInput) {
             return key.is(KeyCode::kF9);
         };
         std::unique_ptr<ListWidget> list;
-        ASSERT_EQ(ListWidget::create(screen, shape, list), kStatusOk);
+        ASSERT_EQ(ListWidget::create(screen, shape, list), UiStatus::kOk);
         list->setRows(numberedRows(5));
         ScriptedKeyboard keyboard(c.keys);
         KeyReader keys(keyboard, device);
@@ -308,18 +308,18 @@ TEST_F(ListTest, FocusMovesBetweenRegisteredLists) {
     auto second = makeList(Rect{10, 0, 19, 4});
     first->registerInChain();
     second->registerInChain();
-    EXPECT_EQ(screen.lists().size(), 2u);
+    EXPECT_EQ(screen.desk().lists().size(), 2u);
     first->draw();
     second->draw();
     first->giveFocus();
     EXPECT_EQ(attrBlock(device, Rect{0, 0, 10, 0}, kLegend), "FFFFFFFFFF.\n");
     second->giveFocus();
     EXPECT_FALSE(first->focused());
-    EXPECT_EQ(screen.focus(), second.get());
+    EXPECT_EQ(screen.desk().focus(), second.get());
     EXPECT_EQ(attrBlock(device, Rect{0, 0, 10, 0}, kLegend), "..........F\n");
     second.reset();
-    EXPECT_EQ(screen.focus(), nullptr);
-    EXPECT_EQ(screen.lists().size(), 1u);
+    EXPECT_EQ(screen.desk().focus(), nullptr);
+    EXPECT_EQ(screen.desk().lists().size(), 1u);
 }
 
 TEST_F(ListTest, OwnerKeptRowsAreReadAtEachDraw) {

@@ -43,14 +43,14 @@ class MenuTest : public testing::Test {
         EXPECT_EQ(bar.attachDropDown(kFile, {item("Open...", kOpen, "Open a file"),
                                              item("Save...", kSave, "Save", false), separator(),
                                              item("Exit", kExit, "Leave")}),
-                  kStatusOk);
+                  UiStatus::kOk);
         MenuItem sort = item("Sort", kSort);
         sort.submenu = {item("By number", kByNumber), item("By time", kByTime),
                         item("By sensor", kBySensor)};
         EXPECT_EQ(bar.attachDropDown(kSel, {item("Reload", kReload), item("Information", kInfo),
                                             separator(), sort}),
-                  kStatusOk);
-        EXPECT_EQ(bar.attachDropDown(kView, {item("Info window", kInfoWindow)}), kStatusOk);
+                  UiStatus::kOk);
+        EXPECT_EQ(bar.attachDropDown(kView, {item("Info window", kInfoWindow)}), UiStatus::kOk);
     }
 
     MenuResult play(std::vector<platform::KeyWord> script) {
@@ -160,7 +160,7 @@ TEST_F(MenuTest, AnItemWithoutTextIsStillAnItem) {
     barHolder = std::make_unique<MenuBar>(screen, std::vector<MenuItem>{item("File", kFile)}, 0, 1,
                                           MenuColours{0x70, 0x5F, 0x71, 0x3F, 0x1F});
     ASSERT_EQ(barHolder->attachDropDown(kFile, {item("Open...", kOpen), marked, item("", kExit)}),
-              kStatusOk);
+              UiStatus::kOk);
     // Down skips the marked separator (whatever its text) to the blank item.
     EXPECT_EQ(play({kw::kEnter, kw::kDown, kw::kEnter}).id, kExit);
     EXPECT_EQ(play({kw::kEnter, kw::kUp, kw::kUp, kw::kEnter}).id, kOpen);
@@ -199,21 +199,21 @@ TEST_F(MenuTest, KeysForTheCaller) {
 
 TEST_F(MenuTest, EnableAndTextByIdentifierReachSubmenus) {
     MenuBar& bar = *barHolder;
-    EXPECT_EQ(bar.enableItem(kByTime, false), kStatusOk);
+    EXPECT_EQ(bar.enableItem(kByTime, false), UiStatus::kOk);
     EXPECT_EQ(play({kw::kRight, kw::kEnter, kw::kUp, kw::kEnter, kw::kDown, kw::kEnter}).id,
               kBySensor);
-    EXPECT_EQ(bar.enableItem(kSave, true), kStatusOk);
+    EXPECT_EQ(bar.enableItem(kSave, true), UiStatus::kOk);
     EXPECT_EQ(play({kw::kLeft, kw::kEnter, kw::kDown, kw::kEnter}).id, kSave);
 
-    EXPECT_EQ(bar.setItemText(kByNumber, "By NUMBER", "Sort by number"), kStatusOk);
+    EXPECT_EQ(bar.setItemText(kByNumber, "By NUMBER", "Sort by number"), UiStatus::kOk);
     ASSERT_NE(bar.findItem(kByNumber), nullptr);
     EXPECT_EQ(bar.findItem(kByNumber)->text, "By NUMBER");
     EXPECT_EQ(bar.findItem(kByNumber)->hint, "Sort by number");
 
-    EXPECT_EQ(bar.enableItem(0x999, false), kStatusMenuItemNotFound);
-    EXPECT_EQ(bar.enableItem(kSeparator, false), kStatusMenuItemNotFound);
-    EXPECT_EQ(bar.setItemText(0x999, "x", "y"), kStatusMenuItemNotFound);
-    EXPECT_EQ(bar.attachDropDown(kOpen, {}), kStatusMenuItemNotFound);
+    EXPECT_EQ(bar.enableItem(0x999, false), UiStatus::kMenuItemNotFound);
+    EXPECT_EQ(bar.enableItem(kSeparator, false), UiStatus::kMenuItemNotFound);
+    EXPECT_EQ(bar.setItemText(0x999, "x", "y"), UiStatus::kMenuItemNotFound);
+    EXPECT_EQ(bar.attachDropDown(kOpen, {}), UiStatus::kMenuItemNotFound);
 }
 
 TEST_F(MenuTest, SubmenuOpensHalfADropDownToTheRight) {

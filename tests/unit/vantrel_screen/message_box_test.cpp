@@ -140,7 +140,7 @@ TEST_F(MessageBoxTest, SingleButtonBoxesIgnoreSwitchingKeys) {
 }
 
 TEST_F(MessageBoxTest, AlignmentAndOneCentredButton) {
-    screen.texts().okButton = " Fine ";
+    screen.desk().texts().okButton = " Fine ";
     lines = {"left", "a longer line"};
     struct Case {
         Align align;

@@ -1,11 +1,11 @@
-#include "screen/dialog_lists.h"
+#include "dosfiles/dialog_lists.h"
 
-#include "screen/dos_path.h"
+#include "dosfiles/dos_path.h"
 
 #include <algorithm>
 #include <cctype>
 
-namespace vantrel::screen {
+namespace vantrel::dosfiles {
 namespace {
 
 // INT 11h equipment word: bit 0 diskettes present, bits 7-6 their count - 1.
@@ -118,4 +118,4 @@ bool DialogLists::fileExists(const std::string& directory, std::string_view name
                                });
 }
 
-} // namespace vantrel::screen
+} // namespace vantrel::dosfiles

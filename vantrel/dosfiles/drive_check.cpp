@@ -1,9 +1,9 @@
-#include "screen/drive_check.h"
+#include "dosfiles/drive_check.h"
 
 #include <cstdio>
 #include <string>
 
-namespace vantrel::screen {
+namespace vantrel::dosfiles {
 namespace {
 
 // Temporary names tried in turn ("VTDC0000.TMP" ...) until one is free.
@@ -47,4 +47,4 @@ DriveAccess checkDrive(platform::Dos& dos, std::string_view root) {
                                                        : DriveAccess::kReadable;
 }
 
-} // namespace vantrel::screen
+} // namespace vantrel::dosfiles

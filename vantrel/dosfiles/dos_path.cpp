@@ -1,9 +1,9 @@
-#include "screen/dos_path.h"
+#include "dosfiles/dos_path.h"
 
 #include <cctype>
 #include <vector>
 
-namespace vantrel::screen {
+namespace vantrel::dosfiles {
 namespace {
 
 constexpr char kSeparator = '\\';
@@ -105,4 +105,4 @@ std::string shortenFromLeft(std::string_view directory, int width) {
     return ".." + std::string(directory.substr(directory.size() - (cells - 2)));
 }
 
-} // namespace vantrel::screen
+} // namespace vantrel::dosfiles

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace vantrel::screen {
+namespace vantrel::dosfiles {
 
 enum class DriveAccess {
     kReadable = 1,
@@ -21,4 +21,4 @@ enum class DriveAccess {
 // readable when it holds anything, else unusable.
 DriveAccess checkDrive(platform::Dos& dos, std::string_view root);
 
-} // namespace vantrel::screen
+} // namespace vantrel::dosfiles

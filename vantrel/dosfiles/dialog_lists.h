@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vantrel::screen {
+namespace vantrel::dosfiles {
 
 enum class DirectoryKind { kParent, kSubdirectory, kDrive };
 
@@ -52,4 +52,4 @@ class DialogLists {
     std::vector<Entry> entries_;
 };
 
-} // namespace vantrel::screen
+} // namespace vantrel::dosfiles

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::screen {
+namespace vantrel::dosfiles {
 
 // A text typed into the file dialog, split at its last "\": the directory
 // part keeps that "\" ("LOGS\", "C:\", or empty) and the name follows it.
@@ -35,4 +35,4 @@ bool isValidDosName(std::string_view name);
 // show ".." followed by their last characters.
 std::string shortenFromLeft(std::string_view directory, int width);
 
-} // namespace vantrel::screen
+} // namespace vantrel::dosfiles

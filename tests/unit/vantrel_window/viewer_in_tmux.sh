@@ -1,0 +1,110 @@
+#!/bin/sh
+# The viewer on a real terminal: vantrel runs in a detached tmux session
+# against the simulated server board, once at 80 x 25 (low resolution) and
+# once at 132 x 50 with sel.ini asking for high resolution (80 columns by
+# every row). Keys move through the table, save the SEL through the file
+# dialog, sort by time and exit; the pane is compared with the expected
+# picture, the saved file with the command-line save of the same board.
+# Terminals of 79 x 25 and 100 x 24 are refused.
+# Usage: viewer_in_tmux.sh BIN_DIR CASE_DIR. Exit 77: tmux is missing.
+set -u
+bin=$1
+here=$2
+command -v tmux >/dev/null 2>&1 || exit 77
+
+dir=$(mktemp -d)
+server=none
+tmux_cmd() { tmux -S "$dir/tmux.$server.sock" -f /dev/null "$@"; }
+cleanup() { tmux_cmd kill-server >/dev/null 2>&1; rm -rf "$dir"; }
+trap cleanup EXIT
+
+# wait_for TEXT: polls the pane until it shows TEXT (at most 20 s).
+wait_for() {
+    tries=0
+    until tmux_cmd capture-pane -p -t 0 2>/dev/null | grep -qF -- "$1"; do
+        tries=$((tries + 1))
+        if [ $tries -gt 200 ]; then
+            echo "$size: the pane never showed '$1':"
+            tmux_cmd capture-pane -p -t 0
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+
+# wait_for_end: waits until the viewer's exit code is written (at most 20 s).
+wait_for_end() {
+    tries=0
+    until [ -s "$work/rc" ]; do
+        tries=$((tries + 1))
+        [ $tries -gt 200 ] && { echo "$size: the viewer did not end"; exit 1; }
+        sleep 0.1
+    done
+}
+
+# run_viewer WIDTH HEIGHT RESOLUTION EXPECTED: one run in a fresh session.
+run_viewer() {
+    size="$1x$2"
+    server=$size
+    work="$dir/$size"
+    mkdir "$work"
+    "$bin/bmcsim" new server "$work/machine.json" >/dev/null || exit 1
+    printf '[Vantrel State]\r\nResolution = %s\r\n' "$3" > "$work/sel.ini"
+    tmux_cmd new-session -d -x "$1" -y "$2" "cd '$work'; \
+        env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color TZ=UTC \
+        '$bin/vantrel'; echo \$? > '$work/rc'" || exit 1
+    # The splash screen takes one key.
+    tmux_cmd send-keys -t 0 Space
+    wait_for "Num"
+    # The event table: the third row; then the info window and back to the menus.
+    tmux_cmd send-keys -t 0 Tab Down Down
+    wait_for "NUM               :3"
+    tmux_cmd send-keys -t 0 Tab Tab
+    # File, Save: EVENTS.TXT.
+    tmux_cmd send-keys -t 0 Enter Down Enter
+    wait_for "File Name:"
+    tmux_cmd send-keys -t 0 E V E N T S . T X T Enter
+    wait_for "Left/Right: choose a menu"
+    # SEL, Sort, By Time Stamp.
+    tmux_cmd send-keys -t 0 Right Enter Down Down Down Enter Down Enter
+    wait_for "│47  │Before clock set"
+    tmux_cmd capture-pane -p -t 0 | sed 's/ *$//' > "$work/pane"
+    if ! diff -u "$here/$4" "$work/pane"; then
+        echo "$size: the pane does not show the sorted table"
+        exit 1
+    fi
+    # File, Exit.
+    tmux_cmd send-keys -t 0 Left Enter Down Down Enter
+    wait_for_end
+    [ "$(cat "$work/rc")" = 0 ] || { echo "$size: exit code $(cat "$work/rc")"; exit 1; }
+    cmp "$work/EVENTS.TXT" "$here/../../scenarios/cases/vantrel/save-decoded/events.txt" || {
+        echo "$size: the saved file differs from the command-line save"; exit 1; }
+    grep -q "Resolution = $3" "$work/sel.ini" || { echo "$size: sel.ini lost its key"; exit 1; }
+    tmux_cmd kill-server >/dev/null 2>&1
+}
+
+# too_small WIDTH HEIGHT: a terminal under 80 x 25 is refused with one line
+# and exit code 7; the machine file is not touched.
+too_small() {
+    size="$1x$2"
+    server=$size
+    work="$dir/$size"
+    mkdir "$work"
+    "$bin/bmcsim" new server "$work/machine.json" >/dev/null || exit 1
+    cp "$work/machine.json" "$work/machine.before"
+    tmux_cmd new-session -d -x "$1" -y "$2" "cd '$work'; \
+        env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color \
+        '$bin/vantrel' 2> '$work/err'; echo \$? > '$work/rc'" || exit 1
+    wait_for_end
+    [ "$(cat "$work/rc")" = 7 ] || { echo "$size: exit code $(cat "$work/rc"), not 7"; exit 1; }
+    want="vantrel: the full-screen viewer needs a terminal of at least 80 x 25 characters"
+    [ "$(cat "$work/err")" = "$want" ] || { echo "$size: said:"; cat "$work/err"; exit 1; }
+    cmp -s "$work/machine.json" "$work/machine.before" || { echo "$size: machine changed"; exit 1; }
+    tmux_cmd kill-server >/dev/null 2>&1
+}
+
+run_viewer 80 25 Low pane-80x25.txt
+run_viewer 132 50 High pane-132x50.txt
+too_small 79 25
+too_small 100 24
+exit 0
