@@ -13,6 +13,10 @@ inline constexpr std::uint16_t kTimer1Port = 0x41; // timer channel 1 counter
 inline constexpr std::uint8_t kTimer1Bit = 0x02;
 // Refresh-bit toggles in about one millisecond.
 inline constexpr std::uint32_t kTogglesPerMillisecond = 66;
+// The time one toggle stands for: the refresh bit every 15.085 us, bit 1 of
+// timer channel 1 (a 1.19318 MHz counter) every 1.676 us.
+inline constexpr std::uint64_t kRefreshToggleNanos = 15'085;
+inline constexpr std::uint64_t kTimer1ToggleNanos = 1'676;
 
 // How a toggle-counting wait ended.
 enum class TickEnd : std::uint8_t {
@@ -23,7 +27,9 @@ enum class TickEnd : std::uint8_t {
 
 // The transport's busy waits. The toggle-counting waits also watch the clock:
 // a timer bit that never toggles (a dead port) ends the wait after about twice
-// its nominal length instead of hanging the program.
+// its nominal length instead of hanging the program. On a machine whose timer
+// bits do not keep time (real hardware, QEMU) a wait of N toggles is measured
+// on the clock at N times the toggle's length, with no timer port read.
 class BmcTiming {
   public:
     explicit BmcTiming(const BmcPlatform& machine) : machine_(machine) {}
@@ -46,6 +52,12 @@ class BmcTiming {
     TickEnd countToggles(std::uint16_t port, std::uint8_t bit, std::uint64_t toggles,
                          std::uint64_t limitMs, Stop stop);
 
+    // Waits `nanos` on the clock, asking `stop` in between.
+    template <class Stop>
+    TickEnd measuredWait(std::uint64_t nanos, Stop stop);
+    // Sleeps `nanos` on the clock.
+    void sleepMeasured(std::uint64_t nanos);
+
     // The clock allowance of a wait whose nominal length is `micros`.
     static std::uint64_t limitFor(std::uint64_t micros) { return 2 * (micros / 1000) + 2; }
 
@@ -56,6 +68,9 @@ class BmcTiming {
 template <class Stop>
 TickEnd BmcTiming::countToggles(std::uint16_t port, std::uint8_t bit, std::uint64_t toggles,
                                 std::uint64_t limitMs, Stop stop) {
+    if (!machine_.clock.timerBitsKeepTime())
+        return measuredWait(
+            toggles * (port == kRefreshPort ? kRefreshToggleNanos : kTimer1ToggleNanos), stop);
     const std::uint64_t limit = machine_.clock.millis() + limitMs;
     std::uint8_t last = machine_.ports.in8(port) & bit;
     for (std::uint64_t seen = 0; seen < toggles;) {
@@ -70,6 +85,17 @@ TickEnd BmcTiming::countToggles(std::uint16_t port, std::uint8_t bit, std::uint6
         }
     }
     return TickEnd::Counted;
+}
+
+template <class Stop>
+TickEnd BmcTiming::measuredWait(std::uint64_t nanos, Stop stop) {
+    const std::uint64_t end = machine_.clock.micros() + (nanos + 999) / 1000;
+    for (;;) {
+        if (stop())
+            return TickEnd::Condition;
+        if (machine_.clock.micros() >= end)
+            return TickEnd::Counted;
+    }
 }
 
 } // namespace pellam

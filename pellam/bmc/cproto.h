@@ -86,6 +86,9 @@ class CProto {
   private:
     std::uint8_t writePhase();
     std::uint8_t readPhase();
+    ExchangeStatus exchangeOnce(Settle settle);
+    bool recoverInterface();
+    bool recoveredAfter(ExchangeStatus status);
     bool statusWait(std::uint32_t count, std::uint8_t mask, std::uint8_t value);
     void drainOutput();
     void traceExchange(std::span<const std::uint8_t> request, ExchangeStatus status);

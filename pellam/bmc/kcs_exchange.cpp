@@ -1,9 +1,11 @@
 #include "bmc/cproto.h"
 #include "bmc/trace_mask.h"
 #include "core/text_format.h"
+#include "platform/kcs_error_exit.h"
 
 #include <algorithm>
 #include <cassert>
+#include <optional>
 
 namespace pellam {
 namespace {
@@ -15,6 +17,9 @@ constexpr std::uint8_t kReadNext = 0x68;   // to the data port, acknowledges a b
 // Status-wait counts, in cycles of 66 refresh-bit toggles (about 1 ms each).
 constexpr std::uint32_t kInputWait = 608;
 constexpr std::uint32_t kOutputWait = 9216;
+
+// What the status port reads where nothing decodes it.
+constexpr std::uint8_t kFloatingBus = 0xFF;
 
 constexpr std::uint8_t kWrongState = 1;
 constexpr std::uint8_t kTimeout = 2;
@@ -106,6 +111,45 @@ std::uint8_t CProto::readPhase() {
     }
 }
 
+// One pass of the KCS error exit, its waits as long as the input wait. True
+// when the interface is idle afterwards.
+bool CProto::recoverInterface() {
+    const auto wait = [this](std::uint8_t mask, std::uint8_t value) -> std::optional<std::uint8_t> {
+        if (!statusWait(kInputWait, mask, value))
+            return std::nullopt;
+        return kcsStatus();
+    };
+    const auto data = static_cast<std::uint16_t>(dataPort_ + state_.channelOffset);
+    const auto command = static_cast<std::uint16_t>(commandPort_ + state_.channelOffset);
+    return platform::kcs::errorExit(machine_.ports, data, command, wait).end ==
+           platform::kcs::ErrorExitEnd::Idle;
+}
+
+// After a failed exchange: the error exit, where it can help: not where
+// nothing answers at all (FFh), nor while the BMC takes no byte (IBF still
+// set), nor when the interface is idle anyway. True when it ran and left the
+// interface idle.
+bool CProto::recoveredAfter(ExchangeStatus status) {
+    if (status == 0)
+        return false;
+    const std::uint8_t now = kcsStatus();
+    if (now == kFloatingBus || (now & kcs::kIbf) != 0 || (now & kcs::kStateMask) == kcs::kIdleState)
+        return false;
+    return recoverInterface();
+}
+
+ExchangeStatus CProto::exchangeOnce(Settle settle) {
+    const std::uint8_t written = writePhase();
+    if (written != 0)
+        return kWritePhase | written;
+    if (settle == Settle::AfterWrite) {
+        for (std::uint32_t i = 0; i < kSettleSteps; ++i)
+            timing_.delay(kSettleStepMs);
+    }
+    const std::uint8_t read = readPhase();
+    return read != 0 ? kReadPhase | read : 0;
+}
+
 ExchangeStatus CProto::kcsExchange(std::span<const std::uint8_t> request,
                                    std::span<std::uint8_t> response, std::uint16_t& responseLength,
                                    Settle settle) {
@@ -120,16 +164,22 @@ ExchangeStatus CProto::kcsExchange(std::span<const std::uint8_t> request,
     if (!request.empty() && request.size() <= state_.request.size()) {
         std::copy(request.begin(), request.end(), state_.request.begin());
         state_.requestLength = static_cast<std::uint16_t>(request.size());
-        status = writePhase();
-        status = status != 0 ? kWritePhase | status : 0;
-    }
-    if (status == 0) {
-        if (settle == Settle::AfterWrite) {
-            for (std::uint32_t i = 0; i < kSettleSteps; ++i)
-                timing_.delay(kSettleStepMs);
+        // An interface left in the error state (by this run or an earlier
+        // program) takes no request until the error exit has run.
+        if (kcsStatus() != kFloatingBus &&
+            (kcsStatus() & kcs::kStateMask) == platform::kcs::kErrorState)
+            recoverInterface();
+        status = exchangeOnce(settle);
+        // After a failure the interface is brought back to idle. A write
+        // phase that ended before the last byte never handed the request to
+        // the BMC, so it is sent once more; otherwise the BMC may have acted
+        // on it and the failure stands.
+        const bool delivered =
+            (status & 0xFF00) != kWritePhase || byteCounter_ >= state_.requestLength;
+        if (recoveredAfter(status) && !delivered) {
+            status = exchangeOnce(settle);
+            recoveredAfter(status);
         }
-        const std::uint8_t code = readPhase();
-        status = code != 0 ? kReadPhase | code : 0;
     }
     responseLength =
         static_cast<std::uint16_t>(std::min<std::size_t>(state_.responseLength, response.size()));

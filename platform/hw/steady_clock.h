@@ -15,6 +15,7 @@ class SteadyClock final : public platform::Clock {
     void delay(std::uint32_t milliseconds) override;
     std::uint32_t secondsSinceMidnight() override;
     std::tm localTime() override;
+    bool timerBitsKeepTime() const override { return false; }
 
   private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -104,13 +104,33 @@ BmcResult BmcTransport::bmcOpen(std::uint8_t& interfaceState, std::uint8_t& ipmi
 
 BmcResult BmcTransport::kcsExchange(const BmcRequest& request, BmcResponse& response) {
     KcsInterface kcs(ports_, clock_);
-    const BmcResult sent = kcs.write(messageBytes(request));
+    // An interface left in the error state (by this run or an earlier
+    // client) takes nothing until the error exit has run.
+    if (kcs.inErrorState())
+        kcs.recover();
+    const std::vector<std::uint8_t> message = messageBytes(request);
+    const auto recovered = [&kcs](BmcResult result) {
+        return result != BmcResult::Ok && kcs.needsErrorExit() && kcs.recover() == BmcResult::Ok;
+    };
+    BmcResult sent = kcs.write(message);
+    // A failed write phase never handed the whole request to the BMC: once
+    // the interface is idle again it is sent a second time.
+    if (recovered(sent)) {
+        sent = kcs.write(message);
+        recovered(sent);
+    }
     if (sent != BmcResult::Ok)
         return sent;
     std::array<std::uint8_t, kKcsBufferSize> buffer{};
     const KcsReadResult received = kcs.read(buffer);
-    if (received.result != BmcResult::Ok)
+    if (received.result != BmcResult::Ok) {
+        // The BMC may have acted on the request: not sent again, but an
+        // interface left waiting is brought back to idle for the next one
+        // (the read ran the error exit itself where it met the error state).
+        if (received.result == BmcResult::KcsTimeout)
+            recovered(received.result);
         return received.result;
+    }
     if (received.count < kResponseHeaderSize)
         return BmcResult::KcsTooShort;
     fillResponse(std::span(buffer).first(received.count), response);

@@ -4,17 +4,16 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::uint8_t kObf = 0x01;
-constexpr std::uint8_t kIbf = 0x02;
-constexpr std::uint8_t kStateMask = 0xC0;
-constexpr std::uint8_t kStateIdle = 0x00;
-constexpr std::uint8_t kStateRead = 0x40;
-constexpr std::uint8_t kStateWrite = 0x80;
+using platform::kcs::kIbf;
+using platform::kcs::kObf;
+using platform::kcs::kReadByte;
+using platform::kcs::kStateMask;
+constexpr std::uint8_t kStateIdle = platform::kcs::kIdleState;
+constexpr std::uint8_t kStateRead = platform::kcs::kReadState;
+constexpr std::uint8_t kStateWrite = platform::kcs::kWriteState;
 
-constexpr std::uint8_t kGetStatusAbort = 0x60;
 constexpr std::uint8_t kWriteStart = 0x61;
 constexpr std::uint8_t kWriteEnd = 0x62;
-constexpr std::uint8_t kReadByte = 0x68;
 
 constexpr std::uint8_t stateOf(std::uint8_t status) {
     return status & kStateMask;
@@ -28,22 +27,22 @@ bool KcsInterface::present() {
     return ports_.in8(kKcsDataPort) != 0xFF;
 }
 
-KcsInterface::Wait KcsInterface::waitIbfClear() {
-    const std::uint64_t deadline = clock_.millis() + kWaitMillis;
-    for (;;) {
-        const std::uint8_t s = status();
-        if ((s & kIbf) == 0)
-            return {true, s};
-        if (clock_.millis() >= deadline)
-            return {false, s};
-    }
+bool KcsInterface::inErrorState() {
+    // FFh is a floating bus: no interface, not one in its error state.
+    const std::uint8_t s = status();
+    return s != 0xFF && (s & kStateMask) == platform::kcs::kErrorState;
 }
 
-KcsInterface::Wait KcsInterface::waitObfSet() {
+bool KcsInterface::needsErrorExit() {
+    const std::uint8_t s = status();
+    return s != 0xFF && (s & kIbf) == 0 && (s & kStateMask) != kStateIdle;
+}
+
+KcsInterface::Wait KcsInterface::waitFor(std::uint8_t mask, std::uint8_t value) {
     const std::uint64_t deadline = clock_.millis() + kWaitMillis;
     for (;;) {
         const std::uint8_t s = status();
-        if ((s & kObf) != 0)
+        if ((s & mask) == value)
             return {true, s};
         if (clock_.millis() >= deadline)
             return {false, s};
@@ -115,43 +114,18 @@ KcsReadResult KcsInterface::read(std::array<std::uint8_t, kKcsBufferSize>& buffe
     }
 }
 
-// One GET_STATUS/ABORT sequence. True when the interface is idle afterwards;
+// One pass of the error exit. True when the interface is idle afterwards;
 // a wait that runs out sets `failure` and ends the recovery.
 bool KcsInterface::recoverOnce(BmcResult& failure) {
-    failure = BmcResult::KcsTimeout;
-    if (!waitIbfClear().ok)
-        return false;
-    ports_.out8(kKcsStatusPort, kGetStatusAbort);
-    Wait w = waitIbfClear();
-    if (!w.ok)
-        return false;
-    drainObf(w.status);
-    ports_.out8(kKcsDataPort, 0x00);
-    w = waitIbfClear();
-    if (!w.ok)
-        return false;
-    failure = BmcResult::KcsBadState;
-    if (stateOf(w.status) != kStateRead)
-        return false;
-    if (!waitIbfClear().ok) {
-        failure = BmcResult::KcsTimeout;
-        return false;
-    }
-    ports_.in8(kKcsDataPort); // the interface's status code
-    ports_.out8(kKcsDataPort, kReadByte);
-    w = waitIbfClear();
-    if (!w.ok) {
-        failure = BmcResult::KcsTimeout;
-        return false;
-    }
-    if (stateOf(w.status) != kStateIdle)
-        return false;
-    if (!waitObfSet().ok) {
-        failure = BmcResult::KcsTimeout;
-        return false;
-    }
-    ports_.in8(kKcsDataPort);
-    return true;
+    const auto wait = [this](std::uint8_t mask, std::uint8_t value) {
+        const Wait w = waitFor(mask, value);
+        return w.ok ? std::optional<std::uint8_t>(w.status) : std::nullopt;
+    };
+    const platform::kcs::ErrorExitResult exit =
+        platform::kcs::errorExit(ports_, kKcsDataPort, kKcsStatusPort, wait);
+    failure = exit.end == platform::kcs::ErrorExitEnd::TimedOut ? BmcResult::KcsTimeout
+                                                                : BmcResult::KcsBadState;
+    return exit.end == platform::kcs::ErrorExitEnd::Idle;
 }
 
 BmcResult KcsInterface::recover() {

@@ -2,6 +2,7 @@
 
 #include "bmc/bmc_message.h"
 #include "platform/clock.h"
+#include "platform/kcs_error_exit.h"
 #include "platform/ports.h"
 
 #include <array>
@@ -37,16 +38,22 @@ class KcsInterface {
     BmcResult write(std::span<const std::uint8_t> message);
     // Receives one message into `buffer`.
     KcsReadResult read(std::array<std::uint8_t, kKcsBufferSize>& buffer);
-    // GET_STATUS/ABORT until the interface is idle again.
+    // The error exit until the interface is idle again.
     BmcResult recover();
+    // True when the status register shows the error state.
+    bool inErrorState();
+    // True when the error exit can help after a failure: the interface is
+    // there, takes bytes (IBF clear) and is not idle.
+    bool needsErrorExit();
 
   private:
     struct Wait {
         bool ok;
         std::uint8_t status;
     };
-    Wait waitIbfClear();
-    Wait waitObfSet();
+    Wait waitFor(std::uint8_t mask, std::uint8_t value);
+    Wait waitIbfClear() { return waitFor(platform::kcs::kIbf, 0); }
+    Wait waitObfSet() { return waitFor(platform::kcs::kObf, platform::kcs::kObf); }
     void drainObf(std::uint8_t status);
     std::uint8_t status() { return ports_.in8(kKcsStatusPort); }
     BmcResult writeControl(std::uint16_t port, std::uint8_t value);

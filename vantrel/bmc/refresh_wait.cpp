@@ -19,9 +19,24 @@ void waitOneCycle(platform::Ports& ports, platform::Clock& clock) {
     }
 }
 
+// Where the refresh bit does not keep time, the cycles are their length on
+// the clock.
+void waitMeasured(platform::Clock& clock, std::uint32_t cycles) {
+    const std::uint64_t length = std::uint64_t{cycles} * kRefreshCycleNanos / 1000;
+    const std::uint64_t start = clock.micros();
+    if (length >= 2000)
+        clock.delay(static_cast<std::uint32_t>(length / 1000 - 1));
+    while (clock.micros() - start < length) {
+    }
+}
+
 } // namespace
 
 void waitRefreshCycles(platform::Ports& ports, platform::Clock& clock, std::uint32_t cycles) {
+    if (!clock.timerBitsKeepTime()) {
+        waitMeasured(clock, cycles);
+        return;
+    }
     for (std::uint32_t i = 0; i < cycles; ++i)
         waitOneCycle(ports, clock);
 }

@@ -19,6 +19,13 @@ class Clock {
     virtual void delay(std::uint32_t milliseconds) = 0;
     virtual std::uint32_t secondsSinceMidnight() = 0;
     virtual std::tm localTime() = 0;
+    // True when the PC timer's toggle bits (port 61h bit 4 and timer
+    // channel 1) keep time on this machine, so a busy wait may count them.
+    // The simulated machine drives them from its virtual clock. Real
+    // machines answer false: there (and under QEMU, which flips the refresh
+    // bit on every read) a wait counted in toggles is measured on this clock
+    // instead, at its nominal length.
+    virtual bool timerBitsKeepTime() const { return true; }
 };
 
 } // namespace platform

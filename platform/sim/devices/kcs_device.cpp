@@ -79,7 +79,10 @@ void KcsDevice::takeCommand(std::uint8_t code) {
         state_ = State::Write;
         return;
     case kWriteStart:
-        // Accepted in any state: it abandons whatever was in progress.
+        // Abandons whatever was in progress, except the error state: as on
+        // real interfaces, only GET_STATUS/ABORT leaves that.
+        if (state_ == State::Error)
+            return;
         beginTransaction();
         errorCode_ = kNoError;
         state_ = State::Write;

@@ -20,8 +20,8 @@ namespace sim {
 // (OBF). Each READ byte loads the next one; after the last the interface goes
 // idle with a dummy byte. GET_STATUS/ABORT followed by a data byte returns the
 // last error code as a one-byte read phase. Illegal control codes put the
-// interface in the error state, from which only GET_STATUS/ABORT or a new
-// WRITE_START leaves.
+// interface in the error state, which only GET_STATUS/ABORT leaves (a new
+// WRITE_START does not, as on real interfaces and QEMU's).
 //
 // Register faults of the endpoint's reply:
 // - IbfStuck: IBF is never cleared again (the BMC stopped taking bytes), so

@@ -38,9 +38,11 @@ class VirtualClock final : public platform::Clock {
     }
     std::uint32_t secondsSinceMidnight() override { return 0; }
     std::tm localTime() override { return std::tm{}; }
+    bool timerBitsKeepTime() const override { return timerBitsKeep; }
 
     std::uint64_t now = 0; // microseconds
     std::vector<std::uint32_t> delays;
+    bool timerBitsKeep = true; // false: a real machine, waits measured on this clock
 };
 
 // The KCS system interface with a BMC that answers at once.
@@ -50,11 +52,12 @@ struct KcsDevice {
     Responder respond = answerWith({});
     std::vector<Bytes> requests;
     // Faults.
-    bool ibfStuck = false;    // the BMC never takes a byte
-    bool stayInWrite = false; // no read state after the last byte
-    bool silent = false;      // never offers a response byte
-    bool errorOnRead = false; // error state after the first response byte
-    bool obfStuck = false;    // reading the data register never empties it
+    bool ibfStuck = false;     // the BMC never takes a byte
+    bool stayInWrite = false;  // no read state after the last byte
+    bool silent = false;       // never offers a response byte
+    bool errorOnRead = false;  // error state after the first response byte
+    bool obfStuck = false;     // reading the data register never empties it
+    int errorOnWriteStart = 0; // the next WRITE_STARTs put the interface in its error state
 
     int dataReads = 0;
     State state = Idle;
@@ -63,6 +66,9 @@ struct KcsDevice {
     std::uint8_t odr = 0;
     Bytes pending;
     bool lastByte = false;
+    bool aborting = false;    // GET_STATUS/ABORT seen: the next data byte asks for the code
+    bool readingCode = false; // the read phase carries the error exit's status code
+    int aborts = 0;
     Bytes reply;
     std::size_t replyAt = 0;
 
@@ -76,7 +82,19 @@ struct KcsDevice {
         return odr;
     }
     void writeCommand(std::uint8_t value) {
-        if (value == 0x61) {
+        if (value == 0x60) { // GET_STATUS/ABORT: the error exit
+            ++aborts;
+            state = Write;
+            aborting = true;
+            return;
+        }
+        if (value == 0x61 && errorOnWriteStart > 0) {
+            --errorOnWriteStart;
+            state = Error;
+            return;
+        }
+        if (value == 0x61 && state != Error) {
+            readingCode = false;
             state = Write;
             pending.clear();
             lastByte = false;
@@ -86,12 +104,21 @@ struct KcsDevice {
         }
     }
     void writeData(std::uint8_t value) {
+        if (state == Write && aborting) {
+            aborting = false;
+            readingCode = true;
+            state = Read;
+            reply = {0x01}; // aborted by command
+            replyAt = 0;
+            offer(reply[0]);
+            return;
+        }
         if (state == Write) {
             pending.push_back(value);
             if (lastByte)
                 answer();
         } else if (state == Read && value == 0x68) {
-            if (errorOnRead) {
+            if (errorOnRead && !readingCode) {
                 state = Error;
                 offer(0x00);
             } else if (++replyAt < reply.size()) {
@@ -213,6 +240,7 @@ class FakePorts final : public platform::Ports {
         if (auto it = fixed.find(port); it != fixed.end())
             return it->second;
         if (port == 0x61) {
+            ++refreshReads;
             clock_.now += 14; // one refresh toggle about every 15 us
             return refreshAlive ? (refresh ^= 0x10) : refresh;
         }
@@ -249,6 +277,7 @@ class FakePorts final : public platform::Ports {
     std::uint8_t refresh = 0;
     std::uint8_t timer1 = 0;
     int timer1Reads = 0;
+    int refreshReads = 0;
 
   private:
     VirtualClock& clock_;

@@ -80,6 +80,8 @@ TEST_F(KcsExchangeTest, FailuresGiveThePhaseCodeAndPauseTwoHundredMilliseconds) 
         std::uint64_t atLeastMs; // virtual time the failure costs
         std::uint16_t kept = 0;  // response bytes received before the failure
     };
+    // After the failure the error exit runs, except where the BMC takes no
+    // byte at all.
     const Case cases[] = {
         {"input buffer never empties", [](test::KcsDevice& d) { d.ibfStuck = true; }, 0x102, 608},
         {"no read state after the last byte", [](test::KcsDevice& d) { d.stayInWrite = true; },
@@ -99,7 +101,43 @@ TEST_F(KcsExchangeTest, FailuresGiveThePhaseCodeAndPauseTwoHundredMilliseconds) 
         EXPECT_EQ(rig.clock.delays, std::vector<std::uint32_t>{201});
         EXPECT_GE(rig.elapsedSince(start), (c.atLeastMs + 201) * 1000);
         EXPECT_LE(rig.elapsedSince(start), (c.atLeastMs * 11 / 10 + 251) * 1000);
+        if (!rig.kcs.ibfStuck) {
+            EXPECT_EQ(rig.kcs.aborts, 1);
+            EXPECT_EQ(rig.kcs.state, test::KcsDevice::Idle) << "left idle for the next request";
+            EXPECT_EQ(rig.kcs.requests.size(), 1u) << "the BMC had the request: not sent again";
+        }
     }
+}
+
+TEST_F(KcsExchangeTest, TheErrorStateIsLeftThroughTheErrorExit) {
+    struct Case {
+        const char* name;
+        void (*fault)(test::KcsDevice&);
+    };
+    const Case cases[] = {
+        // An earlier exchange or program left it there.
+        {"found in the error state", [](test::KcsDevice& d) { d.state = test::KcsDevice::Error; }},
+        // The write phase fails before the BMC has the request: sent once more.
+        {"error state at WRITE_START", [](test::KcsDevice& d) { d.errorOnWriteStart = 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.kcs = test::KcsDevice{};
+        rig.kcs.respond = test::answerWith({0x42});
+        c.fault(rig.kcs);
+        EXPECT_EQ(exchange({0x18, 0x01}), 0);
+        EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
+        EXPECT_EQ(rig.kcs.aborts, 1);
+        EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
+    }
+}
+
+TEST_F(KcsExchangeTest, AnInterfaceThatStaysInErrorFailsAfterOneErrorExit) {
+    rig.kcs.errorOnWriteStart = 2;
+    EXPECT_EQ(exchange({0x18, 0x01}), 0x101);
+    EXPECT_EQ(rig.kcs.aborts, 2) << "after the first try and after the second";
+    EXPECT_TRUE(rig.kcs.requests.empty());
+    EXPECT_EQ(rig.kcs.state, test::KcsDevice::Idle);
 }
 
 TEST_F(KcsExchangeTest, ADeadRefreshBitCannotHangAStatusWait) {

@@ -1,6 +1,7 @@
 #include "bmc/bmc_timing.h"
 #include "fake_machine.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace pellam {
@@ -81,6 +82,52 @@ TEST_F(TimingTest, ADeadTimerBitEndsTheWaitByTheClock) {
     start = rig.clock.now;
     EXPECT_EQ(timing.microsecondTicks(1000), TickEnd::ClockLimit);
     EXPECT_LE(rig.elapsedSince(start), 10'000U);
+}
+
+// On a real machine (and under QEMU, which flips the refresh bit on every
+// read) the timer bits do not keep time: a wait lasts its nominal length on
+// the clock and reads no timer port.
+TEST_F(TimingTest, WithoutTimeKeepingTimerBitsWaitsAreMeasuredOnTheClock) {
+    rig.clock.timerBitsKeep = false;
+    struct Case {
+        const char* name;
+        std::function<TickEnd()> wait;
+        std::uint64_t micros; // nominal length
+    };
+    const Case cases[] = {
+        {"300 ms of refresh cycles", [&] { return timing.millisecondTicks(300); },
+         300ULL * 66 * 15'085 / 1000},
+        {"1 ms of refresh cycles", [&] { return timing.millisecondTicks(1); },
+         66ULL * 15'085 / 1000},
+        {"1000 us of timer channel 1", [&] { return timing.microsecondTicks(1000); },
+         597ULL * 1'676 / 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.ports.refreshReads = rig.ports.timer1Reads = 0;
+        const std::uint64_t start = rig.clock.now;
+        EXPECT_EQ(c.wait(), TickEnd::Counted);
+        EXPECT_GE(rig.elapsedSince(start), c.micros);
+        EXPECT_LE(rig.elapsedSince(start), c.micros + 1000);
+        EXPECT_EQ(rig.ports.refreshReads + rig.ports.timer1Reads, 0);
+    }
+}
+
+TEST_F(TimingTest, AMeasuredConditionWaitEndsWhenTheConditionHolds) {
+    rig.clock.timerBitsKeep = false;
+    const std::uint64_t start = rig.clock.now;
+    int asked = 0;
+    EXPECT_EQ(timing.countToggles(kRefreshPort, kRefreshBit, 608ULL * 66, 10'000,
+                                  [&] { return ++asked == 50; }),
+              TickEnd::Condition);
+    EXPECT_LT(rig.elapsedSince(start), 1000u);
+    // Never true: the whole nominal length, 608 x 66 toggles of 15.085 us.
+    const std::uint64_t again = rig.clock.now;
+    EXPECT_EQ(
+        timing.countToggles(kRefreshPort, kRefreshBit, 608ULL * 66, 10'000, [] { return false; }),
+        TickEnd::Counted);
+    EXPECT_GE(rig.elapsedSince(again), 608ULL * 66 * 15'085 / 1000);
+    EXPECT_EQ(rig.ports.refreshReads, 0);
 }
 
 } // namespace

@@ -240,5 +240,18 @@ TEST(RequestOnSimTest, AnSmbusErrorOnTheRequestFailsTheRead) {
     }
 }
 
+// The simulated interface keeps its error state until the error exit, as
+// real ones do: the failed request stays failed, the next one goes through.
+TEST(RequestOnSimTest, AnInterfaceLeftInItsErrorStateServesTheNextRequest) {
+    sim::FaultRule once = onGetDeviceId(sim::FaultKind::ErrorState);
+    once.times = 1;
+    SimRig rig("server", {once});
+    const Raw failed = kcsExchange(rig, kGetDeviceId);
+    EXPECT_EQ(failed.status & 0xFF00, kWritePhase) << "no read state after the last byte";
+    const Raw next = kcsExchange(rig, kGetDeviceId);
+    ASSERT_EQ(next.status, 0);
+    expectDeviceId(next.response, rig.state.bmc);
+}
+
 } // namespace
 } // namespace pellam

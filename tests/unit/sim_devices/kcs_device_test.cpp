@@ -307,8 +307,13 @@ TEST_F(KcsTest, IllegalControlCodesEnterTheErrorState) {
     }
 }
 
-TEST_F(KcsTest, WriteStartLeavesTheErrorState) {
+TEST_F(KcsTest, OnlyTheErrorExitLeavesTheErrorState) {
     write(kCmd, 0x65);
+    EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart) & kStateMask, kErrorState)
+        << "a new WRITE_START does not leave it";
+    EXPECT_EQ(write(kData, 0x18) & kStateMask, kErrorState);
+    EXPECT_TRUE(bmc.requests.empty());
+    EXPECT_EQ(getStatusAbort(), KcsDevice::kIllegalControlCode);
     EXPECT_EQ(writePhase({0x18, 0x01}), kReadState | kObf);
     EXPECT_EQ(readPhase(), bmc.reply.bytes);
 }

@@ -34,7 +34,8 @@ std::uint8_t FakeKcs::readData() {
 
 void FakeKcs::offer(std::uint8_t value) {
     out_ = value;
-    obf_ = !withholdAnswer || state_ == kIdle;
+    // A BMC that withholds its answer still answers the error exit.
+    obf_ = !withholdAnswer || state_ == kIdle || abortRead_;
 }
 
 void FakeKcs::writeCommand(std::uint8_t code) {

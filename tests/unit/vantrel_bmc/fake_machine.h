@@ -22,8 +22,10 @@ class FakeClock final : public platform::Clock {
         return static_cast<std::uint32_t>(now_ / 1000000);
     }
     std::tm localTime() override { return std::tm{}; }
+    bool timerBitsKeepTime() const override { return timerBitsKeep; }
 
     std::uint64_t tick() { return ++now_; }
+    bool timerBitsKeep = true; // false: a real machine, waits measured on this clock
     std::uint64_t now() const { return now_; }
 
   private:
@@ -76,9 +78,12 @@ class FakePorts final : public platform::Ports {
 
     void attach(PortDevice device) { devices_.push_back(std::move(device)); }
     FakePci& pci() { return pci_; }
+    int refreshReads = 0;
 
     std::uint8_t in8(std::uint16_t port) override {
         const std::uint64_t now = clock_.tick();
+        if (port == 0x61)
+            ++refreshReads;
         if (port == 0x61)
             return static_cast<std::uint8_t>(0x20 | ((now / 15) & 1) << 4);
         for (auto& d : devices_)

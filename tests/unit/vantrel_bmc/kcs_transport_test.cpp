@@ -107,6 +107,17 @@ TEST_F(KcsTransportTest, SendMessageResponseCostsSeventyRefreshCycles) {
     EXPECT_LE(bridged - plain, 74000u);
 }
 
+TEST_F(KcsTransportTest, WithoutTimeKeepingTimerBitsThePauseIsMeasuredOnTheClock) {
+    clock.timerBitsKeep = false;
+    BmcResponse response;
+    const std::uint64_t start = clock.now();
+    EXPECT_EQ(transport.bmcExchange(makeRequest(0x06, 0x34), response), BmcResult::Ok);
+    // 70 cycles of 66 toggles of 15.085 us, on the clock alone.
+    EXPECT_GE(clock.now() - start, 69'692u);
+    EXPECT_LE(clock.now() - start, 71'000u);
+    EXPECT_EQ(ports.refreshReads, 0);
+}
+
 TEST_F(KcsTransportTest, FaultsGiveTheirCodes) {
     struct Case {
         const char* name;
@@ -124,8 +135,9 @@ TEST_F(KcsTransportTest, FaultsGiveTheirCodes) {
          BmcResult::KcsTimeout, 10'000'000, 0},
         {"not in write state", [](auto& k) { k.writeStartGoesIdle = true; }, BmcResult::KcsBadState,
          0, 0},
+        // The interface waits in the read state: the error exit leaves it idle.
         {"no byte offered", [](auto& k) { k.withholdAnswer = true; }, BmcResult::KcsTimeout,
-         10'000'000, 0},
+         10'000'000, 1},
         {"error state, abort ignored",
          [](auto& k) {
              k.errorAfterBytes = 1;
