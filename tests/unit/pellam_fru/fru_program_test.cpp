@@ -6,7 +6,7 @@
 #include "fru_file_text.h"
 #include "fru_sim_rig.h"
 
-#include <regex>
+#include <string>
 
 namespace pellam {
 namespace {
@@ -16,8 +16,26 @@ using test::Bytes;
 // The device's progress lines end in a carriage return and are wiped the
 // same way; they are left out of the transcripts.
 std::string withoutProgress(const std::string& text) {
-    static const std::regex progress("(Reading|Writing) FRU bytes[^\\r]*\\r|\\r +\\r");
-    return std::regex_replace(text, progress, "");
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const bool progress = text.compare(at, 18, "Reading FRU bytes ") == 0 ||
+                              text.compare(at, 18, "Writing FRU bytes ") == 0;
+        const std::size_t lineEnd = text.find('\r', at + 1);
+        if (progress && lineEnd != std::string::npos) {
+            at = lineEnd + 1;
+            continue;
+        }
+        if (text[at] == '\r') {
+            const std::size_t wiped = text.find_first_not_of(' ', at + 1);
+            if (wiped != std::string::npos && wiped > at + 1 && text[wiped] == '\r') {
+                at = wiped + 1;
+                continue;
+            }
+        }
+        out += text[at++];
+    }
+    return out;
 }
 
 // A file with chassis, board, product and three MultiRecords.
