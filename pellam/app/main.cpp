@@ -3,6 +3,7 @@
 #include "app/entry.h"
 #include "bmc/cproto.h"
 #include "core/output_sink.h"
+#include "fru/cfru.h"
 #include "ipmi/detect_bmc.h"
 #include "mbmc/mbmc_access.h"
 #include "platform/environment.h"
@@ -15,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,22 @@ namespace {
 // The exit code when the program cannot run at all or cannot keep what the
 // run wrote to the simulated machine: the code of an already-reported failure.
 constexpr int kPlatformFailure = 10;
+
+// The FRU target the command line describes, as a FRU object's only target.
+void adoptCommandLineTarget(pellam::CFRU& fru, const pellam::FruTargetArgs& args) {
+    pellam::FruTarget target = pellam::defaultFruTarget(fru.run());
+    target.fileName = args.fileName;
+    target.nvsType = pellam::nvsTypeFromName(args.nvsType);
+    target.controller = args.controller;
+    target.deviceId = args.deviceId;
+    target.lun = args.lun;
+    target.bus = args.bus;
+    if (args.addresses[0] != 0)
+        target.addresses = args.addresses;
+    std::list<pellam::FruTarget> targets;
+    targets.push_back(std::move(target));
+    fru.adoptTargets(std::move(targets));
+}
 
 // The modes' work, wired to the run's console services and transport object
 // (each made once per run by main).
@@ -68,7 +86,24 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     actions.mbmcRelock = [reported](pellam::RunContext& run) {
         return reported(run, pellam::relockMbmc(run));
     };
-    // Still to come: fruDisplay, tableDisplay, fruProgram.
+    actions.fruDisplay = [&lib, &proto](pellam::RunContext&, const pellam::FruTargetArgs& args,
+                                        std::string_view saveName) {
+        pellam::CFRU fru(lib, proto);
+        adoptCommandLineTarget(fru, args);
+        return fru.DisplayFru(saveName);
+    };
+    // The description file names the device; the command line's address,
+    // when given, replaces its addresses.
+    actions.fruProgram = [&lib, &proto](pellam::RunContext&, const pellam::FruTargetArgs& args,
+                                        std::uint8_t address) {
+        pellam::CFRU fru(lib, proto);
+        pellam::FruTarget target = pellam::defaultFruTarget(fru.run());
+        target.fileName = args.fileName;
+        std::list<pellam::FruTarget> targets;
+        targets.push_back(std::move(target));
+        fru.adoptTargets(std::move(targets));
+        return fru.ProgramFruFile(address);
+    };
     return actions;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <list>
+#include <string_view>
 
 namespace pellam {
 
@@ -56,6 +57,23 @@ class CFRU {
     ErrorCode RebuildChassisArea();
     ErrorCode RebuildBoardArea();
     ErrorCode RebuildProductArea();
+    // Programs the current target at each of its device addresses in turn:
+    // reads the device, loads the description file, checks the headers,
+    // rebuilds and writes the selected areas, reads back and verifies. 0 or
+    // the fault that ended it (reported, except 154 for a target that skips
+    // a differing device).
+    ErrorCode ProgramFru();
+    // /FRU: the current target's file (target.fileName) with every area it
+    // holds written; `address` (00h: the file's own) becomes the only one.
+    ErrorCode ProgramFruFile(std::uint8_t address);
+    // Compares or validates what the current target's flags ask for between
+    // its device image and its file image. 0 or the last difference found
+    // (each reported when found).
+    ErrorCode VerifyFruAreas();
+    // Shows the current target's device at the address in its first slot:
+    // decoded areas, or with /DMP a hex dump. 0 or the code (reported).
+    ErrorCode DisplayFru(std::string_view saveName);
+
     // Resolves one field into the encoded value below.
     ErrorCode ResolveFieldValue(FruField& node, const FieldSlot& fileField,
                                 const FieldSlot& deviceField);
@@ -67,6 +85,9 @@ class CFRU {
     // and programming sets it when the operator agrees to overwrite a
     // differing header.
     bool fileValuesOnly = true;
+
+    // The device gave no image at the last read (its total length was 0).
+    bool deviceUnreadable = false;
 
   private:
     ErrorCode rebuild(ErrorCode (*how)(AreaRebuild&), std::optional<FruFieldList>& fields);

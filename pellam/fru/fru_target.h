@@ -35,6 +35,8 @@ inline constexpr std::array<std::string_view, 9> kNvsTypeNames = {
 
 // The table entry named `name` (any case), or Unknown.
 NvsType nvsTypeFromName(std::string_view name);
+// The table's name of a type; "UNKNOWN" for one outside the table.
+std::string_view nvsTypeName(NvsType type);
 
 // One FRU inventory device to program or show: the description file that
 // feeds it and how the device is reached. Multi-byte values are kept most
@@ -73,6 +75,36 @@ struct FruTarget {
     std::array<std::uint8_t, kAreaFlags> areaVerification{};
     bool written = false;
 };
+
+// The per-area action flags (AreaVerificationFlag): entry 0 the common
+// header, 1 internal use, 2 chassis, 3 board, 4 product, 5 to 20 the
+// MultiRecord records 1 to 16.
+namespace area_flag {
+inline constexpr std::uint8_t kNothing = 0;
+inline constexpr std::uint8_t kWrite = 1;
+inline constexpr std::uint8_t kCompare = 2;
+inline constexpr std::uint8_t kValidate = 3;
+inline constexpr std::size_t kHeader = 0;
+inline constexpr std::size_t kInternalUse = 1;
+inline constexpr std::size_t kChassis = 2;
+inline constexpr std::size_t kBoard = 3;
+inline constexpr std::size_t kProduct = 4;
+inline constexpr std::size_t kFirstMultiRecord = 5;
+} // namespace area_flag
+
+// Set entry `index` to write, compare or validate; an index beyond the
+// table sets nothing and says so on `out`.
+void SetAreaWrite(FruTarget& target, std::size_t index, OutputSink& out);
+void SetAreaCompare(FruTarget& target, std::size_t index, OutputSink& out);
+void SetAreaValidate(FruTarget& target, std::size_t index, OutputSink& out);
+bool IsAreaWrite(const FruTarget& target, std::size_t index);
+bool IsAreaCompare(const FruTarget& target, std::size_t index);
+bool IsAreaValidate(const FruTarget& target, std::size_t index);
+void SetAllAreasWrite(FruTarget& target);
+void SetAllAreasCompare(FruTarget& target);
+// Some MultiRecord entry is write; some is compare or validate.
+bool AnyMultiRecordWrite(const FruTarget& target);
+bool AnyMultiRecordVerify(const FruTarget& target);
 
 // A target at its defaults; on an mBMC the controller and the first device
 // address are 84h instead of 20h.
