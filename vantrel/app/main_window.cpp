@@ -158,13 +158,13 @@ bool MainWindow::tableDecoded() const {
 
 std::int32_t MainWindow::createInfoWindow() {
     info_.reset();
-    const screen::ListSpec spec{.frame = infoFrame(),
-                                .selectable = false,
-                                .header = {},
-                                .title = {},
-                                .colours = kListColours,
-                                .keyLoop = nullptr};
-    if (screen::ListWidget::create(context_.screen, spec, info_) != screen::UiStatus::kOk)
+    const screen::ListSpec layout{.frame = infoFrame(),
+                                  .selectable = false,
+                                  .header = {},
+                                  .title = {},
+                                  .colours = kListColours,
+                                  .keyLoop = nullptr};
+    if (screen::ListWidget::create(context_.screen, layout, info_) != screen::UiStatus::kOk)
         return kListFailed;
     info_->registerInChain();
     return 0;
@@ -174,16 +174,16 @@ std::int32_t MainWindow::rebuildEventTable(bool withHeader) {
     table_.reset();
     if (withHeader)
         state_.columnHeader = columnHeader(UiText(state_.strings), state_.settings.columnWidths);
-    screen::ListSpec spec{.frame = tableFrame(),
-                          .selectable = true,
-                          .header = withHeader ? narrowText(state_.columnHeader) : std::string(),
-                          .title = {},
-                          .colours = kListColours,
-                          .keyLoop = [this](screen::ListWidget&, const screen::Key& key) {
-                              fillInfoWithSelected();
-                              return key.is(screen::KeyCode::kF9);
-                          }};
-    if (screen::ListWidget::create(context_.screen, std::move(spec), table_) !=
+    screen::ListSpec layout{.frame = tableFrame(),
+                            .selectable = true,
+                            .header = withHeader ? narrowText(state_.columnHeader) : std::string(),
+                            .title = {},
+                            .colours = kListColours,
+                            .keyLoop = [this](screen::ListWidget&, const screen::Key& key) {
+                                fillInfoWithSelected();
+                                return key.is(screen::KeyCode::kF9);
+                            }};
+    if (screen::ListWidget::create(context_.screen, std::move(layout), table_) !=
         screen::UiStatus::kOk)
         return kListFailed;
     table_->registerInChain();
