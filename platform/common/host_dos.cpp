@@ -289,20 +289,31 @@ DosError HostDos::remove(std::string_view path) {
     return DosError::None;
 }
 
-DosError HostDos::rename(std::string_view from, std::string_view to) {
-    Resolved source = resolve(from);
+// The checks a rename and a replace share: both names resolve, neither is
+// the null device or a directory name, the source exists, and both lie on
+// one drive (DOS cannot move a file to another drive).
+DosError HostDos::resolveMove(std::string_view from, std::string_view to, Resolved& source,
+                              Resolved& target) {
+    source = resolve(from);
     if (source.error != DosError::None)
         return source.error;
-    Resolved target = resolve(to);
+    target = resolve(to);
     if (target.error != DosError::None)
         return target.error == DosError::FileNotFound ? DosError::PathNotFound : target.error;
     if (source.nullDevice || target.nullDevice || source.name.empty() || target.name.empty())
         return DosError::AccessDenied;
-    std::string oldHost = source.host();
-    if (!exists(oldHost))
+    if (!exists(source.host()))
         return DosError::FileNotFound;
     if (source.drive != target.drive)
-        return DosError::AccessDenied; // DOS cannot move a file to another drive
+        return DosError::AccessDenied;
+    return DosError::None;
+}
+
+DosError HostDos::rename(std::string_view from, std::string_view to) {
+    Resolved source, target;
+    if (const DosError error = resolveMove(from, to, source, target); error != DosError::None)
+        return error;
+    const std::string oldHost = source.host();
     if (checkWritable(source) != DosError::None)
         return checkWritable(source);
     std::string newHost = target.host();
@@ -319,19 +330,10 @@ DosError HostDos::rename(std::string_view from, std::string_view to) {
 }
 
 DosError HostDos::replace(std::string_view from, std::string_view to) {
-    Resolved source = resolve(from);
-    if (source.error != DosError::None)
-        return source.error;
-    Resolved target = resolve(to);
-    if (target.error != DosError::None)
-        return target.error == DosError::FileNotFound ? DosError::PathNotFound : target.error;
-    if (source.nullDevice || target.nullDevice || source.name.empty() || target.name.empty())
-        return DosError::AccessDenied;
-    std::string oldHost = source.host();
-    if (!exists(oldHost))
-        return DosError::FileNotFound;
-    if (source.drive != target.drive)
-        return DosError::AccessDenied;
+    Resolved source, target;
+    if (const DosError error = resolveMove(from, to, source, target); error != DosError::None)
+        return error;
+    const std::string oldHost = source.host();
     if (checkWritable(target) != DosError::None)
         return checkWritable(target);
     std::string newHost = target.host();

@@ -60,6 +60,8 @@ class HostDos final : public platform::Dos {
     Drive* drive(char letter);
     Resolved resolve(std::string_view path);
     platform::DosError checkWritable(const Resolved& where) const;
+    platform::DosError resolveMove(std::string_view from, std::string_view to, Resolved& source,
+                                   Resolved& target);
 
     std::array<std::optional<Drive>, 26> drives_;
     char current_ = 'C';
