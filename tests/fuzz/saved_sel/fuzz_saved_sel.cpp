@@ -9,8 +9,10 @@
 #include <string>
 
 // Any file offered to the viewer's Open: it is read into the table or
-// refused with one of Open's codes; a table that opened can be saved again
-// in its own mode, and that file opens to as many rows.
+// refused with one of Open's codes; a table that opened with rows can be
+// saved again in its own mode, and that file opens to as many rows. (A file
+// whose header promises rows that are not there opens as an empty table;
+// saved, that is a file of 0 entries, which Open refuses.)
 namespace {
 
 struct Strings {
@@ -53,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(openCode(opened));
     fuzz::require(model.shownRows >= 0 &&
                   static_cast<std::size_t>(model.shownRows) <= model.rows.size());
-    if (opened != vantrel::ViewerResult::kOk)
+    if (opened != vantrel::ViewerResult::kOk || model.shownRows == 0)
         return 0;
     if (vantrel::saveTable(dos, "OUT.TXT", strings.ui, model, layout) != vantrel::ViewerResult::kOk)
         return 0;
