@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
     {
         platform::Platform& machine = session->platform();
         pellam::RunContext run(machine, out);
-        run.bmcMachine.emplace(pellam::BmcPlatform{machine.ports, machine.bios, machine.clock});
+        run.bmcMachine.emplace(
+            pellam::BmcPlatform{machine.ports, machine.bios, machine.clock, machine.ipmi});
         pellam::LibFunct lib(run);
         pellam::CProto proto(run);
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace pellam {
 
@@ -87,6 +88,8 @@ class CProto {
     std::uint8_t kcsStatus();
 
   private:
+    ExchangeStatus portExchange(Settle settle);
+    ExchangeStatus deviceExchange();
     std::uint8_t writePhase();
     std::uint8_t readPhase();
     ExchangeStatus exchangeOnce(Settle settle);
@@ -114,6 +117,9 @@ class CProto {
     BmcPlatform machine_;
     BmcTiming timing_;
     TransportState& state_;
+    // A bridged answer the driver gave for a Send Message, kept for the Get
+    // Message that collects it (the IPMB frame from its NetFn/LUN byte on).
+    std::vector<std::uint8_t> deviceMessage_;
 };
 
 } // namespace pellam

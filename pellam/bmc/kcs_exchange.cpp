@@ -44,6 +44,10 @@ CProto::CProto(RunContext& run, std::uint16_t base)
       state_(run.transport) {}
 
 std::uint8_t CProto::kcsStatus() {
+    // Through the driver the interface is its business: idle, with a
+    // bridged answer waiting when there is one.
+    if (machine_.ipmi != nullptr)
+        return deviceMessage_.empty() ? kcs::kIdleState : kcs::kSmsAtn;
     return machine_.ports.in8(static_cast<std::uint16_t>(statusPort_ + state_.channelOffset));
 }
 
@@ -166,22 +170,7 @@ ExchangeStatus CProto::kcsExchange(std::span<const std::uint8_t> request,
     if (!request.empty() && request.size() <= state_.request.size()) {
         std::copy(request.begin(), request.end(), state_.request.begin());
         state_.requestLength = static_cast<std::uint16_t>(request.size());
-        // An interface left in the error state (by this run or an earlier
-        // program) takes no request until the error exit has run.
-        if (kcsStatus() != kFloatingBus &&
-            (kcsStatus() & kcs::kStateMask) == platform::kcs::kErrorState)
-            recoverInterface();
-        status = exchangeOnce(settle);
-        // After a failure the interface is brought back to idle. A write
-        // phase that ended before the last byte never handed the request to
-        // the BMC, so it is sent once more; otherwise the BMC may have acted
-        // on it and the failure stands.
-        const bool delivered =
-            (status & 0xFF00) != kWritePhase || byteCounter_ >= state_.requestLength;
-        if (recoveredAfter(status) && !delivered) {
-            status = exchangeOnce(settle);
-            recoveredAfter(status);
-        }
+        status = machine_.ipmi != nullptr ? deviceExchange() : portExchange(settle);
     }
     responseLength =
         static_cast<std::uint16_t>(std::min<std::size_t>(state_.responseLength, response.size()));
@@ -189,6 +178,25 @@ ExchangeStatus CProto::kcsExchange(std::span<const std::uint8_t> request,
     traceExchange(request, status);
     if ((status & 0xFF) != 0)
         timing_.delay(kFailurePauseMs);
+    return status;
+}
+
+ExchangeStatus CProto::portExchange(Settle settle) {
+    // An interface left in the error state (by this run or an earlier
+    // program) takes no request until the error exit has run.
+    if (kcsStatus() != kFloatingBus &&
+        (kcsStatus() & kcs::kStateMask) == platform::kcs::kErrorState)
+        recoverInterface();
+    ExchangeStatus status = exchangeOnce(settle);
+    // After a failure the interface is brought back to idle. A write phase
+    // that ended before the last byte never handed the request to the BMC,
+    // so it is sent once more; otherwise the BMC may have acted on it and
+    // the failure stands.
+    const bool delivered = (status & 0xFF00) != kWritePhase || byteCounter_ >= state_.requestLength;
+    if (recoveredAfter(status) && !delivered) {
+        status = exchangeOnce(settle);
+        recoveredAfter(status);
+    }
     return status;
 }
 

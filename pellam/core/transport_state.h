@@ -2,6 +2,7 @@
 
 #include "platform/bios.h"
 #include "platform/clock.h"
+#include "platform/ipmi_device.h"
 #include "platform/ports.h"
 
 #include <array>
@@ -15,6 +16,9 @@ struct BmcPlatform {
     platform::Ports& ports;
     platform::Bios& bios;
     platform::Clock& clock;
+    // The operating system's IPMI driver, when it owns the BMC's interface:
+    // the KCS exchanges then go through it and the KCS ports stay untouched.
+    platform::IpmiDevice* ipmi = nullptr;
 };
 
 // How the SMBus exchange addresses the mBMC: a normal request and response,

@@ -30,6 +30,11 @@ constexpr std::array<std::uint8_t, 3> kNewFormatVersions = {0x01, 0x51, 0x02};
 
 bool findInterface(RunContext& run) {
     BmcPlatform& machine = *run.bmcMachine;
+    // The operating system's driver speaks to a BMC on its system interface.
+    if (machine.ipmi != nullptr) {
+        run.bmc.interfaceKind = InterfaceKind::Kcs;
+        return true;
+    }
     if (machine.ports.in8(kKcsStatusPort) != kFloatingBus ||
         machine.ports.in8(kKcsDataPort) != kFloatingBus) {
         run.bmc.interfaceKind = InterfaceKind::Kcs;

@@ -2,8 +2,11 @@
 #include "common/keyboard_factory.h"
 #include "common/screen_factory.h"
 #include "hw/hw_machine.h"
+#include "hw/ipmi_dev.h"
+#include "hw/transport_plan.h"
 #include "platform/platform.h"
 #include "sim/bmc/bmc_model.h"
+#include "sim/devices/driver_device.h"
 #include "sim/devices/sim_machine.h"
 #include "sim/machine/machine_file.h"
 #include "sim/machine/presets.h"
@@ -25,13 +28,13 @@ struct Console {
 
 class SimSession final : public PlatformSession {
   public:
-    SimSession(std::unique_ptr<sim::MachineFile> file, const Environment& env)
+    SimSession(std::unique_ptr<sim::MachineFile> file, bool driver, const Environment& env)
         : file_(std::move(file)), before_(file_->state()), model_(file_->state()),
-          machine_(file_->state(), model_),
-          console_(env), platform_{machine_.ports(),   machine_.memory(),
-                                   machine_.bios(),    machine_.clock(),
-                                   *console_.keyboard, *console_.screen,
-                                   *console_.dos,      env} {
+          machine_(file_->state(), model_), driver_(model_), console_(env),
+          platform_{
+              machine_.ports(),           machine_.memory(), machine_.bios(), machine_.clock(),
+              *console_.keyboard,         *console_.screen,  *console_.dos,   env,
+              driver ? &driver_ : nullptr} {
         // SEL and SDR time stamps follow the board's own (virtual) clock.
         model_.setSecondsSource(
             [](void* clock) { return static_cast<sim::VirtualClock*>(clock)->secondsSinceEpoch(); },
@@ -55,6 +58,7 @@ class SimSession final : public PlatformSession {
     sim::MachineState before_;
     sim::BmcModel model_;
     sim::SimMachine machine_;
+    sim::DriverDevice driver_;
     Console console_;
     Platform platform_;
     bool finished_ = false;
@@ -62,23 +66,65 @@ class SimSession final : public PlatformSession {
 
 class HwSession final : public PlatformSession {
   public:
-    HwSession(std::unique_ptr<hw::HwMachine> machine, const Environment& env)
-        : machine_(std::move(machine)),
-          console_(env), platform_{machine_->ports(),  machine_->memory(),
-                                   machine_->bios(),   machine_->clock(),
-                                   *console_.keyboard, *console_.screen,
-                                   *console_.dos,      env} {}
+    HwSession(std::unique_ptr<hw::HwMachine> machine, std::unique_ptr<Ports> guarded,
+              std::unique_ptr<IpmiDevice> device, const Environment& env)
+        : machine_(std::move(machine)), guarded_(std::move(guarded)), device_(std::move(device)),
+          console_(env), platform_{guarded_ ? *guarded_ : machine_->ports(),
+                                   machine_->memory(),
+                                   machine_->bios(),
+                                   machine_->clock(),
+                                   *console_.keyboard,
+                                   *console_.screen,
+                                   *console_.dos,
+                                   env,
+                                   device_.get()} {}
 
     Platform& platform() override { return platform_; }
     bool finish(std::string&) override { return true; }
 
   private:
     std::unique_ptr<hw::HwMachine> machine_;
+    std::unique_ptr<Ports> guarded_;
+    std::unique_ptr<IpmiDevice> device_;
     Console console_;
     Platform platform_;
 };
 
+// The real machine, reached as BMC_TRANSPORT and the kernel's drivers say.
+std::unique_ptr<PlatformSession> openHardware(const Environment& env, std::string& error) {
+    const auto plan = hw::planTransport(env.get("BMC_TRANSPORT"), "", error);
+    if (!plan)
+        return nullptr;
+    auto machine = hw::openHardware(error);
+    if (!machine)
+        return nullptr;
+    std::unique_ptr<IpmiDevice> device;
+    if (plan->transport == hw::Transport::Device) {
+        device = hw::openIpmiDevice(plan->deviceNode, error);
+        if (!device)
+            return nullptr;
+    }
+    std::unique_ptr<Ports> guarded;
+    if (plan->smbusRange) {
+        const auto [first, last] = *plan->smbusRange;
+        guarded = std::make_unique<hw::GuardedPorts>(machine->ports(), first, last, [] {
+            std::fputs("the kernel's i2c_i801 driver holds the SMBus controller: its ports are "
+                       "left alone (BMC_TRANSPORT=smbus uses them anyway)\n",
+                       stderr);
+        });
+    }
+    return std::make_unique<HwSession>(std::move(machine), std::move(guarded), std::move(device),
+                                       env);
+}
+
+// BMC_TRANSPORT=dev gives the simulated board an operating-system driver
+// that owns its KCS interface; kcs and smbus are the ports, as by default.
 std::unique_ptr<PlatformSession> openSimulated(const Environment& env, std::string& error) {
+    const std::string transport = env.get("BMC_TRANSPORT").value_or("");
+    if (transport != "" && transport != "kcs" && transport != "smbus" && transport != "dev") {
+        error = "BMC_TRANSPORT=" + transport + ": unknown transport (kcs, smbus or dev)";
+        return nullptr;
+    }
     std::string path = env.get("BMC_MACHINE").value_or("machine.json");
     sim::MachineState initial;
     sim::makePreset("server", initial);
@@ -88,7 +134,12 @@ std::unique_ptr<PlatformSession> openSimulated(const Environment& env, std::stri
         return nullptr;
     if (created)
         std::fprintf(stderr, "%s: created from the server preset\n", path.c_str());
-    return std::make_unique<SimSession>(std::move(file), env);
+    const bool driver = transport == "dev";
+    if (driver && file->state().interface != sim::InterfaceKind::Kcs) {
+        error = "BMC_TRANSPORT=dev: no IPMI device (the simulated board has no BMC on KCS)";
+        return nullptr;
+    }
+    return std::make_unique<SimSession>(std::move(file), driver, env);
 }
 
 } // namespace
@@ -97,12 +148,8 @@ std::unique_ptr<PlatformSession> openPlatform(const Environment& env, std::strin
     std::string backend = env.get("BMC_PLATFORM").value_or("sim");
     if (backend == "sim" || backend.empty())
         return openSimulated(env, error);
-    if (backend == "hw") {
-        auto machine = hw::openHardware(error);
-        if (!machine)
-            return nullptr;
-        return std::make_unique<HwSession>(std::move(machine), env);
-    }
+    if (backend == "hw")
+        return openHardware(env, error);
     error = "BMC_PLATFORM=" + backend + ": unknown platform (sim or hw)";
     return nullptr;
 }

@@ -61,7 +61,8 @@ vantrel::BmcResult openAndReport(vantrel::BmcTransport& transport, platform::Clo
 }
 
 int probeOpen(platform::Platform& machine, Args) {
-    vantrel::BmcTransport transport(machine.ports, machine.clock, vantrel::writeToStdout);
+    vantrel::BmcTransport transport(machine.ports, machine.clock, vantrel::writeToStdout,
+                                    machine.ipmi);
     return openAndReport(transport, machine.clock) == vantrel::BmcResult::Ok ? kDone : kFailed;
 }
 
@@ -75,7 +76,8 @@ int probeExchange(platform::Platform& machine, Args args) {
             return kUsage;
         bytes[i] = *byte;
     }
-    vantrel::BmcTransport transport(machine.ports, machine.clock, vantrel::writeToStdout);
+    vantrel::BmcTransport transport(machine.ports, machine.clock, vantrel::writeToStdout,
+                                    machine.ipmi);
     if (openAndReport(transport, machine.clock) != vantrel::BmcResult::Ok)
         return kFailed;
     vantrel::BmcRequest request;
@@ -133,7 +135,8 @@ int probeSel(platform::Platform& machine, Args args) {
         std::fprintf(stderr, "vantrelprobe: cannot load the string file %s\n", args[0]);
         return kFailed;
     }
-    vantrel::BmcTransport transport(machine.ports, machine.clock, vantrel::writeToStdout);
+    vantrel::BmcTransport transport(machine.ports, machine.clock, vantrel::writeToStdout,
+                                    machine.ipmi);
     if (openAndReport(transport, machine.clock) != vantrel::BmcResult::Ok)
         return kFailed;
     const vantrel::UiText ui(strings);

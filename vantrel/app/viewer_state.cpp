@@ -58,7 +58,7 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
         host.console(startupMessage(started, state.settings.stringFile));
         return exitCodeFor(started);
     }
-    BmcTransport transport(machine.ports, machine.clock, host.console);
+    BmcTransport transport(machine.ports, machine.clock, host.console, machine.ipmi);
     std::uint8_t interfaceState = 0;
     // Without a BMC the viewer still starts; its SEL requests fail later.
     (void)transport.bmcOpen(interfaceState, state.ipmiVersion);

@@ -47,16 +47,21 @@ bool isSmbusState(std::uint8_t state) {
 
 } // namespace
 
+// How long the driver may take to answer, as long as the KCS waits allow.
+constexpr std::uint32_t kDeviceWaitMs = 10000;
+
 void writeToStdout(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }
 
-BmcTransport::BmcTransport(platform::Ports& ports, platform::Clock& clock, ConsoleWriter console)
-    : ports_(ports), clock_(clock), console_(std::move(console)) {}
+BmcTransport::BmcTransport(platform::Ports& ports, platform::Clock& clock, ConsoleWriter console,
+                           platform::IpmiDevice* device)
+    : ports_(ports), clock_(clock), console_(std::move(console)), device_(device) {}
 
 bool BmcTransport::kcsPresent() {
-    return KcsInterface(ports_, clock_).present();
+    // The driver speaks to a BMC on its system interface.
+    return device_ != nullptr || KcsInterface(ports_, clock_).present();
 }
 
 bool BmcTransport::findSmbusController() {
@@ -102,7 +107,28 @@ BmcResult BmcTransport::bmcOpen(std::uint8_t& interfaceState, std::uint8_t& ipmi
     return result;
 }
 
+// Through the driver: it runs the interface and waits for the answer.
+BmcResult BmcTransport::deviceExchange(const BmcRequest& request, BmcResponse& response) {
+    std::vector<std::uint8_t> answer;
+    switch (device_->exchange(messageBytes(request), std::nullopt, answer, kDeviceWaitMs)) {
+    case platform::IpmiDevice::Status::Ok:
+        break;
+    case platform::IpmiDevice::Status::SendFailed:
+        return BmcResult::KcsBadState;
+    case platform::IpmiDevice::Status::NoAnswer:
+        return BmcResult::KcsTimeout;
+    }
+    if (answer.size() < kResponseHeaderSize)
+        return BmcResult::KcsTooShort;
+    if (answer.size() > kResponseHeaderSize + kBmcMaxData)
+        return BmcResult::KcsTooLong;
+    fillResponse(answer, response);
+    return BmcResult::Ok;
+}
+
 BmcResult BmcTransport::kcsExchange(const BmcRequest& request, BmcResponse& response) {
+    if (device_ != nullptr)
+        return deviceExchange(request, response);
     KcsInterface kcs(ports_, clock_);
     // An interface left in the error state (by this run or an earlier
     // client) takes nothing until the error exit has run.

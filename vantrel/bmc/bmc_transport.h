@@ -2,6 +2,7 @@
 
 #include "bmc/bmc_message.h"
 #include "platform/clock.h"
+#include "platform/ipmi_device.h"
 #include "platform/ports.h"
 
 #include <cstdint>
@@ -23,7 +24,9 @@ struct BmcTransportState {
 };
 
 // The viewer's path to the BMC: the KCS interface at 0CA2h/0CA3h, or the
-// mini-BMC behind the chipset's SMBus host controller. One per viewer.
+// mini-BMC behind the chipset's SMBus host controller; with `device` (the
+// operating system's IPMI driver) the KCS interface is reached through it
+// and no port is touched. One per viewer.
 class BmcTransport {
   public:
     // Command of the response after which the BMC needs a pause (Send Message).
@@ -31,7 +34,8 @@ class BmcTransport {
     static constexpr std::uint32_t kSendMessagePauseCycles = 70;
     static constexpr std::uint32_t kResponseHeaderSize = 3; // NetFn/LUN, command, completion
 
-    BmcTransport(platform::Ports& ports, platform::Clock& clock, ConsoleWriter console);
+    BmcTransport(platform::Ports& ports, platform::Clock& clock, ConsoleWriter console,
+                 platform::IpmiDevice* device = nullptr);
 
     // Chooses the interface and asks Get Device ID for the IPMI version. Once
     // an interface is open it only reports the state.
@@ -50,11 +54,13 @@ class BmcTransport {
   private:
     BmcResult openInterface(BmcResponse& response);
     BmcResult kcsExchange(const BmcRequest& request, BmcResponse& response);
+    BmcResult deviceExchange(const BmcRequest& request, BmcResponse& response);
     BmcResult smbusExchange(const BmcRequest& request, BmcResponse& response);
 
     platform::Ports& ports_;
     platform::Clock& clock_;
     ConsoleWriter console_;
+    platform::IpmiDevice* device_;
     BmcTransportState state_;
 };
 
