@@ -17,8 +17,9 @@ host-side checks of what came back:
                                           record IDs left out
   sdr_records.py bodies SET               the set's records, hex, record IDs left out
 
-SET is "plain" (no record type the utility's save file cannot carry) or
-"all" (plain plus a management controller locator, type 12h). Record IDs
+SET is "plain" (no record type the utility's save file cannot carry),
+"all" (plain plus a management controller locator, type 12h) or "many:N"
+(the plain records over and over, N of them, for timing). Record IDs
 count up from FIRST_ID, as the peer numbers them (QEMU from 0, ipmi_sim
 from 1); SDR version 51h, which QEMU also forces on what it loads.
 """
@@ -92,6 +93,9 @@ def plain_set():
 
 def record_set(name):
     records = plain_set()
+    if name.startswith("many:"):
+        count = int(name[5:])
+        return [records[i % len(records)] for i in range(count)]
     if name == "all":
         records.insert(2, controller_locator("BMC"))
     elif name != "plain":
