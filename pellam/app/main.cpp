@@ -1,6 +1,7 @@
 // The pellam program: the machine comes from the platform layer (simulated
 // by default, see BMC_PLATFORM), the rest is one run of the utility.
 #include "app/entry.h"
+#include "app/script_services.h"
 #include "bmc/cproto.h"
 #include "core/output_sink.h"
 #include "fru/cfru.h"
@@ -62,9 +63,11 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     actions.tableDisplay = [&lib, &proto](pellam::RunContext&, const pellam::TableWindow& window) {
         return pellam::displayMbmcMemory(lib, proto, window.start, window.length);
     };
-    actions.scriptRun = [&lib](pellam::RunContext&, std::string_view fileName) {
+    actions.scriptRun = [&lib, &proto](pellam::RunContext&, std::string_view fileName) {
         pellam::ScriptHooks hooks;
         hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
+        pellam::CFRU fru(lib, proto);
+        hooks.services = pellam::scriptServices(lib, proto, fru);
         return pellam::runConfigurationScript(lib, fileName, hooks);
     };
     actions.sdrDisplay = [&lib, &proto](pellam::RunContext&, std::string_view saveName) {

@@ -35,20 +35,22 @@ const RunLogName& entryOf(RunLogKind kind) {
     return kRunLogs[static_cast<std::size_t>(kind)];
 }
 
-bool openInto(RunContext& run, std::string_view path) {
-    auto opened = run.dos.open(path, platform::FileMode::Write, platform::Translation::Text);
+bool openInto(RunContext& run, std::string_view path,
+              platform::FileMode mode = platform::FileMode::Write) {
+    auto opened = run.dos.open(path, mode, platform::Translation::Text);
     run.runLog = std::move(opened.file);
     return run.runLog != nullptr;
 }
 
 } // namespace
 
-ErrorCode openRunLog(RunContext& run, RunLogKind kind) {
+ErrorCode openRunLog(RunContext& run, RunLogKind kind, bool append) {
     const RunLogName& entry = entryOf(kind);
     closeRunLog(run);
     if (!run.settings.runLog)
         return openNullRunLog(run, kind);
-    if (openInto(run, entry.file) || openInto(run, "C:\\" + std::string(entry.file)))
+    const auto mode = append ? platform::FileMode::Append : platform::FileMode::Write;
+    if (openInto(run, entry.file, mode) || openInto(run, "C:\\" + std::string(entry.file), mode))
         return ErrorCode::kSuccess;
     return entry.openFailed;
 }

@@ -40,12 +40,7 @@ bool findInterface(RunContext& run) {
         run.bmc.interfaceKind = InterfaceKind::Kcs;
         return true;
     }
-    const platform::PciBiosWord word =
-        machine.bios.pciReadConfigWord(0, kSmbusDevice, kSmbusFunction, kSmbusBaseRegister);
-    // A board without that function answers the call with FFFFh: no controller.
-    const bool present = word.status == kPciSuccess && word.value != kNoFunction;
-    run.transport.smbusBase = present ? word.value & kBaseMask : 0;
-    if (run.transport.smbusBase == 0)
+    if (!findSmbusController(run))
         return false;
     run.bmc.interfaceKind = InterfaceKind::Mbmc;
     run.transport.smbusSlaveAddress = kMbmcSlaveAddress;
@@ -71,6 +66,15 @@ ErrorCode identify(RunContext& run) {
 }
 
 } // namespace
+
+bool findSmbusController(RunContext& run) {
+    const platform::PciBiosWord word =
+        run.bmcMachine->bios.pciReadConfigWord(0, kSmbusDevice, kSmbusFunction, kSmbusBaseRegister);
+    // A board without that function answers the call with FFFFh: no controller.
+    const bool present = word.status == kPciSuccess && word.value != kNoFunction;
+    run.transport.smbusBase = present ? word.value & kBaseMask : 0;
+    return run.transport.smbusBase != 0;
+}
 
 ErrorCode detectBmc(RunContext& run) {
     const QuietTransport quiet(run.transport);

@@ -9,4 +9,8 @@ namespace pellam {
 // that no BMC was detected.
 ErrorCode detectBmc(RunContext& run);
 
+// Reads the SMBus host controller's I/O base from its PCI configuration
+// into the transport state: true when the controller is there.
+bool findSmbusController(RunContext& run);
+
 } // namespace pellam

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prg_error.h"
+#include "core/text_case.h"
 #include "script/script_line.h"
 
 namespace pellam {
@@ -9,6 +10,11 @@ namespace pellam {
 inline constexpr std::size_t kMaxNameArgument = 63;
 // Length a handler allows for a printed text.
 inline constexpr std::size_t kMaxTextArgument = 80;
+
+// A keyword argument (COMPARE, FIRST, IFDIFFSKIP, ...): any case.
+inline bool isWord(std::string_view argument, std::string_view word) {
+    return equalsIgnoringCase(argument, word);
+}
 
 // The handlers' own argument checks, made on active lines only and in this
 // order: the first argument longer than `firstMax` is 57; no argument is

@@ -2,6 +2,7 @@
 
 #include "core/allocation_trace.h"
 #include "core/run_log.h"
+#include "script/carry_out.h"
 #include "script/interpreter.h"
 #include "script/script_loader.h"
 
@@ -68,7 +69,7 @@ ErrorCode CfgFile::interpretLines(ScriptWork& work) {
             run.report(result == ErrorCode::kAlreadyReported ? ErrorCode::kParsingScript : result);
         return result;
     }
-    return hooks_.carryOut ? hooks_.carryOut(script) : ErrorCode::kSuccess;
+    return carryOutWork(script);
 }
 
 ErrorCode runConfigurationScript(LibFunct& lib, std::string_view fileName, ScriptHooks& hooks) {

@@ -22,9 +22,23 @@ ErrorCode handleFound(ScriptInterpreter&, const ScriptLine&, const BlockState&);
 ErrorCode handleErrorLevel(ScriptInterpreter&, const ScriptLine&, const BlockState&);
 ErrorCode handleBoot(ScriptInterpreter&, const ScriptLine&, const BlockState&);
 
-// PROBE through its hook, and the work commands that are not built yet
-// (pending_handlers.cpp).
+// PROBE through its hook (pending_handlers.cpp).
 ErrorCode handleProbe(ScriptInterpreter&, const ScriptLine&, const BlockState&);
-ErrorCode handleNotAvailable(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+
+// The FRU work (fru_handlers.cpp).
+ErrorCode handleFruName(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleFruAddress(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleFruArea(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleFruField(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+
+// SDR, table and PEF work, and the commands that act at once
+// (work_handlers.cpp).
+ErrorCode handleSdrName(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleTableName(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handlePefName(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleBmcRefresh(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleClearSdr(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleMbmcPgm(ScriptInterpreter&, const ScriptLine&, const BlockState&);
+ErrorCode handleMbmcRmw(ScriptInterpreter&, const ScriptLine&, const BlockState&);
 
 } // namespace pellam

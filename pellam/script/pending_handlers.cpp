@@ -1,6 +1,5 @@
-// PROBE runs through its hook; the commands that name FRU, SDR, table and
-// PEF work and the mBMC commands are not built yet and end the script on an
-// active line with one message.
+// PROBE runs through its hook; without one it ends the script on an active
+// line with one message.
 #include "core/text_format.h"
 #include "script/command_table.h"
 #include "script/handlers.h"
@@ -27,13 +26,6 @@ ErrorCode handleProbe(ScriptInterpreter& script, const ScriptLine& line, const B
     if (!script.hooks().probe)
         return notAvailable(script, line);
     return script.hooks().probe(script, line);
-}
-
-ErrorCode handleNotAvailable(ScriptInterpreter& script, const ScriptLine& line,
-                             const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    return notAvailable(script, line);
 }
 
 } // namespace pellam

@@ -261,14 +261,19 @@ inline platform::OpenResult MemoryDos::open(std::string_view path, platform::Fil
         result.error = platform::DosError::AccessDenied;
         return result;
     }
-    const bool writing = mode == platform::FileMode::Write;
-    if (writing)
+    const bool appending = mode == platform::FileMode::Append;
+    const bool writing = mode == platform::FileMode::Write || appending;
+    if (mode == platform::FileMode::Write)
         files[key].clear();
+    else if (appending)
+        files[key];
     else if (files.count(key) == 0) {
         result.error = platform::DosError::FileNotFound;
         return result;
     }
     result.file = std::make_unique<MemoryFile>(this, key, translation, writing);
+    if (appending)
+        result.file->seek(files[key].size());
     return result;
 }
 

@@ -1,5 +1,5 @@
 #include "script/interpreter.h"
-#include "script_fixture.h"
+#include "work_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@ namespace pellam {
 namespace {
 
 using test::ScriptRig;
+using test::WorkRig;
 
 TEST(CfgFile, QuotedMenuTitleWithBlanksPrintsWithoutQuotes) {
     ScriptRig s;
@@ -150,14 +151,9 @@ TEST(CfgFile, ScriptWithoutCommandsEndsBeforeDetection) {
 TEST(CfgFile, CollectedWorkIsCarriedOutOnlyAfterACleanInterpretation) {
     for (const bool clean : {true, false}) {
         SCOPED_TRACE(clean);
-        ScriptRig s;
-        int carried = 0;
-        s.hooks.carryOut = [&](ScriptInterpreter&) {
-            ++carried;
-            return ErrorCode::kSuccess;
-        };
-        s.run(clean ? "SET A\n" : "SET\n");
-        EXPECT_EQ(carried, clean ? 1 : 0);
+        WorkRig s;
+        s.run(clean ? "PEFNAME P.PEF\nSET A\n" : "PEFNAME P.PEF\nSET\n");
+        EXPECT_EQ(s.callText(), clean ? "pef P.PEF\n" : "");
     }
 }
 
@@ -249,36 +245,26 @@ TEST(CfgFile, AllocationTraceShowsLineMenuAndFlagRecords) {
 namespace pellam::test {
 namespace {
 
-// The work after interpretation finds the work list with its first target
-// at the defaults of the interface the run found.
+// The first FRUNAME fills the target the run starts with: at the defaults
+// of the interface the run found.
 TEST(CfgFile, InterpretationStartsWithOneDefaultFruTarget) {
     for (const InterfaceKind kind : {InterfaceKind::Kcs, InterfaceKind::Mbmc}) {
         SCOPED_TRACE(kind == InterfaceKind::Kcs ? "KCS" : "mBMC");
-        ScriptRig s;
+        WorkRig s;
         s.rig.run.bmc.interfaceKind = kind;
         const std::uint8_t address = kind == InterfaceKind::Kcs ? 0x20 : 0x84;
-        int carried = 0;
-        s.hooks.carryOut = [&](ScriptInterpreter& script) {
-            ++carried;
-            EXPECT_EQ(script.work().targets().size(), 1u);
-            const FruTarget* target = script.work().currentTarget();
-            EXPECT_EQ(target, script.work().firstTarget());
-            if (target == nullptr)
-                return ErrorCode::kAlreadyReported;
-            EXPECT_TRUE(target->fileName.empty());
-            EXPECT_EQ(target->nvsType, NvsType::ImbDevice);
-            EXPECT_EQ(target->controller, address);
-            EXPECT_EQ(target->addresses[0], address);
-            EXPECT_EQ(target->addresses[1], 0x00);
-            EXPECT_EQ(target->bus, 0xFF);
-            EXPECT_EQ(target->deviceId, 0x00);
-            EXPECT_EQ(target->lun, 0x00);
-            EXPECT_EQ(target->startAddress, (std::array<std::uint8_t, 2>{0x00, 0x00}));
-            EXPECT_EQ(target->dataLength, (std::array<std::uint8_t, 2>{0x01, 0x00}));
-            return ErrorCode::kSuccess;
-        };
-        EXPECT_EQ(s.run("SET A\n"), ErrorCode::kSuccess);
-        EXPECT_EQ(carried, 1);
+        EXPECT_EQ(s.run("FRUNAME SYSTEM\n"), ErrorCode::kSuccess);
+        ASSERT_EQ(s.programmed.size(), 1u);
+        const FruTarget& target = s.programmed[0];
+        EXPECT_EQ(target.nvsType, NvsType::ImbDevice);
+        EXPECT_EQ(target.controller, address);
+        EXPECT_EQ(target.addresses[0], address);
+        EXPECT_EQ(target.addresses[1], 0x00);
+        EXPECT_EQ(target.bus, 0xFF);
+        EXPECT_EQ(target.deviceId, 0x00);
+        EXPECT_EQ(target.lun, 0x00);
+        EXPECT_EQ(target.startAddress, (std::array<std::uint8_t, 2>{0x00, 0x00}));
+        EXPECT_EQ(target.dataLength, (std::array<std::uint8_t, 2>{0x01, 0x00}));
     }
 }
 

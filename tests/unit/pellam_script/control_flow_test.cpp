@@ -178,18 +178,11 @@ TEST(ScriptControl, FoundTakesTheFlagOfTheLastProbe) {
     }
 }
 
-TEST(ScriptControl, WorkCommandsNotBuiltYetEndTheScriptClearly) {
-    const char* const lines[] = {"FRUNAME board.fru", "SDRNAME x.sdr",  "CLEARSDR",
-                                 "BMC_REFRESH",       "PROBE BMC_TYPE", "PEFNAME a.pef"};
-    for (const char* line : lines) {
-        SCOPED_TRACE(line);
-        ScriptRig s;
-        const std::string word = std::string(line).substr(0, std::string(line).find(' '));
-        EXPECT_EQ(s.run(std::string(line) + "\nDISPLAY never\n"), ErrorCode::kAlreadyReported);
-        EXPECT_EQ(s.out(), "** The " + word +
-                               " command is not available in this version.\n"
-                               "Error, parsing configuration information\n");
-    }
+TEST(ScriptControl, ProbeWithoutItsHookEndsTheScriptClearly) {
+    ScriptRig s;
+    EXPECT_EQ(s.run("PROBE BMC_TYPE\nDISPLAY never\n"), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(s.out(), "** The PROBE command is not available in this version.\n"
+                       "Error, parsing configuration information\n");
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#include "app/script_services.h"
+
+#include "ipmi/detect_bmc.h"
+#include "mbmc/mbmc_access.h"
+#include "sdr/sdr_file.h"
+#include "tables/pef_file.h"
+#include "tables/tbl_file.h"
+
+namespace pellam {
+
+ScriptServices scriptServices(LibFunct& lib, CProto& proto, CFRU& fru) {
+    RunContext& run = lib.run();
+    ScriptServices services;
+    services.unlockMbmc = [&run] { return unlockMbmc(run); };
+    services.relockMbmc = [&run] { return relockMbmc(run); };
+    services.setMbmcOption = [&run](bool on) { return setMbmcOption(run, on); };
+    services.mbmcMemoryAccess = [&run](std::uint16_t address, std::span<std::uint8_t> bytes,
+                                       bool write, std::uint8_t& completionCode, bool shortVerify) {
+        return mbmcMemoryAccess(run, address, bytes, write, bytes.size(), completionCode,
+                                shortVerify);
+    };
+    services.enableSmbusAccess = [&run] { return enableSmbusAccess(run); };
+    services.disableSmbusAccess = [&run] { return disableSmbusAccess(run); };
+    services.findSmbusController = [&run] { return findSmbusController(run); };
+    services.cycleFirmwareTransferMode = [&run] { return cycleFirmwareTransferMode(run); };
+    services.clearSdrRepository = [&lib, &proto] {
+        return SDRFile(lib, proto).clearSdrRepository();
+    };
+    services.programSdrFile = [&lib, &proto](std::string_view name, ScriptServices::Names names) {
+        return SDRFile(lib, proto).programSdrFile(name, names);
+    };
+    services.programTblFile = [&lib, &proto](std::string_view name, ScriptServices::Names names) {
+        return CTBLFile(lib, proto).programTblFile(name, names);
+    };
+    services.programPefFile = [&lib, &proto](std::string_view name, ScriptServices::Names names) {
+        return CPEFFile(lib, proto).programPefFile(name, names);
+    };
+    services.programFru = [&fru](FruTarget& target) {
+        fru.fileValuesOnly = false;
+        fru.setCurrentTarget(target);
+        return fru.ProgramFru();
+    };
+    return services;
+}
+
+} // namespace pellam

@@ -1,0 +1,144 @@
+#include "script/carry_out.h"
+
+#include "core/run_log.h"
+#include "script/interpreter.h"
+#include "script/mbmc_steps.h"
+
+namespace pellam {
+namespace {
+
+class WorkRun {
+  public:
+    explicit WorkRun(ScriptInterpreter& script)
+        : script_(script), run_(script.run()), work_(script.work()),
+          services_(script.hooks().services), steps_(run_, script.lib(), services_, true),
+          names_(script.flags().names()) {}
+
+    ErrorCode run() {
+        ErrorCode result = sdrPass(true);
+        if (result == ErrorCode::kSuccess)
+            result = tables();
+        if (result == ErrorCode::kSuccess)
+            result = pefTables();
+        if (result == ErrorCode::kSuccess)
+            result = fruTargets();
+        if (result == ErrorCode::kSuccess)
+            result = sdrPass(false);
+        if (work_.bmcRefresh) {
+            const ErrorCode cycled = steps_.call(services_.cycleFirmwareTransferMode);
+            if (result == ErrorCode::kSuccess && cycled != ErrorCode::kSuccess)
+                result = run_.report(cycled);
+        }
+        if (result == ErrorCode::kSuccess && run_.programmed)
+            run_.out.write("Programming complete, reboot server for normal operation \n");
+        run_.out.flush();
+        return result;
+    }
+
+  private:
+    // Both passes open the SDR run log when there is any SDR file at all; the
+    // last pass adds to what the first wrote.
+    ErrorCode sdrPass(bool first) {
+        if (work_.sdrFiles.empty())
+            return ErrorCode::kSuccess;
+        if (const ErrorCode opened = openRunLog(run_, RunLogKind::Sdr, !first);
+            opened != ErrorCode::kSuccess)
+            return run_.report(opened);
+        const ErrorCode result = steps_.unlockedForSdr([&] {
+            for (const SdrWorkEntry& entry : work_.sdrFiles) {
+                if (entry.firstPass != first)
+                    continue;
+                run_.compareOnly = entry.compareOnly;
+                const ErrorCode programmed = steps_.call(services_.programSdrFile,
+                                                         std::string_view(entry.fileName), names());
+                run_.compareOnly = false;
+                if (programmed != ErrorCode::kSuccess)
+                    return programmed;
+            }
+            return ErrorCode::kSuccess;
+        });
+        closeRunLog(run_);
+        return result;
+    }
+
+    ErrorCode tables() {
+        if (work_.tableFiles.empty())
+            return ErrorCode::kSuccess;
+        if (const ErrorCode opened = openNullRunLog(run_, RunLogKind::Tbl);
+            opened != ErrorCode::kSuccess)
+            return run_.report(opened);
+        ErrorCode result = ErrorCode::kSuccess;
+        for (const std::string& file : work_.tableFiles) {
+            result = steps_.call(services_.programTblFile, std::string_view(file), names());
+            if (result != ErrorCode::kSuccess)
+                break;
+        }
+        const ErrorCode relocked = steps_.relock();
+        closeRunLog(run_);
+        return result != ErrorCode::kSuccess ? result : relocked;
+    }
+
+    ErrorCode pefTables() {
+        if (work_.pefFiles.empty())
+            return ErrorCode::kSuccess;
+        if (const ErrorCode opened = openNullRunLog(run_, RunLogKind::Pef);
+            opened != ErrorCode::kSuccess)
+            return run_.report(opened);
+        ErrorCode result = ErrorCode::kSuccess;
+        for (const std::string& file : work_.pefFiles) {
+            if (steps_.call(services_.programPefFile, std::string_view(file), names()) !=
+                ErrorCode::kSuccess) {
+                result = run_.report(ErrorCode::kPefWriteFailed);
+                break;
+            }
+        }
+        closeRunLog(run_);
+        return result;
+    }
+
+    // A target that skips a differing device passes over the next target
+    // too (the two supplies of a redundant pair).
+    ErrorCode fruTargets() {
+        FruTarget* first = work_.firstTarget();
+        if (first == nullptr || first->fileName.empty())
+            return ErrorCode::kSuccess;
+        if (const ErrorCode opened = openRunLog(run_, RunLogKind::Fru);
+            opened != ErrorCode::kSuccess)
+            return run_.report(opened);
+        ErrorCode result = ErrorCode::kSuccess;
+        auto& targets = work_.targets();
+        for (auto it = targets.begin(); it != targets.end(); ++it) {
+            work_.setCurrentTarget(*it);
+            result = steps_.call(services_.programFru, *it);
+            if (it->skipIfDifferent && result == ErrorCode::kHeaderAreaDiffers) {
+                script_.lib().say("Corrupt FRU not found, skipping to next power supply.\n");
+                result = ErrorCode::kSuccess;
+                if (std::next(it) == targets.end())
+                    break;
+                ++it;
+                continue;
+            }
+            if (result != ErrorCode::kSuccess)
+                break;
+        }
+        closeRunLog(run_);
+        return result;
+    }
+
+    ScriptServices::Names names() const { return names_; }
+
+    ScriptInterpreter& script_;
+    RunContext& run_;
+    ScriptWork& work_;
+    ScriptServices& services_;
+    MbmcSteps steps_;
+    std::vector<std::string> names_;
+};
+
+} // namespace
+
+ErrorCode carryOutWork(ScriptInterpreter& script) {
+    return WorkRun(script).run();
+}
+
+} // namespace pellam

@@ -1,0 +1,283 @@
+// The carrying out of the collected work: its order, the mBMC steps around
+// it, where a failure stops it, and the commands that act at once.
+#include "work_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace pellam {
+namespace {
+
+using test::WorkRig;
+
+constexpr const char* kFullScript = "SET BOARD2\n"
+                                    "SDRNAME A.SDR FIRST\n"
+                                    "SDRNAME B.SDR LAST COMPARE\n"
+                                    "TABLENAME T.TBL\n"
+                                    "PEFNAME P.PEF\n"
+                                    "FRUNAME BOARD.FRU\n"
+                                    "FRUAREA BOARD\n"
+                                    "FRUNAME PANEL.FRU\n"
+                                    "FRUAREA BOARD\n"
+                                    "BMC_REFRESH\n";
+
+constexpr const char* kClosingLine = "Programming complete, reboot server for normal operation \n";
+
+TEST(CarryOut, OrderAndWhereAFailureStops) {
+    const std::string firstPass = "unlock\noption off\nsdr A.SDR\noption on\nrelock\n";
+    const std::string tables = "tbl T.TBL +BOARD2\nrelock\n";
+    const std::string lastPass = "unlock\noption off\nsdr B.SDR\noption on\nrelock\n";
+    const struct {
+        const char* failing;
+        ErrorCode code;
+        std::string calls;
+        ErrorCode result;
+        const char* printed;
+    } cases[] = {
+        {"", ErrorCode::kSuccess,
+         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\n" + lastPass + "cycle\n",
+         ErrorCode::kSuccess, kClosingLine},
+        {"sdr A.SDR", ErrorCode::kAlreadyReported,
+         "unlock\noption off\nsdr A.SDR\noption on\nrelock\ncycle\n", ErrorCode::kAlreadyReported,
+         ""},
+        {"unlock", ErrorCode::kBmcFlashFailed, "unlock\noption on\nrelock\ncycle\n",
+         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
+        {"option off", ErrorCode::kBmcFlashFailed, "unlock\noption off\noption on\nrelock\ncycle\n",
+         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
+        {"relock", ErrorCode::kBmcSendFailed, firstPass + "cycle\n", ErrorCode::kBmcSendFailed, ""},
+        {"tbl T.TBL +BOARD2", ErrorCode::kAlreadyReported, firstPass + tables + "cycle\n",
+         ErrorCode::kAlreadyReported, ""},
+        {"pef P.PEF", ErrorCode::kAlreadyReported, firstPass + tables + "pef P.PEF\ncycle\n",
+         ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
+        // The last pass is skipped, the refresh still runs, the FRU failure
+        // is the result.
+        {"fru BOARD.FRU", ErrorCode::kAlreadyReported,
+         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\ncycle\n", ErrorCode::kAlreadyReported, ""},
+        {"sdr B.SDR", ErrorCode::kAlreadyReported,
+         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\n" + lastPass + "cycle\n",
+         ErrorCode::kAlreadyReported, ""},
+        {"cycle", ErrorCode::kBmcSendFailed,
+         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\n" + lastPass + "cycle\n",
+         ErrorCode::kBmcSendFailed, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        WorkRig s;
+        s.onMbmc();
+        if (*c.failing != '\0')
+            s.failures[c.failing] = c.code;
+        EXPECT_EQ(s.run(kFullScript), c.result);
+        EXPECT_EQ(s.callText(), c.calls);
+        if (*c.printed != '\0') {
+            EXPECT_NE(s.out().find(c.printed), std::string::npos) << s.out();
+        }
+        if (c.result != ErrorCode::kSuccess) {
+            EXPECT_EQ(s.out().find(kClosingLine), std::string::npos);
+        }
+    }
+}
+
+TEST(CarryOut, KcsBoardHasNoUnlockAndNoTables) {
+    WorkRig s;
+    ASSERT_EQ(s.run(kFullScript), ErrorCode::kSuccess);
+    EXPECT_EQ(s.callText(),
+              "sdr A.SDR\npef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nsdr B.SDR\ncycle\n");
+}
+
+// Nothing written (all compared): no closing line.
+TEST(CarryOut, ClosingLineOnlyWhenSomethingWasWritten) {
+    WorkRig s;
+    ASSERT_EQ(s.run("SDRNAME A.SDR COMPARE\n"), ErrorCode::kSuccess);
+    EXPECT_EQ(s.callText(), "sdr A.SDR\n");
+    EXPECT_EQ(s.out().find(kClosingLine), std::string::npos);
+}
+
+// IFDIFFSKIP: a target whose device differs is passed over with the one
+// after it; without the mark the difference ends the run.
+TEST(CarryOut, IfDiffSkipPassesOverTheNextTarget) {
+    const struct {
+        const char* script;
+        const char* calls;
+        ErrorCode result;
+        bool skipped;
+    } cases[] = {
+        {"FRUNAME BOARD.FRU IFDIFFSKIP\nFRUNAME PANEL.FRU\nFRUNAME SYSTEM\nFRUAREA BOARD\n",
+         "fru BOARD.FRU\nfru SYSTEM\n", ErrorCode::kSuccess, true},
+        {"FRUNAME PANEL.FRU\nFRUNAME BOARD.FRU IFDIFFSKIP\nFRUNAME SYSTEM\nFRUAREA BOARD\n",
+         "fru PANEL.FRU\nfru BOARD.FRU\n", ErrorCode::kSuccess, true},
+        {"FRUNAME BOARD.FRU\nFRUNAME PANEL.FRU\n", "fru BOARD.FRU\n", ErrorCode::kHeaderAreaDiffers,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        WorkRig s;
+        s.failures["fru BOARD.FRU"] = ErrorCode::kHeaderAreaDiffers;
+        EXPECT_EQ(s.run(c.script), c.result);
+        EXPECT_EQ(s.callText(), c.calls);
+        EXPECT_EQ(s.out().find("Corrupt FRU not found, skipping to next power supply.\n") !=
+                      std::string::npos,
+                  c.skipped);
+    }
+}
+
+// The SDR run log: the first pass writes it fresh, the last adds to it.
+TEST(CarryOut, SdrRunLogIsFreshThenAppended) {
+    WorkRig s;
+    s.rig.run.settings.runLog = true;
+    s.rig.dos.put("SDR.TMP", "old text\r\n");
+    s.hooks.services.programSdrFile = [&s](std::string_view name, ScriptServices::Names) {
+        return s.rig.lib.say("programming " + std::string(name) + "\n");
+    };
+    ASSERT_EQ(s.run("SDRNAME A.SDR FIRST\nSDRNAME B.SDR LAST\n"), ErrorCode::kSuccess);
+    EXPECT_EQ(s.rig.dos.contents("SDR.TMP"), "programming A.SDR\r\nprogramming B.SDR\r\n");
+}
+
+TEST(ImmediateCommands, ClearSdrStepsAndTheirFailures) {
+    const struct {
+        bool mbmc;
+        const char* failing;
+        ErrorCode code;
+        const char* calls;
+        ErrorCode result;
+    } cases[] = {
+        {false, "", ErrorCode::kSuccess, "clear sdr\npef P.PEF\n", ErrorCode::kSuccess},
+        {false, "clear sdr", ErrorCode::kSdrClearFailed, "clear sdr\n", ErrorCode::kSdrClearFailed},
+        {true, "", ErrorCode::kSuccess,
+         "unlock\noption off\nclear sdr\noption on\nrelock\npef P.PEF\n", ErrorCode::kSuccess},
+        {true, "unlock", ErrorCode::kBmcFlashFailed, "unlock\noption on\nrelock\n",
+         ErrorCode::kBmcFlashFailed},
+        {true, "clear sdr", ErrorCode::kSdrClearFailed,
+         "unlock\noption off\nclear sdr\noption on\nrelock\n", ErrorCode::kSdrClearFailed},
+        // The relock's failure comes before that of the option bit.
+        {true, "relock", ErrorCode::kBmcSendFailed,
+         "unlock\noption off\nclear sdr\noption on\nrelock\n", ErrorCode::kBmcSendFailed},
+        {true, "option on", ErrorCode::kBmcFlashFailed,
+         "unlock\noption off\nclear sdr\noption on\nrelock\n", ErrorCode::kBmcFlashFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mbmc ? "mBMC " : "KCS ") + c.failing);
+        WorkRig s;
+        if (c.mbmc)
+            s.onMbmc();
+        if (*c.failing != '\0')
+            s.failures[c.failing] = c.code;
+        // The PEF file is recorded before the clear: a failing clear leaves
+        // it undone.
+        EXPECT_EQ(s.run("PEFNAME P.PEF\nCLEARSDR\n"), c.result);
+        EXPECT_EQ(s.callText(), c.calls);
+    }
+}
+
+TEST(ImmediateCommands, MbmcPgmWritesOnTheMbmcInterfaceAndPutsItBack) {
+    const struct {
+        const char* name;
+        bool mbmc;
+        bool password;
+        const char* line;
+        const char* failing;
+        ErrorCode code;
+        const char* calls;
+        ErrorCode result;
+        const char* printed;
+    } cases[] = {
+        {"KCS board", false, false, "MBMC_PGM 0040 3C", "", ErrorCode::kSuccess,
+         "enable smbus\nfind smbus\nunlock\nwrite 0040 1\nrelock\ndisable smbus\n",
+         ErrorCode::kSuccess,
+         "Writing byte to BMC Internal Flash..\nByte was successfully written!\n"},
+        {"enable retried three times", false, false, "MBMC_PGM 0040 3C", "enable smbus",
+         ErrorCode::kBmcFlashFailed,
+         "enable smbus\nenable smbus\nenable smbus\nfind smbus\nunlock\nwrite 0040 1\nrelock\n"
+         "disable smbus\n",
+         ErrorCode::kSuccess, "Byte was successfully written!\n"},
+        {"mBMC board", true, false, "MBMC_PGM 0040 3C", "", ErrorCode::kSuccess,
+         "unlock\nwrite 0040 1\nrelock\n", ErrorCode::kSuccess, "Byte was successfully written!\n"},
+        {"config byte without password", true, false, "MBMC_PGM 003A 03", "", ErrorCode::kSuccess,
+         "unlock\nrelock\n", ErrorCode::kSuccess, "Internal Flash..\n"},
+        {"config byte with password", true, true, "MBMC_PGM 003a 03", "", ErrorCode::kSuccess,
+         "unlock\nwrite 003A 17 short\nrelock\n", ErrorCode::kSuccess, "successfully written!"},
+        {"not hex", false, false, "MBMC_PGM 00X0 3C", "", ErrorCode::kSuccess,
+         "enable smbus\nfind smbus\ndisable smbus\n", ErrorCode::kBadScriptArgument, ""},
+        {"unlock fails", false, false, "MBMC_PGM 0040 3C", "unlock", ErrorCode::kBmcFlashFailed,
+         "enable smbus\nfind smbus\nunlock\ndisable smbus\n", ErrorCode::kBmcFlashFailed, ""},
+        // The write's failure is the result when the relock works.
+        {"write fails", true, false, "MBMC_PGM 0040 3C", "write 0040 1", ErrorCode::kBmcFlashFailed,
+         "unlock\nwrite 0040 1\nrelock\n", ErrorCode::kBmcFlashFailed,
+         "BMC flash operation failed"},
+        {"write and relock fail", true, false, "MBMC_PGM 0040 3C", "write 0040 1",
+         ErrorCode::kBmcSendFailed, "unlock\nwrite 0040 1\nrelock\n", ErrorCode::kBmcSendFailed,
+         "BMC flash operation failed"},
+        {"relock fails", true, false, "MBMC_PGM 0040 3C", "relock", ErrorCode::kBmcSendFailed,
+         "unlock\nwrite 0040 1\nrelock\n", ErrorCode::kBmcSendFailed, "successfully written!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkRig s;
+        if (c.mbmc)
+            s.onMbmc();
+        const InterfaceKind kind = s.rig.run.bmc.interfaceKind;
+        const std::uint16_t base = s.rig.run.transport.smbusBase;
+        const std::uint16_t slave = s.rig.run.transport.smbusSlaveAddress;
+        s.rig.run.password.given = c.password;
+        s.rig.run.password.bytes.fill(0x11);
+        if (*c.failing != '\0')
+            s.failures[c.failing] = c.code;
+        if (std::string_view(c.name) == "write and relock fail")
+            s.failures["relock"] = ErrorCode::kBmcSendFailed;
+        // The SET after the command runs only when the command succeeded.
+        EXPECT_EQ(s.run(std::string(c.line) + "\nPEFNAME P.PEF\n"), c.result);
+        std::string calls = c.calls;
+        if (c.result == ErrorCode::kSuccess)
+            calls += "pef P.PEF\n";
+        EXPECT_EQ(s.callText(), calls);
+        EXPECT_NE(s.out().find(c.printed), std::string::npos) << s.out();
+        // The interface is the board's own again.
+        EXPECT_EQ(s.rig.run.bmc.interfaceKind, kind);
+        EXPECT_EQ(s.rig.run.transport.smbusBase, base);
+        EXPECT_EQ(s.rig.run.transport.smbusSlaveAddress, slave);
+        if (!s.writes.empty()) {
+            EXPECT_EQ(s.kindAtWrite, InterfaceKind::Mbmc);
+            EXPECT_EQ(s.slaveAtWrite, 0x84);
+            const std::string line = c.line;
+            EXPECT_EQ(s.writes[0][0], std::stoi(line.substr(line.size() - 2), nullptr, 16));
+        }
+        if (c.password && !s.writes.empty()) {
+            ASSERT_EQ(s.writes[0].size(), 17u);
+            EXPECT_EQ(s.writes[0][16], 0x11);
+        }
+    }
+}
+
+TEST(ImmediateCommands, MbmcRmwReadsThenWritesTheMaskedByte) {
+    const struct {
+        const char* name;
+        const char* failing;
+        ErrorCode code;
+        const char* calls;
+        ErrorCode result;
+    } cases[] = {
+        {"works", "", ErrorCode::kSuccess, "read 0050\nunlock\nwrite 0050 1\nrelock\n",
+         ErrorCode::kSuccess},
+        {"read fails before the unlock", "read 0050", ErrorCode::kBmcSendFailed, "read 0050\n",
+         ErrorCode::kBmcFlashFailed},
+        {"unlock fails, no relock", "unlock", ErrorCode::kBmcFlashFailed, "read 0050\nunlock\n",
+         ErrorCode::kBmcFlashFailed},
+        {"write fails", "write 0050 1", ErrorCode::kBmcFlashFailed,
+         "read 0050\nunlock\nwrite 0050 1\nrelock\n", ErrorCode::kBmcFlashFailed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkRig s;
+        s.onMbmc();
+        s.memoryByte = 0x5A;
+        if (*c.failing != '\0')
+            s.failures[c.failing] = c.code;
+        EXPECT_EQ(s.run("MBMC_RMW 0050 F0 03\n"), c.result);
+        EXPECT_EQ(s.callText(), c.calls);
+        if (c.result == ErrorCode::kSuccess) {
+            ASSERT_EQ(s.writes.size(), 1u);
+            EXPECT_EQ(s.writes[0], std::vector<std::uint8_t>{0x53}); // 5Ah AND F0h OR 03h
+        }
+    }
+}
+
+} // namespace
+} // namespace pellam

@@ -1,0 +1,140 @@
+#pragma once
+
+// A script run whose BMC work goes to a recording stand-in: each service
+// call is logged by name, and any call can be made to fail.
+
+#include "core/text_format.h"
+#include "script_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pellam::test {
+
+inline std::string exampleFile(std::string_view relative) {
+    std::ifstream in(std::filesystem::path(EXAMPLES_DIR) / relative, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct WorkRig : ScriptRig {
+    std::vector<std::string> calls;
+    // A call of this name answers with this code instead of 0.
+    std::map<std::string, ErrorCode> failures;
+    // The FRU targets as the programming saw them.
+    std::vector<FruTarget> programmed;
+    // What MBMC_PGM and MBMC_RMW wrote, and the byte a read finds.
+    std::vector<std::vector<std::uint8_t>> writes;
+    std::uint8_t memoryByte = 0x5A;
+    // Interface kind and SMBus slave address seen by the last write.
+    InterfaceKind kindAtWrite = InterfaceKind::Kcs;
+    std::uint16_t slaveAtWrite = 0;
+    // Whether the run's compare-only setting was on at each SDR file.
+    std::vector<bool> sdrCompare;
+
+    ErrorCode log(const std::string& call) {
+        calls.push_back(call);
+        const auto it = failures.find(call);
+        return it == failures.end() ? ErrorCode::kSuccess : it->second;
+    }
+
+    WorkRig() {
+        RunContext& run = rig.run;
+        ScriptServices& s = hooks.services;
+        s.unlockMbmc = [this] { return log("unlock"); };
+        s.relockMbmc = [this] { return log("relock"); };
+        s.setMbmcOption = [this](bool on) { return log(on ? "option on" : "option off"); };
+        s.mbmcMemoryAccess = [this, &run](std::uint16_t address, std::span<std::uint8_t> bytes,
+                                          bool write, std::uint8_t& cc,
+                                          bool shortVerify) -> ErrorCode {
+            cc = 0;
+            if (!write) {
+                bytes[0] = memoryByte;
+                return log(formatText("read %04X", address));
+            }
+            writes.emplace_back(bytes.begin(), bytes.end());
+            kindAtWrite = run.bmc.interfaceKind;
+            slaveAtWrite = run.transport.smbusSlaveAddress;
+            return log(
+                formatText("write %04X %zu%s", address, bytes.size(), shortVerify ? " short" : ""));
+        };
+        s.enableSmbusAccess = [this] { return log("enable smbus"); };
+        s.disableSmbusAccess = [this] { return log("disable smbus"); };
+        s.findSmbusController = [this, &run] {
+            log("find smbus");
+            run.transport.smbusBase = 0x0400;
+            return true;
+        };
+        s.cycleFirmwareTransferMode = [this] { return log("cycle"); };
+        s.clearSdrRepository = [this] { return log("clear sdr"); };
+        s.programSdrFile = [this, &run](std::string_view name, ScriptServices::Names) {
+            sdrCompare.push_back(run.compareOnly);
+            return log("sdr " + std::string(name));
+        };
+        s.programTblFile = [this](std::string_view name, ScriptServices::Names names) {
+            return log("tbl " + std::string(name) + flagsText(names));
+        };
+        s.programPefFile = [this](std::string_view name, ScriptServices::Names) {
+            return log("pef " + std::string(name));
+        };
+        s.programFru = [this, &run](FruTarget& target) {
+            FruTarget seen;
+            seen.fileName = target.fileName;
+            seen.deviceAsFile = target.deviceAsFile;
+            seen.skipIfDifferent = target.skipIfDifferent;
+            seen.nvsType = target.nvsType;
+            seen.controller = target.controller;
+            seen.startAddress = target.startAddress;
+            seen.dataLength = target.dataLength;
+            seen.deviceId = target.deviceId;
+            seen.lun = target.lun;
+            seen.bus = target.bus;
+            seen.addresses = target.addresses;
+            seen.areaVerification = target.areaVerification;
+            seen.headerSelected = target.headerSelected;
+            seen.chassisFields = target.chassisFields;
+            seen.boardFields = target.boardFields;
+            seen.productFields = target.productFields;
+            seen.multiRecordFields = target.multiRecordFields;
+            programmed.push_back(std::move(seen));
+            const ErrorCode result = log("fru " + target.fileName);
+            if (result == ErrorCode::kSuccess)
+                run.programmed = true;
+            return result;
+        };
+        rig.dos.put("BOARD.FRU", exampleFile("fru/BOARD.FRU"));
+        rig.dos.put("PANEL.FRU", exampleFile("fru/PANEL.FRU"));
+        rig.dos.put("BAD.FRU", "not a description\n");
+        rig.dos.put("A.SDR", "sdr");
+        rig.dos.put("B.SDR", "sdr");
+        rig.dos.put("T.TBL", "tbl");
+        rig.dos.put("P.PEF", "pef");
+    }
+
+    static std::string flagsText(ScriptServices::Names names) {
+        std::string text;
+        for (const std::string& name : names)
+            text += " +" + name;
+        return text;
+    }
+
+    void onMbmc() {
+        rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
+        rig.run.transport.smbusBase = 0x0500;
+        rig.run.transport.smbusSlaveAddress = 0x84;
+    }
+
+    std::string callText() const {
+        std::string text;
+        for (const std::string& call : calls)
+            text += call + "\n";
+        return text;
+    }
+};
+
+} // namespace pellam::test
