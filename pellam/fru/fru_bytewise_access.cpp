@@ -1,6 +1,7 @@
 #include "bmc/cproto.h"
 #include "fru/fru_device_access.h"
-#include "fru/fru_requests.h"
+#include "ipmi/app_commands.h"
+#include "ipmi/fru_commands.h"
 
 #include <algorithm>
 
@@ -11,8 +12,6 @@
 // Write-Read forwarded to the controller).
 namespace pellam {
 namespace {
-
-namespace req = fru_request;
 
 constexpr std::uint8_t kBmcAddress = 0x20;
 constexpr std::size_t kProgressGroup = 8;
@@ -25,26 +24,28 @@ constexpr std::uint32_t kWritePauseFactor = 20;
 constexpr std::uint32_t kLongestWritePauseMs = 8000;
 constexpr int kWriteBudget = 3;
 
-std::uint8_t netFnLun(std::uint8_t netFn, const FruTarget& target) {
-    return static_cast<std::uint8_t>(netFn | (target.lun & 0x03));
-}
-
 } // namespace
+
+// Forwards `request` to the controller at `address`, on the target's LUN.
+ErrorCode FruDeviceAccess::bridged(const FruTarget& target, std::uint8_t address,
+                                   const ipmi::Request& request) {
+    const auto netFnLun = static_cast<std::uint8_t>(request.netFnLun | (target.lun & 0x03));
+    return transport_.sendBridgedRequest(address, netFnLun, request.command, request.data);
+}
 
 bool FruDeviceAccess::readByteOnce(const FruTarget& target, std::uint16_t offset,
                                    std::uint8_t& byte) {
     const TransportState& state = run_.transport;
     ErrorCode result = ErrorCode::kSuccess;
     if (target.controller == kBmcAddress) {
-        result = transport_.sendBridgedRequest(
-            target.addresses[0], netFnLun(req::kStorage, target), req::kReadFruData,
-            req::readFruData(run_.bmc.ipmi10Messaging, target.deviceId, offset, 1));
+        result = bridged(
+            target, target.addresses[0],
+            ipmi::ReadFruData{target.deviceId, offset, 1, run_.bmc.ipmi10Messaging}.request());
         byte = state.bridgedResponse[1]; // after the count returned
     } else {
-        result = transport_.sendBridgedRequest(
-            target.controller, netFnLun(req::kApp, target), req::kMasterWriteRead,
-            req::bridgedByteRead(target.bus, target.addresses[0],
-                                 static_cast<std::uint8_t>(offset)));
+        const std::array<std::uint8_t, 1> at{static_cast<std::uint8_t>(offset)};
+        result = bridged(target, target.controller,
+                         ipmi::MasterWriteRead{target.bus, target.addresses[0], 1, at}.request());
         byte = state.bridgedResponse[0];
     }
     return result == ErrorCode::kSuccess && latch() == 0;
@@ -84,15 +85,16 @@ bool FruDeviceAccess::sendByteOnce(const FruTarget& target, std::uint16_t offset
     const bool ipmi10 = run_.bmc.ipmi10Messaging;
     if (target.controller == kBmcAddress) {
         const std::array<std::uint8_t, 1> one{byte};
-        return transport_.sendBridgedRequest(
-                   target.addresses[0], netFnLun(req::kStorage, target), req::kWriteFruData,
-                   req::writeFruData(ipmi10, target.deviceId, offset, one)) == ErrorCode::kSuccess;
+        return bridged(target, target.addresses[0],
+                       ipmi::WriteFruData{target.deviceId, offset, one, ipmi10}.request()) ==
+               ErrorCode::kSuccess;
     }
-    return transport_.sendBridgedRequest(
-               target.controller, netFnLun(req::kApp, target), req::byteWriteCommand(ipmi10),
-               req::bridgedByteWrite(ipmi10, target.bus, target.addresses[0],
-                                     static_cast<std::uint8_t>(offset), byte)) ==
-           ErrorCode::kSuccess;
+    // Older controllers take the offset and the byte without a read count.
+    const std::array<std::uint8_t, 2> written{static_cast<std::uint8_t>(offset), byte};
+    const ipmi::Request request =
+        ipmi10 ? ipmi::MasterWriteRead{target.bus, target.addresses[0], 0, written}.request()
+               : ipmi::LegacyMasterWrite{target.bus, target.addresses[0], written}.request();
+    return bridged(target, target.controller, request) == ErrorCode::kSuccess;
 }
 
 // Writes one byte and reads it back until it holds. The budget of 3 goes

@@ -3,7 +3,7 @@
 #include "bmc/cproto.h"
 #include "console/lib_funct.h"
 #include "core/text_format.h"
-#include "fru/fru_requests.h"
+#include "ipmi/fru_commands.h"
 
 #include <algorithm>
 #include <array>
@@ -11,8 +11,6 @@
 
 namespace pellam {
 namespace {
-
-namespace req = fru_request;
 
 constexpr std::uint8_t kBmcBus = 0xFF;     // the BMC's own FRU
 constexpr std::uint8_t kMbmcFruBus = 0xFE; // the BMC's FRU, writes go byte-wise
@@ -27,6 +25,20 @@ constexpr std::size_t kProgressWipe = 54;
 
 bool isEeprom(NvsType type) {
     return type == NvsType::Ds1624s || type == NvsType::At24c02;
+}
+
+// The write part of an EEPROM transfer: DS1624S parts take their memory
+// access command 17h before the offset (one byte), AT24C02 parts only the
+// offset; then the bytes to write, if any.
+constexpr std::uint8_t kDs1624sMemoryAccess = 0x17;
+std::vector<std::uint8_t> eepromWritePart(bool ds1624s, std::uint8_t offset,
+                                          std::span<const std::uint8_t> bytes = {}) {
+    std::vector<std::uint8_t> part;
+    if (ds1624s)
+        part.push_back(kDs1624sMemoryAccess);
+    part.push_back(offset);
+    part.insert(part.end(), bytes.begin(), bytes.end());
+    return part;
 }
 
 } // namespace
@@ -146,20 +158,22 @@ FruDeviceAccess::Run FruDeviceAccess::readBmcFru(const FruTarget& target, std::u
         const std::size_t n = std::min(kReadChunk, out.size() - run.done);
         const auto at = static_cast<std::uint16_t>(offset + run.done);
         progress("Reading", at, at + n - 1, show);
-        const req::Bytes request =
-            req::message(req::kStorage, req::kReadFruData,
-                         req::readFruData(run_.bmc.ipmi10Messaging, target.deviceId, at,
-                                          static_cast<std::uint8_t>(n)));
-        std::array<std::uint8_t, kMessageBufferSize> response{};
-        std::uint16_t length = 0;
-        if (transport_.sendRequest(request, response, length) != ErrorCode::kSuccess)
+        const ipmi::Request request =
+            ipmi::ReadFruData{target.deviceId, at, static_cast<std::uint8_t>(n),
+                              run_.bmc.ipmi10Messaging}
+                .request();
+        const ipmi::Response response = ipmi::exchange(transport_, request);
+        if (!response.sent())
             break;
-        if (length != n + 4 || response[3] != n) {
+        // Exactly the bytes asked for, and the count says so.
+        const auto bytes = ipmi::fruDataRead(response);
+        if (!bytes || bytes->size() != n || response.data().size() != n + 1) {
             if (!quiet())
                 run_.report(ErrorCode::kBmcSendFailed);
             break;
         }
-        std::copy_n(response.begin() + 4, n, out.begin() + static_cast<std::ptrdiff_t>(run.done));
+        std::copy(bytes->begin(), bytes->end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(run.done));
         run.done += n;
     }
     clearProgress(show);
@@ -174,16 +188,15 @@ bool FruDeviceAccess::writeBmcFru(const FruTarget& target, std::uint16_t offset,
         const std::size_t n = std::min(kWriteChunk, bytes.size() - done);
         const auto at = static_cast<std::uint16_t>(offset + done);
         progress("Writing", at, at + n - 1, show);
-        const req::Bytes request =
-            req::message(req::kStorage, req::kWriteFruData,
-                         req::writeFruData(run_.bmc.ipmi10Messaging, target.deviceId, at,
-                                           bytes.subspan(done, n)));
-        std::array<std::uint8_t, kMessageBufferSize> response{};
-        std::uint16_t length = 0;
-        ErrorCode sent = ErrorCode::kAlreadyReported;
-        for (int attempt = 0; attempt < kAttempts && sent != ErrorCode::kSuccess; ++attempt)
-            sent = transport_.sendRequest(request, response, length);
-        ok = sent == ErrorCode::kSuccess && length >= 4 && response[3] == n;
+        const ipmi::Request request =
+            ipmi::WriteFruData{target.deviceId, at, bytes.subspan(done, n),
+                               run_.bmc.ipmi10Messaging}
+                .request();
+        ipmi::Response response;
+        response.result = ErrorCode::kAlreadyReported;
+        for (int attempt = 0; attempt < kAttempts && !response.sent(); ++attempt)
+            response = ipmi::exchange(transport_, request);
+        ok = response.sent() && ipmi::fruDataWritten(response) == n;
         done += n;
     }
     clearProgress(show);
@@ -216,7 +229,8 @@ FruDeviceAccess::Run FruDeviceAccess::readEeprom(const FruTarget& target, std::u
         const auto at = static_cast<std::uint16_t>(offset + run.done);
         progress("Reading", at, at + n - 1, show);
         std::array<std::uint8_t, 32> data{};
-        const req::Bytes part = req::eepromWritePart(ds1624s, static_cast<std::uint8_t>(at));
+        const std::vector<std::uint8_t> part =
+            eepromWritePart(ds1624s, static_cast<std::uint8_t>(at));
         std::copy(part.begin(), part.end(), data.begin());
         if (!eepromTransfer(target, data, static_cast<std::uint8_t>(part.size()),
                             static_cast<std::uint8_t>(n))) {
@@ -243,8 +257,8 @@ bool FruDeviceAccess::writeEeprom(const FruTarget& target, std::uint16_t offset,
         const std::size_t n = std::min(kEepromPage - at % kEepromPage, bytes.size() - done);
         progress("Writing", at, at + n - 1, show);
         std::array<std::uint8_t, 32> data{};
-        const req::Bytes part =
-            req::eepromWritePart(ds1624s, static_cast<std::uint8_t>(at), bytes.subspan(done, n));
+        const std::vector<std::uint8_t> part =
+            eepromWritePart(ds1624s, static_cast<std::uint8_t>(at), bytes.subspan(done, n));
         std::copy(part.begin(), part.end(), data.begin());
         if (!eepromTransfer(target, data, static_cast<std::uint8_t>(part.size()), 0)) {
             clearProgress(show);

@@ -2,6 +2,7 @@
 
 #include "core/prg_error.h"
 #include "fru/fru_target.h"
+#include "ipmi/message.h"
 
 #include <cstdint>
 #include <span>
@@ -59,6 +60,7 @@ class FruDeviceAccess {
     bool readByteOnce(const FruTarget& target, std::uint16_t offset, std::uint8_t& byte);
     bool readByteAttempts(const FruTarget& target, std::uint16_t offset, std::uint8_t& byte);
     bool sendByteOnce(const FruTarget& target, std::uint16_t offset, std::uint8_t byte);
+    ErrorCode bridged(const FruTarget& target, std::uint8_t address, const ipmi::Request& request);
     bool writeOneByte(const FruTarget& target, std::uint16_t offset, std::uint8_t byte);
 
     void progress(std::string_view verb, std::size_t first, std::size_t last, bool show);

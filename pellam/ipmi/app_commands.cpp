@@ -36,6 +36,11 @@ Request MasterWriteRead::request() const {
             ByteWriter().u8(busId).u8(slaveAddress).u8(readCount).bytes(written).take()};
 }
 
+Request LegacyMasterWrite::request() const {
+    return {kNetFnApp, kLegacyMasterWrite,
+            ByteWriter().u8(busId).u8(slaveAddress).bytes(written).take()};
+}
+
 Request SendMessage::request() const {
     return {kNetFnApp, ipmi10Messaging ? kSendMessage : kOlderSendMessage,
             ByteWriter().u8(channel).bytes(frame).take()};

@@ -15,6 +15,7 @@ namespace pellam::ipmi {
 inline constexpr std::uint8_t kGetDeviceId = 0x01;
 inline constexpr std::uint8_t kSetUserPassword = 0x47;
 inline constexpr std::uint8_t kMasterWriteRead = 0x52;
+inline constexpr std::uint8_t kLegacyMasterWrite = 0x50; // before IPMI 1.0 messaging
 // Message bridging: the pair used under IPMI 1.0 messaging (BMCs of IPMI
 // 1.0 and later), and the older pair.
 inline constexpr std::uint8_t kGetMessage = 0x33;
@@ -43,6 +44,16 @@ struct MasterWriteRead {
     std::uint8_t busId = 0;
     std::uint8_t slaveAddress = 0;
     std::uint8_t readCount = 0;
+    std::span<const std::uint8_t> written;
+
+    Request request() const;
+};
+
+// The private-bus write of controllers older than IPMI 1.0 messaging: bus,
+// slave, then the bytes (no read count).
+struct LegacyMasterWrite {
+    std::uint8_t busId = 0;
+    std::uint8_t slaveAddress = 0;
     std::span<const std::uint8_t> written;
 
     Request request() const;

@@ -16,8 +16,20 @@ std::optional<FruAreaInfo> fruAreaInfo(const Response& response) {
     return info;
 }
 
+namespace {
+
+ByteWriter deviceIdByte(bool withDeviceId, std::uint8_t deviceId) {
+    ByteWriter out;
+    if (withDeviceId)
+        out.u8(deviceId);
+    return out;
+}
+
+} // namespace
+
 Request ReadFruData::request() const {
-    return {kNetFnStorage, kReadFruData, ByteWriter().u8(deviceId).u16(offset).u8(count).take()};
+    return {kNetFnStorage, kReadFruData,
+            deviceIdByte(withDeviceId, deviceId).u16(offset).u8(count).take()};
 }
 
 std::optional<std::span<const std::uint8_t>> fruDataRead(const Response& response) {
@@ -33,7 +45,7 @@ std::optional<std::span<const std::uint8_t>> fruDataRead(const Response& respons
 
 Request WriteFruData::request() const {
     return {kNetFnStorage, kWriteFruData,
-            ByteWriter().u8(deviceId).u16(offset).bytes(bytes).take()};
+            deviceIdByte(withDeviceId, deviceId).u16(offset).bytes(bytes).take()};
 }
 
 std::optional<std::uint8_t> fruDataWritten(const Response& response) {

@@ -22,11 +22,13 @@ struct FruAreaInfo {
 };
 std::optional<FruAreaInfo> fruAreaInfo(const Response& response);
 
-// Read FRU Data: `count` bytes from `offset` (LS byte first).
+// Read FRU Data: `count` bytes from `offset` (LS byte first). Controllers
+// older than IPMI 1.0 messaging take no device ID byte.
 struct ReadFruData {
     std::uint8_t deviceId = 0;
     std::uint16_t offset = 0;
     std::uint8_t count = 0;
+    bool withDeviceId = true;
 
     Request request() const;
 };
@@ -35,11 +37,13 @@ struct ReadFruData {
 std::optional<std::span<const std::uint8_t>> fruDataRead(const Response& response);
 std::optional<std::span<const std::uint8_t>> fruDataRead(const Response&& response) = delete;
 
-// Write FRU Data: `bytes` at `offset` (LS byte first).
+// Write FRU Data: `bytes` at `offset` (LS byte first); the device ID byte
+// as for Read FRU Data.
 struct WriteFruData {
     std::uint8_t deviceId = 0;
     std::uint16_t offset = 0;
     std::span<const std::uint8_t> bytes;
+    bool withDeviceId = true;
 
     Request request() const;
 };

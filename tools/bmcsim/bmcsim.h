@@ -28,6 +28,7 @@ const std::vector<Command>& commands();
 bool runNew(const Args& args, std::string& error);
 bool runShow(const Args& args, std::string& error);
 bool runSetFru(const Args& args, std::string& error);
+bool runProtectI2c(const Args& args, std::string& error);
 bool runAddSel(const Args& args, std::string& error);
 bool runFillSel(const Args& args, std::string& error);
 bool runAddSdr(const Args& args, std::string& error);

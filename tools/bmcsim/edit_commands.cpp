@@ -104,6 +104,63 @@ bool runSetFru(const Args& args, std::string& error) {
         error);
 }
 
+namespace {
+
+// The EEPROM named BUS:SLAVE on the BMC's private buses, or ADDR/BUS:SLAVE
+// on those of the satellite at IPMB address ADDR (all hex).
+sim::I2cDevice* findI2c(MachineState& state, const std::string& which, std::string& problem) {
+    const std::size_t slash = which.find('/');
+    const std::string rest = slash == std::string::npos ? which : which.substr(slash + 1);
+    const std::size_t colon = rest.find(':');
+    std::uint32_t satellite = 0;
+    std::uint32_t bus = 0;
+    std::uint32_t slave = 0;
+    if (colon == std::string::npos || !sim::parseHexNumber(rest.substr(0, colon), 2, bus) ||
+        !sim::parseHexNumber(rest.substr(colon + 1), 2, slave) ||
+        (slash != std::string::npos &&
+         !sim::parseHexNumber(which.substr(0, slash), 2, satellite))) {
+        problem = "bad EEPROM \"" + which + "\" (BUS:SLAVE or ADDR/BUS:SLAVE, hex)";
+        return nullptr;
+    }
+    std::vector<sim::I2cDevice>* devices = &state.i2c;
+    if (slash != std::string::npos) {
+        auto it = std::find_if(state.ipmb.begin(), state.ipmb.end(),
+                               [&](const sim::Satellite& s) { return s.address == satellite; });
+        if (it == state.ipmb.end()) {
+            problem = format("no controller at IPMB address %02Xh", satellite);
+            return nullptr;
+        }
+        devices = &it->i2c;
+    }
+    auto device = std::find_if(devices->begin(), devices->end(), [&](const sim::I2cDevice& d) {
+        return d.bus == bus && d.address == slave;
+    });
+    if (device == devices->end()) {
+        problem = "no EEPROM " + which;
+        return nullptr;
+    }
+    return &*device;
+}
+
+} // namespace
+
+bool runProtectI2c(const Args& args, std::string& error) {
+    if (args[2] != "on" && args[2] != "off") {
+        error = "write protection is on or off, not \"" + args[2] + "\"";
+        return false;
+    }
+    return editFile(
+        args[0],
+        [&](MachineState& state, std::string& problem) {
+            sim::I2cDevice* device = findI2c(state, args[1], problem);
+            if (device == nullptr)
+                return false;
+            device->writeProtected = args[2] == "on";
+            return true;
+        },
+        error);
+}
+
 bool runAddSel(const Args& args, std::string& error) {
     Bytes entry;
     if (!parseBytes(args[1], "SEL entry", entry, error)) {

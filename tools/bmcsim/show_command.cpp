@@ -56,8 +56,9 @@ void listI2c(const char* label, const std::vector<sim::I2cDevice>& devices) {
     for (std::size_t i = 0; i < devices.size(); ++i) {
         const auto& d = devices[i];
         std::cout << format("%-12s", i == 0 ? label : "")
-                  << format("bus %02Xh address %02Xh %s, %zu bytes\n", d.bus, d.address,
-                            d.type.c_str(), d.data.size());
+                  << format("bus %02Xh address %02Xh %s, %zu bytes%s\n", d.bus, d.address,
+                            d.type.c_str(), d.data.size(),
+                            d.writeProtected ? ", write-protected" : "");
     }
 }
 
