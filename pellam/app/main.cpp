@@ -10,6 +10,7 @@
 #include "platform/environment.h"
 #include "platform/platform.h"
 #include "script/cfg_file.h"
+#include "script/platform_probe.h"
 #include "sdr/sdr_display.h"
 #include "sdr/sdr_file.h"
 #include "smbios/smb_file.h"
@@ -63,11 +64,16 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     actions.tableDisplay = [&lib, &proto](pellam::RunContext&, const pellam::TableWindow& window) {
         return pellam::displayMbmcMemory(lib, proto, window.start, window.length);
     };
-    actions.scriptRun = [&lib, &proto](pellam::RunContext&, std::string_view fileName) {
+    actions.scriptRun = [&machine, &lib, &proto](pellam::RunContext&, std::string_view fileName) {
         pellam::ScriptHooks hooks;
         hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
         pellam::CFRU fru(lib, proto);
         hooks.services = pellam::scriptServices(lib, proto, fru);
+        pellam::SMBFile smbios(lib, machine.memory, machine.bios);
+        pellam::PlatformProbe probe(lib, proto, smbios, fru.access());
+        hooks.probe = [&probe](pellam::ScriptInterpreter& script, const pellam::ScriptLine& line) {
+            return probe.run(script, line);
+        };
         return pellam::runConfigurationScript(lib, fileName, hooks);
     };
     actions.sdrDisplay = [&lib, &proto](pellam::RunContext&, std::string_view saveName) {

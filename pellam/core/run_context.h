@@ -111,6 +111,10 @@ class RunContext {
     // "insufficient memory" is reported so that the report itself can run.
     std::vector<std::uint8_t> scratch;
 
+    // Set while a script probe runs: FRU device access shows no progress
+    // lines and reports no read failure.
+    bool probeQuiet = false;
+
     // The BMC transport: its state, and the machine it drives (attached by
     // the entry before the BMC is first detected).
     TransportState transport;

@@ -71,6 +71,9 @@ class QuietTransport;
 struct TransportState {
     // Failures are silent (see QuietTransport).
     bool quiet() const { return quiet_; }
+    // A script probe that ended without failure leaves failures reported
+    // again, whoever had silenced them.
+    void clearQuiet() { quiet_ = false; }
     CompletionCodeReporting ccReporting;
 
     std::uint8_t channelOffset = 2; // added to the CProto port numbers

@@ -42,12 +42,12 @@ Request LegacyMasterWrite::request() const {
 }
 
 Request SendMessage::request() const {
-    return {kNetFnApp, ipmi10 ? kSendMessage10 : kSendMessage,
+    return {kNetFnApp, ipmi10Messaging ? kSendMessage : kOlderSendMessage,
             ByteWriter().u8(channel).bytes(frame).take()};
 }
 
-Request getMessage(bool ipmi10) {
-    return {kNetFnApp, ipmi10 ? kGetMessage10 : kGetMessage, {}};
+Request getMessage(bool ipmi10Messaging) {
+    return {kNetFnApp, ipmi10Messaging ? kGetMessage : kOlderGetMessage, {}};
 }
 
 Request testUserPassword(std::uint8_t user,

@@ -16,11 +16,12 @@ inline constexpr std::uint8_t kGetDeviceId = 0x01;
 inline constexpr std::uint8_t kSetUserPassword = 0x47;
 inline constexpr std::uint8_t kMasterWriteRead = 0x52;
 inline constexpr std::uint8_t kLegacyMasterWrite = 0x50; // before IPMI 1.0 messaging
-// Message bridging: the IPMI 1.5 pair, and the pair IPMI 1.0 controllers use.
+// Message bridging: the pair used under IPMI 1.0 messaging (BMCs of IPMI
+// 1.0 and later), and the older pair.
 inline constexpr std::uint8_t kGetMessage = 0x33;
 inline constexpr std::uint8_t kSendMessage = 0x34;
-inline constexpr std::uint8_t kGetMessage10 = 0x37;
-inline constexpr std::uint8_t kSendMessage10 = 0x38;
+inline constexpr std::uint8_t kOlderGetMessage = 0x37;
+inline constexpr std::uint8_t kOlderSendMessage = 0x50;
 
 Request getDeviceId();
 // The fields of Get Device ID the program reads.
@@ -60,14 +61,15 @@ struct LegacyMasterWrite {
 
 // Send Message: an IPMB request carried to `channel` (0, the IPMB).
 struct SendMessage {
-    bool ipmi10 = false; // the 1.0 command pair
+    bool ipmi10Messaging = true; // 34h; the older 50h otherwise
     std::uint8_t channel = 0;
     std::span<const std::uint8_t> frame; // the whole IPMB frame
 
     Request request() const;
 };
-// Get Message: the bridged answer (channel, then the IPMB frame).
-Request getMessage(bool ipmi10);
+// Get Message: the bridged answer (33h: channel, then the IPMB frame; the
+// older 37h: the frame alone).
+Request getMessage(bool ipmi10Messaging);
 
 // Set User Password with operation "test password" for `user`.
 inline constexpr std::size_t kPasswordBytes = 16;

@@ -47,6 +47,11 @@ struct Response {
     CompletionCode completionCode() const { return static_cast<CompletionCode>(bytes[2]); }
     // The one length check: sent, and at least `dataBytes` after the header.
     bool holds(std::size_t dataBytes) const { return sent() && length >= kHeader + dataBytes; }
+    // The whole answer came back: the exchange either succeeded or failed
+    // only on a nonzero completion code.
+    bool completed() const {
+        return answered() && (sent() || completionCode() != CompletionCode::Success);
+    }
     // Sent, answered and completion code 0.
     bool succeeded() const {
         return sent() && answered() && completionCode() == CompletionCode::Success;

@@ -82,6 +82,7 @@ struct ProcessorInfo {
     std::uint8_t idBits11To4 = 0; // family and model of the processor ID
     std::uint8_t idBits7To0 = 0;  // model and stepping
     std::uint8_t family = 0;      // SMBIOS processor family byte
+    std::uint32_t id = 0;         // the processor ID's first 32 bits (offset 08h)
 };
 
 // The BIOS version string and its form cut at the first ".".

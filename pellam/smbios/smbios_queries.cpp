@@ -116,6 +116,7 @@ std::optional<ProcessorInfo> SMBFile::queryProcessor(std::uint8_t index) {
     info.idBits11To4 = static_cast<std::uint8_t>(id >> 4);
     info.idBits7To0 = static_cast<std::uint8_t>(id);
     info.family = processor->byteAt(kProcessorFamilyOffset);
+    info.id = id;
     info.typeTag = formatText("P%d_%02X", number, info.idBits11To4);
     info.speedTag = formatText("P%d_%04d", number,
                                static_cast<int>(processor->dwordAt(kProcessorSpeedTagOffset)));

@@ -92,6 +92,40 @@ Reply takeMessage(Runtime& runtime, bool withChannel) {
     return ok(std::move(data));
 }
 
+// A Send Message too short to carry a frame, holding only a slave address
+// and a bus, asks whether a device answers there: a controller on the IPMB
+// (bus 00h) or a part on one of the BMC's private buses. The answer is one
+// byte, the controller's device ID (01h for a part); 83h when nobody answers.
+Reply devicePresence(Runtime& runtime, std::uint8_t bus, std::uint8_t address) {
+    if (bus == kIpmbChannel) {
+        const Satellite* satellite = findSatellite(runtime.state, address);
+        return satellite ? ok({satellite->identity.deviceId}) : fail(kNakOnWrite);
+    }
+    const auto& parts = runtime.state.i2c;
+    const bool present = std::any_of(parts.begin(), parts.end(), [&](const I2cDevice& d) {
+        return d.bus == bus && d.address == address;
+    });
+    return present ? ok({0x01}) : fail(kNakOnWrite);
+}
+
+// 34h: channel, then the frame; or 00h, address, bus for a presence query.
+Reply sendMessageOrQuery(Runtime& runtime, const Controller& target, const Request& request) {
+    if (request.data.size() == 3 && request.data[0] == kIpmbChannel)
+        return devicePresence(runtime, request.data[2], request.data[1]);
+    if (request.data.size() < 1 + kFrameOverhead)
+        return fail(Cc::InvalidLength);
+    return sendMessage(runtime, target, request);
+}
+
+// 50h: the same, the presence query as bus and address.
+Reply olderSendMessageOrQuery(Runtime& runtime, const Controller& target, const Request& request) {
+    if (request.data.size() == 2)
+        return devicePresence(runtime, request.data[0], request.data[1]);
+    if (request.data.size() < 1 + kFrameOverhead)
+        return fail(Cc::InvalidLength);
+    return sendMessage(runtime, target, request);
+}
+
 Reply getMessage(Runtime& runtime, const Controller&, const Request&) {
     return takeMessage(runtime, true);
 }
@@ -100,13 +134,11 @@ Reply getMessageWithoutChannel(Runtime& runtime, const Controller&, const Reques
     return takeMessage(runtime, false);
 }
 
-constexpr std::uint8_t kMinSend = 1 + kFrameOverhead;
-
 constexpr std::array kCommands{
     Command{netfn::kApp, 0x33, 0, 0, getMessage},
-    Command{netfn::kApp, 0x34, kMinSend, kAnyLength, sendMessage},
+    Command{netfn::kApp, 0x34, 2, kAnyLength, sendMessageOrQuery},
     Command{netfn::kApp, 0x37, 0, 0, getMessageWithoutChannel},
-    Command{netfn::kApp, 0x50, kMinSend, kAnyLength, sendMessage},
+    Command{netfn::kApp, 0x50, 2, kAnyLength, olderSendMessageOrQuery},
 };
 
 constexpr std::array kSatelliteCommands{

@@ -20,6 +20,18 @@ Bytes spdEeprom();    // AT24C02 on the BMC's private bus 1
 Bytes ds1624Eeprom(); // DS1624S on the BMC's private bus 2
 std::vector<Bytes> sensorRecords(bool withBackplane);
 std::vector<Bytes> eventRecords(std::uint16_t firstId);
-Smbios smbiosTables(InterfaceKind interface, std::uint8_t ipmiVersion);
+
+// What tells the preset boards apart in their SMBIOS tables (what the
+// configuration scripts' probes look at).
+struct BoardModel {
+    const char* biosVersion = "CS24.86B.0044.P02.0706151221";
+    const char* boardName = "CS2400BB";
+    const char* platform = "Calder CS2400 Platform"; // the first OEM string
+    std::uint16_t dimmMegabytes = 1024;
+    std::uint32_t cpuSignature = 0x000006F7; // family 6, model F, stepping 7
+    bool l3Cache = true;
+};
+Smbios smbiosTables(InterfaceKind interface, std::uint8_t ipmiVersion,
+                    const BoardModel& model = {});
 
 } // namespace sim::preset

@@ -9,10 +9,10 @@ namespace {
 constexpr const char* kMaker = "Calder Systems";
 constexpr std::uint16_t kArrayHandle = 0x1000;
 
-SmbiosStructure bios() {
+SmbiosStructure bios(const BoardModel& model) {
     return StructureBuilder(0, 0x0000)
         .str(kMaker)
-        .str("CS24.86B.0044.P02.0706151221")
+        .str(model.biosVersion)
         .u16(0xE800) // start segment
         .str("06/15/2007")
         .u8(0x0F)                // ROM size: 1 MB
@@ -30,10 +30,10 @@ SmbiosStructure system() {
     return b.u8(0x06).str("CS2400-R").str("Server").build(); // wake-up: power switch
 }
 
-SmbiosStructure baseboard() {
+SmbiosStructure baseboard(const BoardModel& model) {
     return StructureBuilder(2, 0x0200)
         .str(kMaker)
-        .str("CS2400BB")
+        .str(model.boardName)
         .str("D31427-205")
         .str("BQCS72400115")
         .str("")
@@ -60,14 +60,14 @@ SmbiosStructure chassis() {
         .build();
 }
 
-SmbiosStructure processor(int index) {
+SmbiosStructure processor(int index, const BoardModel& model) {
     std::uint16_t cache = static_cast<std::uint16_t>(0x0700 + index * 3);
     return StructureBuilder(4, static_cast<std::uint16_t>(0x0400 + index))
         .str("CPU " + std::to_string(index + 1))
         .u8(0x03) // central processor
         .u8(0xB3) // family
         .str("GenuineProc")
-        .u32(0x000006F7) // CPUID signature: family 6, model F, stepping 7
+        .u32(model.cpuSignature)
         .u32(0xBFEBFBFF) // feature flags
         .str("Calder X5355 Quad-Core @ 2.66GHz")
         .u8(0x8D) // 1.3 V
@@ -78,7 +78,7 @@ SmbiosStructure processor(int index) {
         .u8(0x0F) // socket LGA771
         .u16(cache)
         .u16(static_cast<std::uint16_t>(cache + 1))
-        .u16(static_cast<std::uint16_t>(cache + 2))
+        .u16(model.l3Cache ? static_cast<std::uint16_t>(cache + 2) : 0xFFFF) // none
         .str("")
         .str("")
         .str("")
@@ -114,15 +114,15 @@ SmbiosStructure memoryArray() {
         .build();
 }
 
-SmbiosStructure dimm(int index) {
+SmbiosStructure dimm(int index, const BoardModel& model) {
     static const char* const kBanks[] = {"Channel A", "Channel A", "Channel B", "Channel B"};
     return StructureBuilder(17, static_cast<std::uint16_t>(0x1100 + index))
         .u16(kArrayHandle)
         .u16(0xFFFE)
         .u16(72)
         .u16(64)
-        .u16(1024) // MB
-        .u8(0x09)  // DIMM
+        .u16(model.dimmMegabytes)
+        .u8(0x09) // DIMM
         .u8(static_cast<std::uint8_t>(index / 2 + 1))
         .str("DIMM_" + std::string(1, static_cast<char>('A' + index / 2)) +
              std::to_string(index % 2 + 1))
@@ -137,12 +137,12 @@ SmbiosStructure dimm(int index) {
         .build();
 }
 
-SmbiosStructure oemStrings() {
+SmbiosStructure oemStrings(const BoardModel& model) {
     StructureBuilder b(11, 0x0B00);
     b.u8(3); // string count
-    b.extraString("Calder CS2400 Platform")
+    b.extraString(model.platform)
         .extraString("BMC:Calder IPMI")
-        .extraString("FRU:CS2400BB");
+        .extraString(std::string("FRU:") + model.boardName);
     return b.build();
 }
 
@@ -163,21 +163,23 @@ SmbiosStructure ipmiDevice(InterfaceKind interface, std::uint8_t ipmiVersion) {
 
 } // namespace
 
-Smbios smbiosTables(InterfaceKind interface, std::uint8_t ipmiVersion) {
+Smbios smbiosTables(InterfaceKind interface, std::uint8_t ipmiVersion, const BoardModel& model) {
     Smbios smbios;
     smbios.major = 2;
     smbios.minor = 4;
     auto& s = smbios.structures;
-    s = {bios(), system(), baseboard(), chassis(), processor(0), processor(1)};
+    s = {bios(model),         system(),           baseboard(model), chassis(),
+         processor(0, model), processor(1, model)};
     for (int p = 0; p < 2; ++p) {
         s.push_back(cache(p, 1, 64));
         s.push_back(cache(p, 2, 4096));
-        s.push_back(cache(p, 3, 8192));
+        if (model.l3Cache)
+            s.push_back(cache(p, 3, 8192));
     }
-    s.push_back(oemStrings());
+    s.push_back(oemStrings(model));
     s.push_back(memoryArray());
     for (int d = 0; d < 4; ++d) {
-        s.push_back(dimm(d));
+        s.push_back(dimm(d, model));
     }
     if (interface != InterfaceKind::None) {
         s.push_back(ipmiDevice(interface, ipmiVersion));

@@ -44,7 +44,8 @@ PefConfig pefDefaults() {
     return pef;
 }
 
-void addBoard(MachineState& m, std::uint8_t ipmiVersion, std::uint16_t selFirstId) {
+void addBoard(MachineState& m, std::uint8_t ipmiVersion, std::uint16_t selFirstId,
+              const BoardModel& model = {}) {
     m.bmc.ipmiVersion = ipmiVersion;
     m.fru[0].data = baseboardFru();
     m.i2c = {{0x03, 0xA0, "AT24C02", spdEeprom()}, {0x05, 0x90, "DS1624S", ds1624Eeprom()}};
@@ -56,7 +57,7 @@ void addBoard(MachineState& m, std::uint8_t ipmiVersion, std::uint16_t selFirstI
     m.sel.addTimestamp = kPowerOnTime + 45;
     m.sel.eraseTimestamp = kPowerOnTime - 9 * 86400 - 7800;
     m.pef = pefDefaults();
-    m.smbios = smbiosTables(m.interface, ipmiVersion);
+    m.smbios = smbiosTables(m.interface, ipmiVersion, model);
     m.pci = chipset();
 }
 
@@ -69,6 +70,10 @@ MachineState server() {
     backplane.i2c = {{0x03, 0xA2, "AT24C02", Bytes(256, 0xFF)}};
     m.ipmb = {backplane};
     addBoard(m, 0x51, 0x0000);
+    // The board identity register on the sensor bus, and the settings the
+    // configuration query answers.
+    m.i2c.push_back({0x15, 0xD0, "AT24C02", Bytes(16, 0x00)});
+    m.oemConfig = {{"BOARD", "CS2400"}, {"PLATFORMNAME", "CALDER"}};
     return m;
 }
 
@@ -80,7 +85,15 @@ MachineState server2() {
     m.bmc.firmwareMinor = 0x05;
     m.bmc.additionalSupport = 0xBF;
     m.bmc.productId = 0x0022;
-    addBoard(m, 0x02, 0x0001);
+    BoardModel model;
+    model.biosVersion = "CS25.86B.0012.P05.0811201530";
+    model.platform = "Calder CS2400-R2 Platform";
+    model.dimmMegabytes = 2048;
+    model.cpuSignature = 0x00000F41; // family F, model 4, stepping 1
+    addBoard(m, 0x02, 0x0001, model);
+    // The platform's own LAN parameter on channel 3.
+    m.lan = {{0x03, 0xC3, {0x01}}};
+    m.oemConfig = {{"BOARD", "CS2400-R2"}, {"PLATFORMNAME", "CALDER"}};
     return m;
 }
 
@@ -95,7 +108,14 @@ MachineState mbmc() {
     m.bmc.firmwareMinor = 0x27;
     m.bmc.additionalSupport = 0x8F;
     m.bmc.productId = 0x0100;
-    addBoard(m, 0x51, 0x0000);
+    BoardModel model;
+    model.biosVersion = "CS12.86B.0031.P01.0703020915";
+    model.boardName = "CS1200BB";
+    model.platform = "Calder CS1200 Platform";
+    model.dimmMegabytes = 512;
+    model.cpuSignature = 0x00000F41;
+    model.l3Cache = false;
+    addBoard(m, 0x51, 0x0000, model);
     const std::uint8_t header[] = {'M', 'B', 'M', 'C', 0x00, 0x27, 0x01, 0x00};
     std::copy(std::begin(header), std::end(header), m.mbmc.memory.begin());
     m.mbmc.memory[kMbmcConfigByte] = 0x06; // bit 2 set, bit 1 write-protected

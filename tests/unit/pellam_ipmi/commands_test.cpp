@@ -3,6 +3,7 @@
 #include "ipmi/app_commands.h"
 #include "ipmi/fru_commands.h"
 #include "ipmi/oem_commands.h"
+#include "ipmi/probe_commands.h"
 #include "ipmi/sdr_commands.h"
 
 #include <gtest/gtest.h>
@@ -73,14 +74,29 @@ TEST(IpmiRequests, EncodeMultiByteFieldsLsByteFirst) {
         {"Master Write-Read",
          MasterWriteRead{0x12, 0x00, 0x01, Bytes{0x3A, 0x00}}.request(),
          {0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00}},
-        {"Send Message 1.5",
-         SendMessage{false, 0x00, frame}.request(),
-         {0x18, 0x34, 0x00, 0x20, 0x18, 0xC8}},
-        {"Send Message 1.0",
+        {"Send Message",
          SendMessage{true, 0x00, frame}.request(),
-         {0x18, 0x38, 0x00, 0x20, 0x18, 0xC8}},
-        {"Get Message 1.5", getMessage(false), {0x18, 0x33}},
-        {"Get Message 1.0", getMessage(true), {0x18, 0x37}},
+         {0x18, 0x34, 0x00, 0x20, 0x18, 0xC8}},
+        {"Send Message, older command",
+         SendMessage{false, 0x00, frame}.request(),
+         {0x18, 0x50, 0x00, 0x20, 0x18, 0xC8}},
+        {"Get Message", getMessage(true), {0x18, 0x33}},
+        {"Get Message, older command", getMessage(false), {0x18, 0x37}},
+        {"Get LAN parameter",
+         GetLanParameter{0x03, 0xC3, 0x00, 0x00}.request(),
+         {0x30, 0x02, 0x03, 0xC3, 0x00, 0x00}},
+        {"configuration query, key cut at 12",
+         configQuery("ABCDEFGHIJKLM"),
+         {0xC8, 0x10, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L'}},
+        {"device presence",
+         DevicePresence{true, 0x03, 0xA0}.request(),
+         {0x18, 0x34, 0x00, 0xA0, 0x03}},
+        {"device presence, older command",
+         DevicePresence{false, 0x03, 0xA0}.request(),
+         {0x18, 0x50, 0x03, 0xA0}},
+        {"bridged Get Device ID",
+         BridgedGetDeviceId{0x00, 0xC0}.request(),
+         {0x18, 0x34, 0x00, 0xC0, 0x18, 0x28, 0x20, 0x06, 0x01, 0xD9}},
         {"password test",
          testUserPassword(0x01, std::span<const std::uint8_t, kPasswordBytes>(password.data(), 16)),
          passwordTest},

@@ -1,5 +1,7 @@
 #include "bmc_fixture.h"
 
+#include <vector>
+
 namespace sim::test {
 namespace {
 
@@ -198,6 +200,32 @@ TEST_F(SimBmcBridgeTest, MessagesComeOutInOrderAndTheQueueKeepsTheNewestEight) {
         const Bytes frame = bridgedFrame();
         ASSERT_GE(frame.size(), 5u);
         EXPECT_EQ(frame[4] >> 2, seq);
+    }
+    EXPECT_FALSE(bmc().messageWaiting());
+}
+
+// A Send Message holding only an address and a bus asks whether a device
+// answers there: the satellite's device ID, 01h for a part on a private bus.
+TEST_F(SimBmcBridgeTest, ShortSendMessageAsksWhetherADeviceAnswers) {
+    state.i2c.push_back({0x03, 0xA0, "AT24C02", ramp(16, 0)});
+    state.ipmb.at(0).identity.deviceId = 0x42;
+    struct Case {
+        const char* name;
+        Bytes request;
+        Bytes reply;
+    };
+    const std::vector<Case> cases = {
+        {"satellite, 34h", {0x18, 0x34, 0x00, 0x28, 0x00}, {0x1C, 0x34, 0x00, 0x42}},
+        {"satellite, 50h", {0x18, 0x50, 0x00, 0x28}, {0x1C, 0x50, 0x00, 0x42}},
+        {"part on bus 03h", {0x18, 0x34, 0x00, 0xA0, 0x03}, {0x1C, 0x34, 0x00, 0x01}},
+        {"part, 50h", {0x18, 0x50, 0x03, 0xA0}, {0x1C, 0x50, 0x00, 0x01}},
+        {"nobody at that address", {0x18, 0x34, 0x00, 0x2A, 0x00}, {0x1C, 0x34, 0x83}},
+        {"nobody on that bus", {0x18, 0x50, 0x04, 0xA0}, {0x1C, 0x50, 0x83}},
+        {"another channel", {0x18, 0x34, 0x01, 0x28, 0x00}, {0x1C, 0x34, 0xC7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(send(c.request), c.reply);
     }
     EXPECT_FALSE(bmc().messageWaiting());
 }

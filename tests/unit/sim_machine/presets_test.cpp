@@ -141,6 +141,9 @@ std::string smbiosString(const SmbiosStructure& s, std::size_t offset) {
 }
 
 TEST(Presets, SmbiosDescribesTheBoard) {
+    // The mini-BMC board's processors have no level-3 cache.
+    const std::set<std::string> withL3 = {"L1-Cache", "L2-Cache", "L3-Cache"};
+    const std::set<std::string> withoutL3 = {"L1-Cache", "L2-Cache"};
     for (auto [name, hasIpmi] : {std::pair{"server", true}, {"mbmc", true}, {"none", false}}) {
         SCOPED_TRACE(name);
         MachineState m = preset(name);
@@ -177,7 +180,7 @@ TEST(Presets, SmbiosDescribesTheBoard) {
         EXPECT_EQ(counts[17], 4);
         EXPECT_EQ(counts[11], 1);
         EXPECT_EQ(counts[38], hasIpmi ? 1 : 0);
-        EXPECT_EQ(caches, (std::set<std::string>{"L1-Cache", "L2-Cache", "L3-Cache"}));
+        EXPECT_EQ(caches, std::string(name) == "mbmc" ? withoutL3 : withL3);
         EXPECT_EQ(m.smbios.structures.back().type, 127);
     }
 }

@@ -1,0 +1,91 @@
+// PROBE: the common steps around every form, and the table that picks the
+// form by its first argument and the argument count.
+#include "script/platform_probe.h"
+
+#include "core/text_case.h"
+#include "script/argument_checks.h"
+
+#include <array>
+#include <string>
+
+namespace pellam {
+namespace {
+
+// Blanks that wipe a progress line a probe may have left on the console.
+constexpr std::size_t kLineWipe = 54;
+
+struct ProbeForm {
+    std::string_view name;
+    std::size_t arguments;
+    PlatformProbe::Form form;
+};
+
+} // namespace
+
+ErrorCode PlatformProbe::run(ScriptInterpreter& script, const ScriptLine& line) {
+    if (line.argument(0).size() > kMaxNameArgument)
+        return ErrorCode::kArgumentTooLong;
+    if (line.argumentCount() == 0)
+        return ErrorCode::kNoValidArgument;
+    RunContext& run = lib_.run();
+    run.probeQuiet = true;
+    script.setProbeResult(ProbeResult::None);
+    Call call{script, line};
+    const ErrorCode code = runForm(call);
+    script.setProbeResult(call.result);
+    if (code == ErrorCode::kSuccess) {
+        lib_.say("\r" + std::string(kLineWipe, ' ') + "\r");
+        run.transport.clearQuiet();
+    }
+    run.probeQuiet = false;
+    return code;
+}
+
+ErrorCode PlatformProbe::runForm(Call& call) {
+    // Named forms first; any other first argument is an NVS type whose
+    // addressing the count of arguments decides.
+    static constexpr std::array<ProbeForm, 16> kForms{{
+        {"BMC_TYPE", 1, &PlatformProbe::bmcType},
+        {"ZEPH_TYPE", 1, &PlatformProbe::zephType},
+        {"Q210B_SYS", 1, &PlatformProbe::q210bSystem},
+        {"SYSTEM", 2, &PlatformProbe::biosVersion},
+        {"HWID", 2, &PlatformProbe::hardwareId},
+        {"DIMM", 2, &PlatformProbe::dimmSize},
+        {"BOARD_ID", 2, &PlatformProbe::boardId},
+        {"GPIO_STATE", 2, &PlatformProbe::gpioState},
+        {"PROCESSOR", 2, &PlatformProbe::processor},
+        {"SLOT2CPU", 2, &PlatformProbe::slotToCpu},
+        {"IMBDEVICE", 2, &PlatformProbe::deviceHeader},
+        {"BMCCONFIG", 3, &PlatformProbe::bmcConfig},
+        {"PING", 3, &PlatformProbe::ping},
+        {"DEVICE_ID", 3, &PlatformProbe::devicePresence},
+        {"DEVICE_ID", 4, &PlatformProbe::deviceIdentity},
+        {"PROCESSOR", 5, &PlatformProbe::processorCheck},
+    }};
+    const std::size_t count = call.line.argumentCount();
+    for (const ProbeForm& entry : kForms) {
+        if (entry.arguments == count && equalsIgnoringCase(entry.name, call.arg(0)))
+            return (this->*entry.form)(call);
+    }
+    switch (count) {
+    case 3:
+        return nvsByAddress(call);
+    case 4:
+        return nvsByLun(call);
+    case 5:
+        return nvsByController(call);
+    default:
+        return ErrorCode::kBadScriptArgument;
+    }
+}
+
+bool PlatformProbe::addFlag(Call& call, std::string_view name) {
+    const ErrorCode added = call.script.addFlag(name);
+    if (added == ErrorCode::kSuccess)
+        return true;
+    lib_.run().report(added);
+    call.found(false);
+    return false;
+}
+
+} // namespace pellam
