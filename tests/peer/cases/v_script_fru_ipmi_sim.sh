@@ -1,5 +1,5 @@
 # shellcheck shell=bash disable=SC2034,SC2054,SC2154 # variables and functions read by tests/peer/run
-case_about="script on ipmi_sim: PROBE BMC_TYPE and BOARD_ID (SeaBIOS type 2 product) decide, then FRUNAME/FRUAREA/FRUFIELD program FRU 0 over KCS; ipmitool fru print 0 on the host shows the fields"
+case_about="script on ipmi_sim: PROBE BMC_TYPE and BOARD_ID (SeaBIOS type 2 product) decide, then FRUNAME/FRUAREA/FRUFIELD program FRU 0 over KCS and compare it again; ipmitool fru print 0 on the host shows the fields"
 # ipmi_sim's FRU 0 first holds the simulated server board's image. The
 # guest's script programs the example BOARD.FRU (every area its header
 # names) only when the KCS BMC answers and the baseboard is "PeerBoard"; the
@@ -26,7 +26,8 @@ case_teardown() {
   sim_ipmitool fru print 0 >"$1/after.txt" 2>&1 || true
   ipmi_sim_stop
 }
-script() { # BOARD
+script() { # BOARD [COMPARE]
+  local mode=${2:-}
   cat <<CFG
 PROBE BMC_TYPE
 PROBE BOARD_ID $1
@@ -34,18 +35,18 @@ FOUND MATCH OTHER
 IFSET BMC_TORVALE MATCH
     DISPLAY "Programming the board FRU"
     FRUNAME BOARD.FRU
-    FRUAREA HEADER
-    FRUAREA CHASSIS
+    FRUAREA HEADER${mode:+ $mode}
+    FRUAREA CHASSIS${mode:+ $mode}
     FRUFIELD CT @DEF
     FRUFIELD P# @DEF
     FRUFIELD S# @DEF
-    FRUAREA BOARD
+    FRUAREA BOARD${mode:+ $mode}
     FRUFIELD MN @DEF
     FRUFIELD PN @DEF
     FRUFIELD S# SCRIPT-SN-0042
     FRUFIELD P# @DEF
     FRUFIELD ID @DEF
-    FRUAREA PRODUCT
+    FRUAREA PRODUCT${mode:+ $mode}
     FRUFIELD MN @DEF
     FRUFIELD PN @DEF
     FRUFIELD P# @DEF
@@ -53,9 +54,9 @@ IFSET BMC_TORVALE MATCH
     FRUFIELD S# @DEF
     FRUFIELD AT @DEF
     FRUFIELD ID @DEF
-    FRUAREA MULTIREC 1
-    FRUAREA MULTIREC 2
-    FRUAREA MULTIREC 3
+    FRUAREA MULTIREC 1${mode:+ $mode}
+    FRUAREA MULTIREC 2${mode:+ $mode}
+    FRUAREA MULTIREC 3${mode:+ $mode}
 ELSE
     DISPLAY "Not this package's board"
 ENDIF
@@ -73,6 +74,10 @@ case_guest() {
   echo 'CFG'
   echo 'run other pellam /CFG OTHER.CFG'
   echo 'run peer pellam /CFG PEER.CFG'
+  echo "cat >VERIFY.CFG <<'CFG'"
+  script PeerBoard COMPARE
+  echo 'CFG'
+  echo 'run verify pellam /CFG VERIFY.CFG'
   echo 'run after pellam /D FRU'
 }
 case_check() {
@@ -84,6 +89,10 @@ case_check() {
   expect_rc peer 0
   expect_in peer 'Programming the board FRU$'
   expect_in peer 'FRU File Area\(s\) successfully loaded into FRU memory\.'
+  # The same script with every area compared: no difference.
+  expect_rc verify 0
+  expect_in verify 'Verification of FRU Area\(s\) Succeeded!'
+  refute_in verify 'Writing FRU|different'
   expect_rc after 0
   expect_same_fru_fields after "$dir/after.txt" no-file-id
   grep -Eq '^ *Board Serial *: SCRIPT-SN-0042$' "$dir/after.txt" ||
