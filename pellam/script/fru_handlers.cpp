@@ -28,7 +28,6 @@ constexpr std::uint8_t kBmcAddress = 0x20;
 constexpr std::uint8_t kMbmcAddress = 0x84;
 constexpr std::uint8_t kPrimaryBus = 0xFF;
 constexpr std::uint8_t kSecondaryBus = 0xFE;
-constexpr int kMaxMultiRecordNumber = 16;
 
 // The information areas FRUAREA names, with their flag index and the code
 // for naming one twice after one FRUNAME.
