@@ -1,7 +1,10 @@
 # shellcheck shell=bash disable=SC2034,SC2154 # sourced by the FRU cases; reads run's helpers
-# What the FRU cases share: the server preset's baseboard FRU image as a
+# What the FRU cases share: ipmi_sim with a writable FRU 0, the server
+# preset's baseboard FRU image as a
 # 2 KB device file, and the check that /D FRU shows the text fields another
 # FRU reader shows.
+# shellcheck source=tests/peer/ipmi_sim/peer.sh
+. "$here/ipmi_sim/peer.sh"
 
 # Writes the image of the simulated server board's BMC FRU 0, padded with
 # FFh to SIZE bytes, to FILE.
@@ -16,6 +19,17 @@ size = int(sys.argv[3])
 open(sys.argv[2], "wb").write(image + b"\xff" * (size - len(image)))
 PY
   rm -f "$machine"
+}
+
+# Starts ipmi_sim (ipmi_sim/peer.sh) with a writable FRU 0 of 2 KB kept in
+# DIR/fru.bin, holding the simulated server board's image at first.
+ipmi_sim_with_fru() { # DIR
+  local dir=$1
+  preset_fru_image "$dir/fru.bin" 2048
+  { grep -v '^mc_enable' "$here/ipmi_sim/bmc.emu"
+    echo "mc_add_fru_data 0x20 0 2048 file 0 \"$dir/fru.bin\""
+    grep '^mc_enable' "$here/ipmi_sim/bmc.emu"; } >"$dir/bmc.emu"
+  ipmi_sim_start "$dir" "$dir/bmc.emu"
 }
 
 # The text fields of a peer's FRU listing (FILE: "Name : value" lines), the

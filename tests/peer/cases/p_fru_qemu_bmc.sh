@@ -1,5 +1,5 @@
 # shellcheck shell=bash disable=SC2034,SC2054,SC2154 # variables and functions read by tests/peer/run
-case_about="FRU on QEMU's BMC: /D FRU of the device frudatafile= gives shows the text fields FreeIPMI's ipmi-fru reads from the same file"
+case_about="FRU on QEMU's BMC: /D FRU of the device frudatafile= fills shows the text fields FreeIPMI's ipmi-fru reads from the same file"
 # shellcheck source=tests/peer/fru_peer.sh
 . "$here/fru_peer.sh"
 

@@ -8,16 +8,10 @@ case_about="FRU on ipmi_sim: /D FRU shows what ipmitool fru print shows; /FRU of
 # the FRU File ID fields, so they are left out of the comparison.
 # shellcheck source=tests/peer/fru_peer.sh
 . "$here/fru_peer.sh"
-# shellcheck source=tests/peer/ipmi_sim/peer.sh
-. "$here/ipmi_sim/peer.sh"
 
 case_setup() {
   local dir=$1
-  preset_fru_image "$dir/fru.bin" 2048
-  { grep -v '^mc_enable' "$here/ipmi_sim/bmc.emu"
-    echo "mc_add_fru_data 0x20 0 2048 file 0 \"$dir/fru.bin\""
-    grep '^mc_enable' "$here/ipmi_sim/bmc.emu"; } >"$dir/bmc.emu"
-  ipmi_sim_start "$dir" "$dir/bmc.emu" || return 1
+  ipmi_sim_with_fru "$dir" || return 1
   if ! sim_ipmitool fru print 0 >"$dir/before.txt" 2>&1; then
     ipmi_sim_stop
     echo "ipmitool could not read ipmi_sim's FRU 0"

@@ -9,16 +9,10 @@ case_about="script on ipmi_sim: PROBE BMC_TYPE and BOARD_ID (SeaBIOS type 2 prod
 # another board and writes nothing.
 # shellcheck source=tests/peer/fru_peer.sh
 . "$here/fru_peer.sh"
-# shellcheck source=tests/peer/ipmi_sim/peer.sh
-. "$here/ipmi_sim/peer.sh"
 
 case_setup() {
   local dir=$1
-  preset_fru_image "$dir/fru.bin" 2048
-  { grep -v '^mc_enable' "$here/ipmi_sim/bmc.emu"
-    echo "mc_add_fru_data 0x20 0 2048 file 0 \"$dir/fru.bin\""
-    grep '^mc_enable' "$here/ipmi_sim/bmc.emu"; } >"$dir/bmc.emu"
-  ipmi_sim_start "$dir" "$dir/bmc.emu" || return 1
+  ipmi_sim_with_fru "$dir" || return 1
   case_qemu+=(-smbios type=2,manufacturer=Peer,product=PeerBoard)
 }
 case_teardown() {
