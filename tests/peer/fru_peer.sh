@@ -1,8 +1,7 @@
 # shellcheck shell=bash disable=SC2034,SC2154 # sourced by the FRU cases; reads run's helpers
 # What the FRU cases share: ipmi_sim with a writable FRU 0, the server
-# preset's baseboard FRU image as a
-# 2 KB device file, and the check that /D FRU shows the text fields another
-# FRU reader shows.
+# preset's baseboard FRU image as a 2 KB device file, and the check that
+# /D FRU shows the text fields another FRU reader shows.
 # shellcheck source=tests/peer/ipmi_sim/peer.sh
 . "$here/ipmi_sim/peer.sh"
 
