@@ -46,8 +46,10 @@ struct FaultKey {
 // The keys of add-fault; numbers of bytes are hex, counts decimal.
 const FaultKey kFaultKeys[] = {
     {"kind",
-     "cc, short, long, wrong-command, no-answer, ibf-stuck, error-state, smbus-device-error, "
-     "smbus-bus-error, pci-bios-fail, no-smbios-anchor, no-pnp, pnp-fail or answer",
+     "cc, short, long, wrong-command, no-answer, ibf-stuck, error-state, obf-stuck, "
+     "no-read-state, error-on-read, ibf-busy, stale-byte, error-on-write-start, "
+     "smbus-device-error, smbus-bus-error, pci-bios-fail, no-smbios-anchor, no-pnp, pnp-fail "
+     "or answer",
      setKind},
     {"netfn", "a hex NetFn up to 3F",
      [](FaultRule& r, const std::string& v) {
@@ -72,10 +74,9 @@ const FaultKey kFaultKeys[] = {
      [](FaultRule& r, const std::string& v) { return setHexByte(0xFF, v, r.cc); }},
     {"answer_data", "hex bytes",
      [](FaultRule& r, const std::string& v) { return sim::parseHex(v, r.answer); }},
-    {"length", "a decimal byte count",
-     [](FaultRule& r, const std::string& v) {
-         return setCount(v, r.length) && r.length <= 0xFFFF;
-     }},
+    // Checked against the kind's limit once every key is in.
+    {"length", "a decimal count (bytes, microseconds for ibf-busy)",
+     [](FaultRule& r, const std::string& v) { return setCount(v, r.length); }},
 };
 
 bool applyKey(FaultRule& rule, const std::string& arg, std::set<std::string>& seen,
@@ -140,6 +141,12 @@ bool runAddFault(const Args& args, std::string& error) {
         if (!applyKey(rule, args[i], seen, error)) {
             return false;
         }
+    }
+    if (rule.length > sim::faultLengthLimit(rule.kind)) {
+        error = "fault key length=\"" + std::to_string(rule.length) + "\": at most " +
+                std::to_string(sim::faultLengthLimit(rule.kind)) + " for kind " +
+                std::string(sim::faultKindName(rule.kind));
+        return false;
     }
     auto file = sim::MachineFile::open(args[0], error);
     if (!file) {

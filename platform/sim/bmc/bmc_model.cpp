@@ -61,14 +61,11 @@ BmcModel::BmcModel(MachineState& state) : state_(state), impl_(std::make_unique<
 BmcModel::~BmcModel() = default;
 
 BmcReply BmcModel::handle(std::span<const std::uint8_t> request) {
-    const FaultMatch match = takeFaultRule(state_.faults, request);
-    BmcReply reply;
-    if (!match.rule || faultRunsRequest(match.rule->kind))
-        reply.bytes = impl_->execute(request);
-    if (match.rule)
-        reply = faultReply(*match.rule, request, std::move(reply));
+    bool counted = false;
+    BmcReply reply = replyUnderRules(
+        state_.faults, request, [&] { return impl_->execute(request); }, counted);
     // A counted-down rule is machine state too: the file must record it.
-    changed_ = changed_ || impl_->runtime.changed || match.counted;
+    changed_ = changed_ || impl_->runtime.changed || counted;
     return reply;
 }
 

@@ -6,6 +6,10 @@ namespace sim::bmc {
 
 namespace {
 
+bool isWriteStartFault(FaultKind kind) {
+    return kind == FaultKind::StaleByte || kind == FaultKind::ErrorOnWriteStart;
+}
+
 bool isBmcFault(FaultKind kind) {
     switch (kind) {
     case FaultKind::PciBiosFail:
@@ -14,7 +18,7 @@ bool isBmcFault(FaultKind kind) {
     case FaultKind::PnpFail:
         return false;
     default:
-        return true;
+        return !isWriteStartFault(kind);
     }
 }
 
@@ -40,16 +44,25 @@ RegisterFault registerFault(FaultKind kind) {
         return RegisterFault::SmbusDeviceError;
     case FaultKind::SmbusBusError:
         return RegisterFault::SmbusBusError;
+    case FaultKind::NoReadState:
+        return RegisterFault::NoReadState;
+    case FaultKind::ObfStuck:
+        return RegisterFault::ObfStuck;
+    case FaultKind::ErrorOnRead:
+        return RegisterFault::ErrorOnRead;
+    case FaultKind::IbfBusy:
+        return RegisterFault::IbfBusy;
     default:
         return RegisterFault::None;
     }
 }
 
-} // namespace
-
-FaultMatch takeFaultRule(std::vector<FaultRule>& rules, std::span<const std::uint8_t> request) {
+// The first live rule that `applies` decides: it lets the event pass while
+// its skip count lasts, otherwise it acts and its times count goes down.
+template <class Applies>
+FaultMatch takeFirst(std::vector<FaultRule>& rules, Applies applies) {
     for (FaultRule& rule : rules) {
-        if (!isBmcFault(rule.kind) || (rule.times && *rule.times == 0) || !matches(rule, request))
+        if ((rule.times && *rule.times == 0) || !applies(rule))
             continue;
         if (rule.skip > 0) {
             --rule.skip;
@@ -62,9 +75,42 @@ FaultMatch takeFaultRule(std::vector<FaultRule>& rules, std::span<const std::uin
     return {};
 }
 
+} // namespace
+
+FaultMatch takeFaultRule(std::vector<FaultRule>& rules, std::span<const std::uint8_t> request) {
+    return takeFirst(rules, [request](const FaultRule& rule) {
+        return isBmcFault(rule.kind) && matches(rule, request);
+    });
+}
+
+FaultMatch takeWriteStartRule(std::vector<FaultRule>& rules) {
+    return takeFirst(rules, [](const FaultRule& rule) { return isWriteStartFault(rule.kind); });
+}
+
 bool faultRunsRequest(FaultKind kind) {
-    return kind == FaultKind::ShortReply || kind == FaultKind::LongReply ||
-           kind == FaultKind::WrongCommand;
+    switch (kind) {
+    case FaultKind::ShortReply:
+    case FaultKind::LongReply:
+    case FaultKind::WrongCommand:
+    case FaultKind::ObfStuck:
+    case FaultKind::ErrorOnRead:
+    case FaultKind::IbfBusy:
+        return true;
+    default:
+        return false;
+    }
+}
+
+BmcReply replyUnderRules(std::vector<FaultRule>& rules, std::span<const std::uint8_t> request,
+                         const std::function<Bytes()>& execute, bool& counted) {
+    const FaultMatch match = takeFaultRule(rules, request);
+    counted = match.counted;
+    BmcReply reply;
+    if (!match.rule || faultRunsRequest(match.rule->kind))
+        reply.bytes = execute();
+    if (match.rule)
+        reply = faultReply(*match.rule, request, std::move(reply));
+    return reply;
 }
 
 BmcReply faultReply(const FaultRule& rule, std::span<const std::uint8_t> request, BmcReply normal) {
@@ -88,6 +134,13 @@ BmcReply faultReply(const FaultRule& rule, std::span<const std::uint8_t> request
     case FaultKind::WrongCommand:
         if (normal.bytes.size() >= 2)
             ++normal.bytes[1];
+        return normal;
+    case FaultKind::ObfStuck:
+    case FaultKind::ErrorOnRead:
+    case FaultKind::IbfBusy:
+        // Answered as usual; the interface device acts out the fault.
+        normal.fault = registerFault(rule.kind);
+        normal.holdMicros = rule.kind == FaultKind::IbfBusy ? rule.length : 0;
         return normal;
     default:
         // NoAnswer and the register-level faults: the request is never

@@ -1,5 +1,7 @@
 #include "sim/devices/kcs_device.h"
 
+#include "sim/bmc/fault_rules.h"
+
 namespace sim {
 
 void KcsDevice::attachTo(PortBus& bus) {
@@ -20,7 +22,7 @@ std::uint8_t KcsDevice::in8(std::uint16_t port) {
     if (port == kStatusPort) {
         return status();
     }
-    obf_ = false;
+    obf_ = obf_ && obfStuck_;
     return output_;
 }
 
@@ -35,7 +37,9 @@ void KcsDevice::out8(std::uint16_t port, std::uint8_t value) {
 }
 
 void KcsDevice::hostWrite(std::uint8_t value, bool command, std::uint64_t processingNanos) {
-    // A write while IBF is still set overwrites the byte the BMC has not taken.
+    // A write while IBF is still set overwrites the byte the BMC has not taken
+    // (and ends a hold: the answer held back is lost).
+    holding_ = false;
     input_ = value;
     commandLast_ = command;
     ibf_ = true;
@@ -49,12 +53,15 @@ void KcsDevice::settle() {
     if (!ibf_ || ibfStuck_ || clock_.nanos() < readyAt_) {
         return;
     }
-    if (commandLast_) {
+    if (holding_) {
+        holding_ = false;
+        answer(held_);
+    } else if (commandLast_) {
         takeCommand(input_);
     } else {
         takeData(input_);
     }
-    if (!ibfStuck_) {
+    if (!ibfStuck_ && !holding_) {
         ibf_ = false;
     }
 }
@@ -66,6 +73,8 @@ void KcsDevice::beginTransaction() {
     writeEnd_ = false;
     abortPending_ = false;
     silent_ = false;
+    obfStuck_ = false;
+    errorOnRead_ = false;
 }
 
 void KcsDevice::takeCommand(std::uint8_t code) {
@@ -83,9 +92,7 @@ void KcsDevice::takeCommand(std::uint8_t code) {
         // real interfaces, only GET_STATUS/ABORT leaves that.
         if (state_ == State::Error)
             return;
-        beginTransaction();
-        errorCode_ = kNoError;
-        state_ = State::Write;
+        writeStart();
         return;
     case kWriteEnd:
         if (state_ == State::Write && !abortPending_ && !writeEnd_) {
@@ -100,13 +107,32 @@ void KcsDevice::takeCommand(std::uint8_t code) {
     }
 }
 
+void KcsDevice::writeStart() {
+    const bmc::FaultMatch fault = bmc::takeWriteStartRule(faults_);
+    if (fault.rule && fault.rule->kind == FaultKind::ErrorOnWriteStart) {
+        enterError(kUnspecifiedError);
+        return;
+    }
+    beginTransaction();
+    errorCode_ = kNoError;
+    state_ = State::Write;
+    if (fault.rule && fault.rule->kind == FaultKind::StaleByte) {
+        output_ = 0x00;
+        obf_ = true;
+    }
+}
+
 void KcsDevice::takeData(std::uint8_t value) {
     switch (state_) {
     case State::Write:
         takeRequestByte(value);
         return;
     case State::Read:
-        if (value == kRead) {
+        if (value == kRead && errorOnRead_) {
+            enterError(kUnspecifiedError);
+            output_ = 0x00;
+            obf_ = true;
+        } else if (value == kRead) {
             loadNextByte();
         } else {
             enterError(kIllegalControlCode);
@@ -151,6 +177,20 @@ void KcsDevice::dispatch() {
         enterError(kUnspecifiedError);
         return;
     }
+    if (reply.fault == RegisterFault::NoReadState) {
+        beginTransaction();
+        return; // still in the write state, nothing to read
+    }
+    if (reply.fault == RegisterFault::IbfBusy && reply.holdMicros > 0) {
+        holding_ = true;
+        held_ = reply;
+        readyAt_ = clock_.nanos() + std::uint64_t{reply.holdMicros} * 1000;
+        return;
+    }
+    answer(reply);
+}
+
+void KcsDevice::answer(const BmcReply& reply) {
     state_ = State::Read;
     if (!reply.answered) {
         silent_ = true;
@@ -158,6 +198,8 @@ void KcsDevice::dispatch() {
     }
     response_ = reply.bytes;
     next_ = 0;
+    obfStuck_ = reply.fault == RegisterFault::ObfStuck;
+    errorOnRead_ = reply.fault == RegisterFault::ErrorOnRead;
     loadNextByte();
 }
 

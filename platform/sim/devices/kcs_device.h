@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace sim {
 
@@ -23,12 +24,31 @@ namespace sim {
 // interface in the error state, which only GET_STATUS/ABORT leaves (a new
 // WRITE_START does not, as on real interfaces and QEMU's).
 //
-// Register faults of the endpoint's reply:
+// Register faults of the endpoint's reply (fault rules matched on the
+// request once its last byte is in):
 // - IbfStuck: IBF is never cleared again (the BMC stopped taking bytes), so
 //   both the end of the write phase and every later exchange time out;
 // - ErrorState: the interface enters the error state instead of answering;
 // - no answer: the interface turns to the read state but OBF never comes, so
-//   the write phase succeeds and the read phase times out waiting for OBF.
+//   the write phase succeeds and the read phase times out waiting for OBF;
+// - NoReadState: the BMC takes the last byte but the interface stays in the
+//   write state, with nothing to read;
+// - ObfStuck: answered, but reading the data register no longer clears OBF,
+//   until the next transaction (WRITE_START, GET_STATUS/ABORT, error state):
+//   a host that drains the output register until OBF clears never gets there;
+// - ErrorOnRead: the first response byte is offered; the READ that
+//   acknowledges it puts the interface in the error state (status code FFh)
+//   with a dummy byte in the output register;
+// - IbfBusy: IBF stays set for the reply's extra microseconds after the BMC's
+//   usual response time, then the answer comes as usual.
+// Faults at WRITE_START, before anything of the request is known (the
+// machine's StaleByte and ErrorOnWriteStart rules, which match every request
+// and count WRITE_STARTs; a WRITE_START ignored in the error state counts
+// nothing):
+// - StaleByte: the write state begins with 00h in the output register (OBF),
+//   which the host must drain before it sends the first byte;
+// - ErrorOnWriteStart: the error state (status code FFh) instead of the write
+//   state.
 // The SMBus faults have no meaning here: such a reply is delivered as it is.
 class KcsDevice final : public PortDevice {
   public:
@@ -59,7 +79,10 @@ class KcsDevice final : public PortDevice {
     static constexpr std::uint64_t kResponseNanos = 15'000;
     static constexpr std::size_t kMaxRequest = 272;
 
-    KcsDevice(VirtualClock& clock, BmcEndpoint& bmc) : clock_(clock), bmc_(bmc) {}
+    // `faults` are the machine's fault rules (the WRITE_START kinds are taken
+    // here; the endpoint applies the others); they must outlive the device.
+    KcsDevice(VirtualClock& clock, BmcEndpoint& bmc, std::vector<FaultRule>& faults)
+        : clock_(clock), bmc_(bmc), faults_(faults) {}
     void attachTo(PortBus& bus);
 
     std::uint8_t in8(std::uint16_t port) override;
@@ -69,6 +92,8 @@ class KcsDevice final : public PortDevice {
     void hostWrite(std::uint8_t value, bool command, std::uint64_t processingNanos);
     void settle();
     void takeCommand(std::uint8_t code);
+    void writeStart();
+    void answer(const BmcReply& reply);
     void takeData(std::uint8_t value);
     void takeRequestByte(std::uint8_t value);
     void dispatch();
@@ -79,6 +104,7 @@ class KcsDevice final : public PortDevice {
 
     VirtualClock& clock_;
     BmcEndpoint& bmc_;
+    std::vector<FaultRule>& faults_;
 
     State state_ = State::Idle;
     bool ibf_ = false;
@@ -91,7 +117,11 @@ class KcsDevice final : public PortDevice {
     bool writeEnd_ = false;     // WRITE_END seen: the next data byte is the last
     bool abortPending_ = false; // GET_STATUS/ABORT seen: the next data byte asks for the code
     bool ibfStuck_ = false;
-    bool silent_ = false; // the BMC will never answer this request
+    bool silent_ = false;      // the BMC will never answer this request
+    bool obfStuck_ = false;    // reading the data register leaves OBF set
+    bool errorOnRead_ = false; // the next READ enters the error state
+    bool holding_ = false;     // IBF held until readyAt_, then `held_` is answered
+    BmcReply held_;
     std::uint8_t errorCode_ = kNoError;
     Bytes request_;
     Bytes response_;

@@ -30,7 +30,7 @@ SimMachine::SimMachine(MachineState& state, BmcEndpoint& bmc, ClockStart start)
     timers_.attachTo(bus_);
     pci_.attachTo(bus_);
     if (state.interface == InterfaceKind::Kcs) {
-        kcs_ = std::make_unique<KcsDevice>(clock_, bmc);
+        kcs_ = std::make_unique<KcsDevice>(clock_, bmc, state.faults);
         kcs_->attachTo(bus_);
     }
     if (const std::uint16_t base = smbusBaseOf(state.pci); base != 0) {

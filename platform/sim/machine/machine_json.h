@@ -23,6 +23,9 @@ bool machineFromText(std::string_view text, MachineState& out, std::string& erro
 bool machineFromJson(const nlohmann::json& json, MachineState& out, std::string& error);
 
 std::string_view faultKindName(FaultKind kind);
+// The largest `length` of a rule of this kind: a byte count, or microseconds
+// for IbfBusy.
+std::uint32_t faultLengthLimit(FaultKind kind);
 std::optional<FaultKind> faultKindFromName(std::string_view name);
 std::string_view interfaceName(InterfaceKind kind);
 std::optional<InterfaceKind> interfaceFromName(std::string_view name);

@@ -6,7 +6,7 @@
 namespace sim {
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 14> kFaultNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 20> kFaultNames{{
     {FaultKind::CompletionCode, "cc"},
     {FaultKind::ShortReply, "short"},
     {FaultKind::LongReply, "long"},
@@ -14,6 +14,12 @@ constexpr std::array<std::pair<FaultKind, std::string_view>, 14> kFaultNames{{
     {FaultKind::NoAnswer, "no-answer"},
     {FaultKind::IbfStuck, "ibf-stuck"},
     {FaultKind::ErrorState, "error-state"},
+    {FaultKind::ObfStuck, "obf-stuck"},
+    {FaultKind::NoReadState, "no-read-state"},
+    {FaultKind::ErrorOnRead, "error-on-read"},
+    {FaultKind::IbfBusy, "ibf-busy"},
+    {FaultKind::StaleByte, "stale-byte"},
+    {FaultKind::ErrorOnWriteStart, "error-on-write-start"},
     {FaultKind::SmbusDeviceError, "smbus-device-error"},
     {FaultKind::SmbusBusError, "smbus-bus-error"},
     {FaultKind::PciBiosFail, "pci-bios-fail"},
@@ -54,6 +60,9 @@ std::optional<Kind> kindOf(const std::array<std::pair<Kind, std::string_view>, N
 
 std::string_view faultKindName(FaultKind kind) {
     return nameOf(kFaultNames, kind);
+}
+std::uint32_t faultLengthLimit(FaultKind kind) {
+    return kind == FaultKind::IbfBusy ? 999'999'999 : 0xFFFF;
 }
 std::optional<FaultKind> faultKindFromName(std::string_view name) {
     return kindOf(kFaultNames, name);

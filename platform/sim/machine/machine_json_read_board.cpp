@@ -181,7 +181,7 @@ bool readFault(JsonReader& r, const Json& j, const std::string& p, FaultRule& ru
     if (!r.byte(j, p, "netfn", netfn) || !r.byte(j, p, "cmd", cmd) ||
         !r.bytes(j, p, "data", rule.dataPrefix) || !r.count(j, p, "skip", kMaxU32, rule.skip) ||
         !r.count(j, p, "times", kMaxU32, times) || !r.byte(j, p, "cc", rule.cc) ||
-        !r.count(j, p, "length", 0xFFFF, rule.length) ||
+        !r.count(j, p, "length", faultLengthLimit(rule.kind), rule.length) ||
         !r.bytes(j, p, "answer_data", rule.answer)) {
         return false;
     }

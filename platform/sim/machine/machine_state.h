@@ -129,21 +129,31 @@ struct PciFunction {
 
 // A fault rule: which requests it matches and what happens instead of the
 // normal answer. Rules are tried in order; the first that matches applies.
+// The WRITE_START kinds (StaleByte, ErrorOnWriteStart) act before the request
+// is known: they match every request (NetFn, command and data prefix are not
+// looked at), and `skip` and `times` count WRITE_STARTs. They are tried, in
+// order, apart from the other kinds.
 enum class FaultKind {
-    CompletionCode,   // reply with `cc` and no data
-    ShortReply,       // cut the normal reply to `length` bytes (header included)
-    LongReply,        // pad the normal reply with `length` extra bytes
-    WrongCommand,     // reply with command byte + 1
-    NoAnswer,         // the BMC never answers (KCS read phase / SMBus time-out)
-    IbfStuck,         // KCS IBF stays set from this request on (while the rule lasts)
-    ErrorState,       // KCS enters the error state instead of answering
-    SmbusDeviceError, // host status device error (04h) on this request
-    SmbusBusError,    // host status bus error (08h)
-    PciBiosFail,      // the PCI BIOS Read Configuration Word returns 87h
-    NoSmbiosAnchor,   // no "_SM_" entry point in the F segment
-    NoPnp,            // no "$PnP" installation structure
-    PnpFail,          // the PnP BIOS SMBIOS functions return 82h
-    Answer,           // reply with completion code 00h and the bytes of `answer`
+    CompletionCode,    // reply with `cc` and no data
+    ShortReply,        // cut the normal reply to `length` bytes (header included)
+    LongReply,         // pad the normal reply with `length` extra bytes
+    WrongCommand,      // reply with command byte + 1
+    NoAnswer,          // the BMC never answers (KCS read phase / SMBus time-out)
+    IbfStuck,          // KCS IBF stays set from this request on (while the rule lasts)
+    ErrorState,        // KCS enters the error state instead of answering
+    ObfStuck,          // KCS: answered, but reading the data register never clears OBF
+    NoReadState,       // KCS: the interface stays in the write state after the last byte
+    ErrorOnRead,       // KCS: answered; the error state after the first response byte
+    IbfBusy,           // KCS: answered after IBF was held `length` microseconds more
+    StaleByte,         // KCS, at WRITE_START: a byte in the output register to drain
+    ErrorOnWriteStart, // KCS, at WRITE_START: the error state instead of the write state
+    SmbusDeviceError,  // host status device error (04h) on this request
+    SmbusBusError,     // host status bus error (08h)
+    PciBiosFail,       // the PCI BIOS Read Configuration Word returns 87h
+    NoSmbiosAnchor,    // no "_SM_" entry point in the F segment
+    NoPnp,             // no "$PnP" installation structure
+    PnpFail,           // the PnP BIOS SMBIOS functions return 82h
+    Answer,            // reply with completion code 00h and the bytes of `answer`
 };
 
 struct FaultRule {
@@ -154,8 +164,8 @@ struct FaultRule {
     std::uint32_t skip = 0;             // matching requests let through before the rule acts
     std::optional<std::uint32_t> times; // how often it acts; forever when absent
     std::uint8_t cc = 0xC0;
-    std::uint32_t length = 0;
-    Bytes answer = {}; // the data bytes of an Answer reply
+    std::uint32_t length = 0; // bytes (ShortReply, LongReply), microseconds (IbfBusy)
+    Bytes answer = {};        // the data bytes of an Answer reply
 
     bool operator==(const FaultRule&) const = default;
 };

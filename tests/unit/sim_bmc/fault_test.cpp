@@ -71,6 +71,7 @@ TEST_F(SimBmcFaultTest, KindsWithoutAnswer) {
         {FaultKind::ErrorState, RegisterFault::ErrorState},
         {FaultKind::SmbusDeviceError, RegisterFault::SmbusDeviceError},
         {FaultKind::SmbusBusError, RegisterFault::SmbusBusError},
+        {FaultKind::NoReadState, RegisterFault::NoReadState},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.kind));
@@ -152,9 +153,39 @@ TEST_F(SimBmcFaultTest, FirstMatchingLiveRuleDecides) {
     EXPECT_EQ(state.faults[0].times, std::optional<std::uint32_t>(0));
 }
 
+// The KCS faults that still deliver the answer: the request is carried out
+// and the reply carries the fault for the interface to act out.
+TEST_F(SimBmcFaultTest, InterfaceKindsWithTheAnswer) {
+    struct Case {
+        FaultKind kind;
+        RegisterFault fault;
+        std::uint32_t holdMicros;
+    } const cases[] = {
+        {FaultKind::ObfStuck, RegisterFault::ObfStuck, 0},
+        {FaultKind::ErrorOnRead, RegisterFault::ErrorOnRead, 0},
+        {FaultKind::IbfBusy, RegisterFault::IbfBusy, 2'000'000},
+    };
+    std::size_t entries = state.sel.entries.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        FaultRule fault = rule(c.kind, 0x0A, 0x44);
+        fault.length = 2'000'000;
+        state.faults = {fault};
+        const BmcReply reply = bmc().handle(concat({0x28, 0x44}, Bytes(16, 0x02)));
+        EXPECT_TRUE(reply.answered);
+        ASSERT_EQ(reply.bytes.size(), 5u); // the new entry's record ID
+        EXPECT_EQ(Bytes(reply.bytes.begin(), reply.bytes.begin() + 3), (Bytes{0x2C, 0x44, 0x00}));
+        EXPECT_EQ(reply.fault, c.fault);
+        EXPECT_EQ(reply.holdMicros, c.holdMicros);
+        EXPECT_EQ(state.sel.entries.size(), ++entries) << "the request is carried out";
+    }
+}
+
+// Neither are the KCS WRITE_START kinds: the interface device takes those.
 TEST_F(SimBmcFaultTest, MachineLevelKindsAreNotTheBmcs) {
-    for (const FaultKind kind : {FaultKind::PciBiosFail, FaultKind::NoSmbiosAnchor,
-                                 FaultKind::NoPnp, FaultKind::PnpFail}) {
+    for (const FaultKind kind :
+         {FaultKind::PciBiosFail, FaultKind::NoSmbiosAnchor, FaultKind::NoPnp, FaultKind::PnpFail,
+          FaultKind::StaleByte, FaultKind::ErrorOnWriteStart}) {
         SCOPED_TRACE(static_cast<int>(kind));
         FaultRule fault = rule(kind, std::nullopt, std::nullopt);
         fault.times = 1;

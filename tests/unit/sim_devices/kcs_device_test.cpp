@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,8 @@ class KcsTest : public ::testing::Test {
     VirtualClock clock;
     PortBus bus{clock};
     test::FakeEndpoint bmc;
-    KcsDevice kcs{clock, bmc};
+    std::vector<FaultRule> faults; // the machine's rules; the device takes the WRITE_START kinds
+    KcsDevice kcs{clock, bmc, faults};
 };
 
 enum class Op { Command, Data, Read, Status, Requests };
@@ -360,6 +362,148 @@ TEST_F(KcsTest, UnansweredRequestLeavesTheReadPhaseWithoutData) {
     bmc.reply = test::FakeEndpoint{}.reply;
     EXPECT_EQ(writePhase({0x18, 0x01}), kReadState | kObf);
     EXPECT_EQ(readPhase(), bmc.reply.bytes);
+}
+
+// The interface's own faults, each seen at the registers: the request
+// kinds come with the endpoint's reply, the WRITE_START kinds from the
+// machine's rules. Afterwards the interface serves the next request normally.
+TEST_F(KcsTest, InterfaceFaultsShowAtTheRegisters) {
+    struct Case {
+        const char* what;
+        RegisterFault replyFault; // in the endpoint's reply to the request
+        std::uint32_t holdMicros;
+        std::optional<FaultKind> writeStartRule; // a machine rule acting once
+        std::function<void()> act;
+    };
+    const std::vector<Case> cases = {
+        {"stale byte after WRITE_START", RegisterFault::None, 0, FaultKind::StaleByte,
+         [this] {
+             EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart), kWriteState | kCd | kObf);
+             EXPECT_EQ(bus.in8(kData), 0x00);
+             EXPECT_EQ(status(), kWriteState | kCd) << "drained by one read";
+             EXPECT_EQ(write(kData, 0x18), kWriteState);
+             EXPECT_EQ(write(kCmd, KcsDevice::kWriteEnd), kWriteState | kCd);
+             EXPECT_EQ(write(kData, 0x01), kReadState | kObf);
+             EXPECT_EQ(readPhase(), bmc.reply.bytes);
+         }},
+        {"error state at WRITE_START", RegisterFault::None, 0, FaultKind::ErrorOnWriteStart,
+         [this] {
+             EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart), kErrorState | kCd);
+             EXPECT_EQ(write(kData, 0x18) & kStateMask, kErrorState);
+             EXPECT_EQ(getStatusAbort(), KcsDevice::kUnspecifiedError);
+             EXPECT_TRUE(bmc.requests.empty());
+         }},
+        {"no read state after the last byte", RegisterFault::NoReadState, 0, std::nullopt,
+         [this] {
+             EXPECT_EQ(writePhase({0x18, 0x01}), kWriteState);
+             clock.delay(10'000);
+             EXPECT_EQ(status(), kWriteState) << "nothing ever to read";
+             EXPECT_EQ(bmc.requests.size(), 1u);
+             EXPECT_EQ(getStatusAbort(), KcsDevice::kAbortedByCommand);
+         }},
+        {"OBF that reading never clears", RegisterFault::ObfStuck, 0, std::nullopt,
+         [this] {
+             EXPECT_EQ(writePhase({0x18, 0x01}), kReadState | kObf);
+             const std::uint8_t first = bus.in8(kData);
+             EXPECT_EQ(first, bmc.reply.bytes[0]);
+             EXPECT_EQ(bus.in8(kData), first);
+             EXPECT_EQ(status(), kReadState | kObf) << "still full after two reads";
+             EXPECT_EQ(write(kData, KcsDevice::kRead), kReadState | kObf);
+             EXPECT_EQ(bus.in8(kData), bmc.reply.bytes[1]) << "the next byte still comes";
+             // Stuck until the next transaction; its WRITE_START finds the byte left.
+             EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart), kWriteState | kCd | kObf);
+             bus.in8(kData);
+             EXPECT_EQ(status(), kWriteState | kCd);
+             getStatusAbort();
+         }},
+        {"error state after the first response byte", RegisterFault::ErrorOnRead, 0, std::nullopt,
+         [this] {
+             EXPECT_EQ(writePhase({0x18, 0x01}), kReadState | kObf);
+             EXPECT_EQ(bus.in8(kData), bmc.reply.bytes[0]);
+             EXPECT_EQ(write(kData, KcsDevice::kRead), kErrorState | kObf);
+             EXPECT_EQ(bus.in8(kData), 0x00) << "a dummy byte";
+             EXPECT_EQ(getStatusAbort(), KcsDevice::kUnspecifiedError);
+         }},
+        {"IBF busy after the last byte", RegisterFault::IbfBusy, 500, std::nullopt,
+         [this] {
+             write(kCmd, KcsDevice::kWriteStart);
+             write(kData, 0x18);
+             write(kCmd, KcsDevice::kWriteEnd);
+             bus.out8(kData, 0x01);
+             const std::uint64_t written = clock.nanos();
+             std::uint8_t s = status();
+             while ((s & kIbf) != 0) {
+                 EXPECT_EQ(s, kWriteState | kIbf) << "no answer while busy";
+                 ASSERT_LT(clock.nanos() - written, 10'000'000u) << "IBF never cleared";
+                 s = status();
+             }
+             const std::uint64_t busy = clock.nanos() - written;
+             EXPECT_GE(busy, KcsDevice::kResponseNanos + 500'000);
+             EXPECT_LE(busy, KcsDevice::kResponseNanos + 500'000 + VirtualClock::kPortAccessNanos);
+             EXPECT_EQ(s, kReadState | kObf);
+             EXPECT_EQ(readPhase(), bmc.reply.bytes);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bmc.requests.clear();
+        bmc.reply = test::FakeEndpoint{}.reply;
+        bmc.reply.fault = c.replyFault;
+        bmc.reply.holdMicros = c.holdMicros;
+        faults.clear();
+        if (c.writeStartRule) {
+            FaultRule rule;
+            rule.kind = *c.writeStartRule;
+            rule.times = 1;
+            faults.push_back(rule);
+        }
+        c.act();
+        EXPECT_EQ(status() & kStateMask, kIdle);
+        if (c.writeStartRule) {
+            EXPECT_EQ(faults[0].times, std::optional<std::uint32_t>(0)) << "counted once";
+        }
+        bmc.reply = test::FakeEndpoint{}.reply;
+        EXPECT_EQ(writePhase({0x18, 0x01}), kReadState | kObf) << "the next exchange is normal";
+        EXPECT_EQ(readPhase(), bmc.reply.bytes);
+    }
+}
+
+// A WRITE_START rule matches every request: NetFn, command and data are not
+// looked at (nothing of the request is known yet); skip and times count
+// WRITE_STARTs, and a WRITE_START ignored in the error state counts nothing.
+TEST_F(KcsTest, WriteStartRulesMatchEveryRequestAndCountWriteStarts) {
+    FaultRule stale;
+    stale.kind = FaultKind::StaleByte;
+    stale.netfn = 0x0A; // Storage: the request below is an App one
+    stale.cmd = 0x43;
+    stale.skip = 1;
+    stale.times = 2;
+    faults = {stale};
+    std::vector<bool> staleSeen;
+    for (int i = 0; i < 4; ++i) {
+        staleSeen.push_back((write(kCmd, KcsDevice::kWriteStart) & kObf) != 0);
+        getStatusAbort();
+    }
+    EXPECT_EQ(staleSeen, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(faults[0].skip, 0u);
+    EXPECT_EQ(faults[0].times, std::optional<std::uint32_t>(0));
+
+    FaultRule error;
+    error.kind = FaultKind::ErrorOnWriteStart;
+    error.times = 1;
+    stale.skip = 0;
+    stale.times = 1;
+    faults = {error, stale};
+    write(kCmd, 0x65); // an illegal code: the error state
+    EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart) & kStateMask, kErrorState);
+    EXPECT_EQ(faults[0].times, std::optional<std::uint32_t>(1)) << "ignored, not counted";
+    getStatusAbort();
+    EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart) & kStateMask, kErrorState);
+    EXPECT_EQ(getStatusAbort(), KcsDevice::kUnspecifiedError);
+    // The first live rule decides; the spent one is passed over.
+    EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart), kWriteState | kCd | kObf);
+    getStatusAbort();
+    EXPECT_EQ(write(kCmd, KcsDevice::kWriteStart), kWriteState | kCd);
 }
 
 } // namespace

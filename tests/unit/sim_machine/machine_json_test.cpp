@@ -76,15 +76,21 @@ MachineState unusualMachine() {
     m.oemConfig = {{"BOARD", "S5000"}, {"", "empty key"}, {"blank", ""}};
     FaultRule everything{FaultKind::LongReply, 0x3F, 0x00, {0x01, 0x02}, 3, 0, 0x00, 65535};
     m.faults = {everything, FaultRule{}};
-    for (FaultKind kind : {FaultKind::ShortReply, FaultKind::WrongCommand, FaultKind::NoAnswer,
-                           FaultKind::IbfStuck, FaultKind::ErrorState, FaultKind::SmbusDeviceError,
-                           FaultKind::SmbusBusError, FaultKind::PciBiosFail,
-                           FaultKind::NoSmbiosAnchor, FaultKind::NoPnp, FaultKind::PnpFail}) {
+    for (FaultKind kind :
+         {FaultKind::ShortReply, FaultKind::WrongCommand, FaultKind::NoAnswer, FaultKind::IbfStuck,
+          FaultKind::ErrorState, FaultKind::SmbusDeviceError, FaultKind::SmbusBusError,
+          FaultKind::PciBiosFail, FaultKind::NoSmbiosAnchor, FaultKind::NoPnp, FaultKind::PnpFail,
+          FaultKind::ObfStuck, FaultKind::NoReadState, FaultKind::ErrorOnRead, FaultKind::StaleByte,
+          FaultKind::ErrorOnWriteStart}) {
         FaultRule rule;
         rule.kind = kind;
         rule.times = 1;
         m.faults.push_back(rule);
     }
+    FaultRule busy; // microseconds, far above a byte count
+    busy.kind = FaultKind::IbfBusy;
+    busy.length = 999'999'999;
+    m.faults.push_back(busy);
     FaultRule answer;
     answer.kind = FaultKind::Answer;
     answer.answer = {0x00, 0xFF, 0x10};
@@ -173,6 +179,10 @@ const BadFile kBadFiles[] = {
     {"{\"faults\": [{\"kind\": \"cc\", \"reply\": {\"data\": \"00\"}}]}",
      "faults[0].reply.data: unknown key"},
     {"{\"faults\": [{\"kind\": \"cc\", \"answer\": {}}]}", "faults[0].answer: unknown key"},
+    {"{\"faults\": [{\"kind\": \"long\", \"length\": 65536}]}",
+     "faults[0].length: expected a number from 0 to 65535"},
+    {"{\"faults\": [{\"kind\": \"ibf-busy\", \"length\": 1000000000}]}",
+     "faults[0].length: expected a number from 0 to 999999999"},
     {"{\"pnp_bios\": 1}", "pnp_bios: expected true or false"},
     {"{\"user_password\": \"00\"}", "user_password: expected 16 bytes"},
     {"{\"mbmc\": {\"size\": 16, \"memory\": {\"000F\": \"0102\"}}}",
