@@ -29,17 +29,17 @@ struct Satellite {
     bool raiseAttention = true;
     std::vector<Bytes> sent; // the IPMB frames received
 
-    Bytes handle(test::KcsDevice& kcs, const Bytes& request) {
+    Bytes handle(test::ScriptedBmc& bmc, const Bytes& request) {
         const std::uint8_t sendCmd = ipmi10 ? 0x34 : 0x50;
         const std::uint8_t getCmd = ipmi10 ? 0x33 : 0x37;
         if (request[1] == sendCmd) {
             sent.emplace_back(request.begin() + 3, request.end());
-            kcs.sms = raiseAttention;
+            bmc.sms = raiseAttention;
             return {0x1C, sendCmd, sendCompletion};
         }
         if (request[1] != getCmd)
             return {0x1C, request[1], 0xC1};
-        kcs.sms = false;
+        bmc.sms = false;
         const Bytes& frame = sent.back();
         // NetFn/LUN, checksum, responder, sequence/LUN, command, code, data, checksum
         Bytes ipmb = {static_cast<std::uint8_t>(((frame[1] | 0x04) & 0xFC) | 0x02)};
@@ -62,8 +62,8 @@ struct Satellite {
 class BridgedRequestTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        rig.kcs.respond = [this](const Bytes& request) {
-            return satellite.handle(rig.kcs, request);
+        rig.bmc.respond = [this](const Bytes& request) {
+            return satellite.handle(rig.bmc, request);
         };
     }
     ErrorCode forward(std::uint8_t netFn = 0x28, std::uint8_t command = 0x11,
@@ -80,12 +80,12 @@ class BridgedRequestTest : public ::testing::Test {
 TEST_F(BridgedRequestTest, ARoundTripWithEitherCommandPair) {
     for (const bool ipmi10 : {false, true}) {
         SCOPED_TRACE(ipmi10 ? "IPMI 1.0 messaging" : "newer messaging");
-        rig.kcs.requests.clear();
+        rig.bmc.requests.clear();
         rig.run.bmc.ipmi10Messaging = ipmi10;
         satellite.ipmi10 = ipmi10;
         rig.run.transport.bridgedResponse.fill(0);
         EXPECT_EQ(forward(0x28, 0x11, {0x00, 0x08, 0x00, 0x08}), ErrorCode::kSuccess);
-        ASSERT_EQ(rig.kcs.requests.size(), 2U);
+        ASSERT_EQ(rig.bmc.requests.size(), 2U);
         const std::uint8_t seq = rig.run.transport.bridgeSequence;
         Bytes send = {0x18, static_cast<std::uint8_t>(ipmi10 ? 0x34 : 0x50),
                       0x00, 0x28,
@@ -96,8 +96,8 @@ TEST_F(BridgedRequestTest, ARoundTripWithEitherCommandPair) {
                       0x08, 0x00};
         send[5] = checksum(send, 3, 5);
         send[13] = checksum(send, 6, 13);
-        EXPECT_EQ(rig.kcs.requests[0], send);
-        EXPECT_EQ(rig.kcs.requests[1],
+        EXPECT_EQ(rig.bmc.requests[0], send);
+        EXPECT_EQ(rig.bmc.requests[1],
                   Bytes({0x18, static_cast<std::uint8_t>(ipmi10 ? 0x33 : 0x37)}));
         EXPECT_EQ(Bytes(rig.run.transport.bridgedResponse.begin(),
                         rig.run.transport.bridgedResponse.begin() + 4),
@@ -112,9 +112,11 @@ TEST_F(BridgedRequestTest, PausesTenMillisecondsBeforeSendingAndWaitsForAttentio
     EXPECT_EQ(rig.clock.delays, std::vector<std::uint32_t>{11});
 
     satellite.raiseAttention = false; // the answer is fetched after 5 s anyway
-    const std::uint64_t start = rig.clock.now;
+    const std::uint64_t start = rig.now();
     EXPECT_EQ(forward(), ErrorCode::kSuccess);
-    EXPECT_GE(rig.elapsedSince(start), 5'011'000U);
+    // The 5 s run from a millisecond clock reading, which may be up to 1 ms
+    // old: the wait itself can be a little short of 5 s.
+    EXPECT_GE(rig.elapsedSince(start), 5'010'000U);
     EXPECT_LT(rig.elapsedSince(start), 5'200'000U);
 }
 
@@ -134,27 +136,26 @@ TEST_F(BridgedRequestTest, SequenceNumbersRunOneToSixtyThreeThenTwoOnward) {
 TEST_F(BridgedRequestTest, FailuresComeBackUnreported) {
     struct Case {
         const char* name;
-        std::function<void(Satellite&, test::KcsDevice&)> fault;
+        std::function<void(Satellite&)> fault;
         ErrorCode code;
     };
     const Case cases[] = {
-        {"Send Message refused", [](Satellite& s, test::KcsDevice&) { s.sendCompletion = 0xC0; },
+        {"Send Message refused", [](Satellite& s) { s.sendCompletion = 0xC0; },
          ErrorCode::kMessageSendFailed},
-        {"forwarded completion code", [](Satellite& s, test::KcsDevice&) { s.completion = 0xC3; },
+        {"forwarded completion code", [](Satellite& s) { s.completion = 0xC3; },
          ErrorCode::kMessageReceiveFailed},
         {"NetFn/LUN 1Ah",
-         [](Satellite& s, test::KcsDevice&) {
+         [](Satellite& s) {
              s.spoil = [](Bytes& f) {
                  f[0] = 0x1A;
                  f[1] = static_cast<std::uint8_t>(-(0x20 + 0x1A));
              };
          },
          ErrorCode::kMessageParseFailed},
-        {"data checksum",
-         [](Satellite& s, test::KcsDevice&) { s.spoil = [](Bytes& f) { ++f.back(); }; },
+        {"data checksum", [](Satellite& s) { s.spoil = [](Bytes& f) { ++f.back(); }; },
          ErrorCode::kMessageParseFailed},
         {"another responder",
-         [](Satellite& s, test::KcsDevice&) {
+         [](Satellite& s) {
              s.spoil = [](Bytes& f) {
                  f[2] = 0x2A;
                  f.back() = static_cast<std::uint8_t>(f.back() - 2);
@@ -162,7 +163,7 @@ TEST_F(BridgedRequestTest, FailuresComeBackUnreported) {
          },
          ErrorCode::kMessageParseFailed},
         {"another sequence",
-         [](Satellite& s, test::KcsDevice&) {
+         [](Satellite& s) {
              s.spoil = [](Bytes& f) {
                  f[3] = static_cast<std::uint8_t>(f[3] + 4);
                  f.back() = static_cast<std::uint8_t>(f.back() - 4);
@@ -176,7 +177,7 @@ TEST_F(BridgedRequestTest, FailuresComeBackUnreported) {
             satellite = Satellite{};
             satellite.ipmi10 = ipmi10;
             rig.run.bmc.ipmi10Messaging = ipmi10;
-            c.fault(satellite, rig.kcs);
+            c.fault(satellite);
             EXPECT_EQ(forward(), c.code);
             EXPECT_EQ(rig.out.text(), "");
         }
@@ -190,11 +191,7 @@ TEST_F(BridgedRequestTest, FailuresComeBackUnreported) {
 }
 
 TEST_F(BridgedRequestTest, AGetMessageTransportFailureIsReceiveFailed) {
-    rig.kcs.respond = [this](const Bytes& request) {
-        if (request[1] == 0x37)
-            rig.kcs.errorOnRead = true;
-        return satellite.handle(rig.kcs, request);
-    };
+    rig.faults = {test::kcsFault(sim::FaultKind::ErrorOnRead, std::nullopt, 0x06, 0x37)};
     EXPECT_EQ(forward(), ErrorCode::kMessageReceiveFailed);
     EXPECT_EQ(rig.out.text(), "");
 }

@@ -16,18 +16,18 @@ test::Responder deviceId(std::uint8_t ipmiVersion) {
 
 class DetectBmcTest : public ::testing::Test {
   protected:
-    void noKcs() { rig.ports.kcs = nullptr; }
+    void noKcs() { rig.noKcs(); }
 
     BmcRig rig;
 };
 
 TEST_F(DetectBmcTest, AKcsBmcIsFoundAndIdentified) {
-    rig.kcs.respond = deviceId(0x51);
+    rig.bmc.respond = deviceId(0x51);
     rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
     EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
     EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Bmc);
-    EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
+    EXPECT_EQ(rig.bmc.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
     EXPECT_TRUE(rig.bios.calls.empty());
     EXPECT_FALSE(rig.run.transport.quiet());
 }
@@ -111,7 +111,7 @@ TEST_F(DetectBmcTest, AnSmbusControllerWithoutAnMbmcIsNotTaken) {
 }
 
 TEST_F(DetectBmcTest, AReplyTooShortToHoldTheVersionIdentifiesNothing) {
-    rig.kcs.respond = test::answerWith({0x20, 0x01, 0x00, 0x05}); // ends before the version
+    rig.bmc.respond = test::answerWith({0x20, 0x01, 0x00, 0x05}); // ends before the version
     EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
 }
@@ -128,8 +128,8 @@ TEST_F(DetectBmcTest, TheIpmiVersionSetsTheMessagingAndFormatFlags) {
                          Case{0x10, true, true, false}, Case{0x15, false, false, false},
                          Case{0x20, true, true, false}}) {
         SCOPED_TRACE(int{c.version});
-        rig.kcs = test::KcsDevice{};
-        rig.kcs.respond = deviceId(c.version);
+        rig.restart();
+        rig.bmc.respond = deviceId(c.version);
         rig.run.bmc.ipmi10Messaging = c.ipmi10Before;
         rig.run.bmc.newFormat = !c.newFormat;
         EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
@@ -142,11 +142,11 @@ TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
     rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
     for (const bool badCode : {true, false}) {
         SCOPED_TRACE(badCode);
-        rig.kcs = test::KcsDevice{};
+        rig.restart();
         if (badCode)
-            rig.kcs.respond = [](const Bytes&) { return Bytes{0x1C, 0x01, 0xC1}; };
+            rig.bmc.respond = [](const Bytes&) { return Bytes{0x1C, 0x01, 0xC1}; };
         else
-            rig.kcs.silent = true;
+            rig.restart({test::kcsFault(sim::FaultKind::NoAnswer)});
         rig.run.bmc.newFormat = true;
         EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);

@@ -1,14 +1,26 @@
 #pragma once
 
-// Small register-level stand-ins for the transport's hardware: a virtual
-// clock that every port access advances, the PC timer bits, a scripted KCS
-// BMC, an SMBus host controller with the mBMC behind it and a PCI BIOS.
+// The transport's hardware for these tests: the simulated machine's virtual
+// clock, PC timers and KCS interface, with a scripted BMC behind the KCS
+// interface and recording wrappers around the ports and the clock. The SMBus
+// host controller with the mBMC behind it and the PCI BIOS stay small fakes:
+// their tests script failures the simulator cannot give (a number of failed
+// block writes or block reads, then success; a block count of the fake's
+// choosing; any PCI BIOS word).
 
 #include "../pellam_input/fake_platform.h"
 #include "bmc/cproto.h"
+#include "platform/kcs_error_exit.h"
+#include "sim/bmc/fault_rules.h"
+#include "sim/devices/kcs_device.h"
+#include "sim/devices/pc_timers.h"
+#include "sim/devices/port_bus.h"
+#include "sim/devices/virtual_clock.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace pellam::test {
@@ -28,123 +40,62 @@ inline Responder answerWith(Bytes data) {
     };
 }
 
-class VirtualClock final : public platform::Clock {
+// The BMC behind the simulated KCS interface: records every request that
+// reaches it and answers through `respond`, under the machine's fault rules
+// as the BMC model applies them.
+class ScriptedBmc final : public sim::BmcEndpoint {
   public:
-    std::uint64_t micros() override { return ++now; }
-    std::uint64_t millis() override { return ++now / 1000; }
-    void delay(std::uint32_t milliseconds) override {
-        delays.push_back(milliseconds);
-        now += std::uint64_t{milliseconds} * 1000;
+    explicit ScriptedBmc(std::vector<sim::FaultRule>& faults) : faults_(faults) {}
+
+    sim::BmcReply handle(std::span<const std::uint8_t> request) override {
+        const Bytes bytes(request.begin(), request.end());
+        requests.push_back(bytes);
+        bool counted = false;
+        return sim::bmc::replyUnderRules(
+            faults_, request, [&] { return respond(bytes); }, counted);
     }
-    std::uint32_t secondsSinceMidnight() override { return 0; }
-    std::tm localTime() override { return std::tm{}; }
-    bool timerBitsKeepTime() const override { return timerBitsKeep; }
-
-    std::uint64_t now = 0; // microseconds
-    std::vector<std::uint32_t> delays;
-    bool timerBitsKeep = true; // false: a real machine, waits measured on this clock
-};
-
-// The KCS system interface with a BMC that answers at once.
-struct KcsDevice {
-    enum State : std::uint8_t { Idle = 0, Read = 1, Write = 2, Error = 3 };
+    void firmwareTransferCommand(std::uint8_t, std::span<const std::uint8_t>) override {}
+    bool messageWaiting() const override { return sms; }
 
     Responder respond = answerWith({});
     std::vector<Bytes> requests;
-    // Faults.
-    bool ibfStuck = false;        // the BMC never takes a byte
-    bool stayInWrite = false;     // no read state after the last byte
-    bool silent = false;          // never offers a response byte
-    bool errorOnRead = false;     // error state after the first response byte
-    bool obfStuck = false;        // reading the data register never empties it
-    int errorOnWriteStart = 0;    // the next WRITE_STARTs put the interface in its error state
-    std::uint64_t busyMicros = 0; // IBF held this long after the last request byte
-    std::uint64_t busyUntil = 0;
+    bool sms = false; // a bridged answer waits: SMS_ATN
 
-    int dataReads = 0;
-    State state = Idle;
-    bool obf = false;
-    bool sms = false;
-    std::uint8_t odr = 0;
-    Bytes pending;
-    bool lastByte = false;
-    bool aborting = false;    // GET_STATUS/ABORT seen: the next data byte asks for the code
-    bool readingCode = false; // the read phase carries the error exit's status code
-    int aborts = 0;
-    Bytes reply;
-    std::size_t replyAt = 0;
+  private:
+    std::vector<sim::FaultRule>& faults_;
+};
 
-    std::uint8_t status() const {
-        return static_cast<std::uint8_t>(state << 6 | (ibfStuck ? 2 : 0) | (sms ? 4 : 0) |
-                                         (obf ? 1 : 0));
+// A fault rule of the machine file for every request (NetFn and command when given).
+inline sim::FaultRule kcsFault(sim::FaultKind kind, std::optional<std::uint32_t> times = {},
+                               std::optional<std::uint8_t> netfn = {},
+                               std::optional<std::uint8_t> cmd = {}) {
+    sim::FaultRule rule;
+    rule.kind = kind;
+    rule.times = times;
+    rule.netfn = netfn;
+    rule.cmd = cmd;
+    return rule;
+}
+
+// The simulated clock, with every delay() the program asks for recorded.
+class RecordingClock final : public platform::Clock {
+  public:
+    explicit RecordingClock(sim::VirtualClock& clock) : clock_(clock) {}
+
+    std::uint64_t millis() override { return clock_.millis(); }
+    std::uint64_t micros() override { return clock_.micros(); }
+    void delay(std::uint32_t milliseconds) override {
+        delays.push_back(milliseconds);
+        clock_.delay(milliseconds);
     }
-    std::uint8_t readData() {
-        ++dataReads;
-        obf = obfStuck;
-        return odr;
-    }
-    void writeCommand(std::uint8_t value) {
-        if (value == 0x60) { // GET_STATUS/ABORT: the error exit
-            ++aborts;
-            state = Write;
-            aborting = true;
-            return;
-        }
-        if (value == 0x61 && errorOnWriteStart > 0) {
-            --errorOnWriteStart;
-            state = Error;
-            return;
-        }
-        if (value == 0x61 && state != Error) {
-            readingCode = false;
-            state = Write;
-            pending.clear();
-            lastByte = false;
-            offer(0x00); // a stale byte the host must drain
-        } else if (value == 0x62) {
-            lastByte = true;
-        }
-    }
-    void writeData(std::uint8_t value) {
-        if (state == Write && aborting) {
-            aborting = false;
-            readingCode = true;
-            state = Read;
-            reply = {0x01}; // aborted by command
-            replyAt = 0;
-            offer(reply[0]);
-            return;
-        }
-        if (state == Write) {
-            pending.push_back(value);
-            if (lastByte)
-                answer();
-        } else if (state == Read && value == 0x68) {
-            if (errorOnRead && !readingCode) {
-                state = Error;
-                offer(0x00);
-            } else if (++replyAt < reply.size()) {
-                offer(reply[replyAt]);
-            } else {
-                state = Idle;
-                offer(0x00);
-            }
-        }
-    }
-    void answer() {
-        requests.push_back(pending);
-        reply = respond(pending);
-        replyAt = 0;
-        if (stayInWrite)
-            return;
-        state = Read;
-        if (!silent && !reply.empty())
-            offer(reply[0]);
-    }
-    void offer(std::uint8_t value) {
-        odr = value;
-        obf = true;
-    }
+    std::uint32_t secondsSinceMidnight() override { return clock_.secondsSinceMidnight(); }
+    std::tm localTime() override { return clock_.localTime(); }
+    bool timerBitsKeepTime() const override { return clock_.timerBitsKeepTime(); }
+
+    std::vector<std::uint32_t> delays;
+
+  private:
+    sim::VirtualClock& clock_;
 };
 
 // The chipset SMBus host controller (block protocol, byte by byte) with the
@@ -233,65 +184,6 @@ struct SmbusDevice {
     }
 };
 
-class FakePorts final : public platform::Ports {
-  public:
-    explicit FakePorts(VirtualClock& clock) : clock_(clock) {}
-
-    std::uint8_t in8(std::uint16_t port) override {
-        clock_.now += 1;
-        if (auto it = fixed.find(port); it != fixed.end())
-            return it->second;
-        if (port == 0x61) {
-            ++refreshReads;
-            clock_.now += 14; // one refresh toggle about every 15 us
-            return refreshAlive ? (refresh ^= 0x10) : refresh;
-        }
-        if (port == 0x41) {
-            clock_.now += 1;
-            ++timer1Reads;
-            return timer1Alive ? (timer1 ^= 0x02) : timer1;
-        }
-        if (kcs && port == 0xCA3) {
-            // A BMC busy with the request holds IBF and has no answer yet.
-            if (clock_.now < kcs->busyUntil)
-                return static_cast<std::uint8_t>((kcs->status() | 0x02) & ~0x01);
-            return kcs->status();
-        }
-        if (kcs && port == 0xCA2)
-            return kcs->readData();
-        if (smbus && smbus->claims(port))
-            return smbus->read(port);
-        return 0xFF;
-    }
-    void out8(std::uint16_t port, std::uint8_t value) override {
-        clock_.now += 1;
-        if (kcs && port == 0xCA3)
-            kcs->writeCommand(value);
-        else if (kcs && port == 0xCA2) {
-            const std::size_t before = kcs->requests.size();
-            kcs->writeData(value);
-            if (kcs->requests.size() > before)
-                kcs->busyUntil = clock_.now + kcs->busyMicros;
-        } else if (smbus && smbus->claims(port))
-            smbus->write(port, value);
-    }
-    std::uint32_t in32(std::uint16_t) override { return 0xFFFFFFFF; }
-    void out32(std::uint16_t, std::uint32_t) override {}
-
-    KcsDevice* kcs = nullptr;
-    SmbusDevice* smbus = nullptr;
-    std::map<std::uint16_t, std::uint8_t> fixed; // ports that read a constant
-    bool refreshAlive = true;
-    bool timer1Alive = true;
-    std::uint8_t refresh = 0;
-    std::uint8_t timer1 = 0;
-    int timer1Reads = 0;
-    int refreshReads = 0;
-
-  private:
-    VirtualClock& clock_;
-};
-
 struct PciCall {
     std::uint8_t bus, device, function, reg;
     bool operator==(const PciCall&) const = default;
@@ -317,29 +209,117 @@ class FakeBios final : public platform::Bios {
     std::vector<PciCall> calls;
 };
 
-// A run with the fakes attached; the KCS BMC present unless detached.
+// The simulated machine's I/O space as the program sees it, counting the
+// KCS accesses the tests look at. Ports in `fixed` read a constant, the SMBus
+// fake (when attached) answers its ports, and a dead refresh bit keeps port
+// 61h at one value; every access costs the port bus's time.
+class RecordingPorts final : public platform::Ports {
+  public:
+    static constexpr std::uint16_t kKcsData = sim::KcsDevice::kDataPort;
+    static constexpr std::uint16_t kKcsCommand = sim::KcsDevice::kStatusPort;
+
+    RecordingPorts(sim::PortBus& bus, sim::VirtualClock& clock) : bus_(bus), clock_(clock) {}
+
+    std::uint8_t in8(std::uint16_t port) override {
+        if (auto it = fixed.find(port); it != fixed.end())
+            return cost(it->second);
+        if (smbus && smbus->claims(port))
+            return cost(smbus->read(port));
+        if (port == sim::PcTimers::kPortB && !refreshAlive)
+            return static_cast<std::uint8_t>(bus_.in8(port) & ~sim::PcTimers::kRefreshBit);
+        if (port == kKcsData)
+            ++dataReads;
+        return bus_.in8(port);
+    }
+    void out8(std::uint16_t port, std::uint8_t value) override {
+        if (smbus && smbus->claims(port)) {
+            cost(0);
+            smbus->write(port, value);
+            return;
+        }
+        if (port == kKcsCommand && value == sim::KcsDevice::kGetStatusAbort)
+            ++aborts;
+        bus_.out8(port, value);
+    }
+    std::uint32_t in32(std::uint16_t port) override { return bus_.in32(port); }
+    void out32(std::uint16_t port, std::uint32_t value) override { bus_.out32(port, value); }
+
+    int aborts = 0;    // GET_STATUS/ABORT written: the error exits run
+    int dataReads = 0; // reads of the KCS data register
+    std::map<std::uint16_t, std::uint8_t> fixed;
+    SmbusDevice* smbus = nullptr;
+    bool refreshAlive = true;
+
+  private:
+    std::uint8_t cost(std::uint8_t value) {
+        clock_.advance(sim::VirtualClock::kPortAccessNanos);
+        return value;
+    }
+
+    sim::PortBus& bus_;
+    sim::VirtualClock& clock_;
+};
+
+// A run on the simulated KCS interface with the scripted BMC behind it; the
+// SMBus fake and the PCI BIOS fake at hand.
 struct BmcRig {
     BmcRig() {
-        ports.kcs = &kcs;
+        timers.attachTo(bus);
+        restart();
         run.bmcMachine.emplace(BmcPlatform{ports, bios, clock});
     }
+    // A fresh KCS interface and BMC (idle, answering with no data) under
+    // `rules`; the counts start again. Time goes on.
+    void restart(std::vector<sim::FaultRule> rules = {}) {
+        if (kcs)
+            bus.detach(*kcs);
+        faults = std::move(rules);
+        bmc.requests.clear();
+        bmc.respond = answerWith({});
+        bmc.sms = false;
+        kcs.emplace(simClock, bmc, faults);
+        kcs->attachTo(bus);
+        ports.aborts = ports.dataReads = 0;
+    }
+    // No KCS interface: both registers float at FFh.
+    void noKcs() { bus.detach(*kcs); }
     // Puts the mBMC on the SMBus instead of the KCS BMC.
     void useMbmc() {
-        ports.kcs = nullptr;
+        noKcs();
         ports.smbus = &smbus;
         run.bmc.interfaceKind = InterfaceKind::Mbmc;
         run.transport.smbusBase = smbus.base;
         run.transport.smbusSlaveAddress = 0x84;
     }
-    std::uint64_t elapsedSince(std::uint64_t start) const { return clock.now - start; }
+    // The KCS status register, read behind the program's back once the
+    // interface has had the time to take whatever was written last.
+    std::uint8_t kcsStatus() {
+        simClock.advance(100'000);
+        return bus.in8(RecordingPorts::kKcsCommand);
+    }
+    std::uint8_t kcsState() { return kcsStatus() & platform::kcs::kStateMask; }
+    // Leaves the interface in its error state, as a failed exchange of an
+    // earlier program would (an illegal control code).
+    void leaveInErrorState() {
+        bus.out8(RecordingPorts::kKcsCommand, 0x65);
+        EXPECT_EQ(kcsState(), platform::kcs::kErrorState);
+    }
+    // Virtual time in microseconds.
+    std::uint64_t now() const { return simClock.nanos() / 1000; }
+    std::uint64_t elapsedSince(std::uint64_t start) const { return now() - start; }
 
     ScriptedKeyboard keyboard;
     MemoryDos dos;
     platform::MapEnvironment env;
-    VirtualClock clock;
-    FakePorts ports{clock};
+    sim::VirtualClock simClock;
+    RecordingClock clock{simClock};
+    sim::PortBus bus{simClock};
+    sim::PcTimers timers{simClock};
+    std::vector<sim::FaultRule> faults; // the machine file's rules
+    ScriptedBmc bmc{faults};
+    std::optional<sim::KcsDevice> kcs;
+    RecordingPorts ports{bus, simClock};
     FakeBios bios;
-    KcsDevice kcs;
     SmbusDevice smbus;
     StringSink out;
     RunContext run{ConsolePlatform{keyboard, dos, env, clock}, out};

@@ -6,8 +6,16 @@
 namespace pellam {
 namespace {
 
+using sim::FaultKind;
 using test::BmcRig;
 using test::Bytes;
+using test::kcsFault;
+
+namespace kcs = platform::kcs;
+
+// The simulated refresh bit toggles every 15 us, so a status wait of N cycles
+// of 66 toggles lasts N x 990 us there, a little under N milliseconds.
+constexpr std::uint64_t kSimMicrosPerTickCycle = 66 * 15;
 
 class KcsExchangeTest : public ::testing::Test {
   protected:
@@ -29,12 +37,13 @@ class KcsExchangeTest : public ::testing::Test {
 };
 
 TEST_F(KcsExchangeTest, WritesTheRequestAndCollectsTheResponse) {
-    rig.kcs.respond = test::answerWith({0x20, 0x01, 0x00, 0x51});
+    rig.bmc.respond = test::answerWith({0x20, 0x01, 0x00, 0x51});
     EXPECT_EQ(exchange({0x18, 0x01}), 0);
-    EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
+    EXPECT_EQ(rig.bmc.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
     EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x20, 0x01, 0x00, 0x51}));
-    EXPECT_EQ(rig.kcs.state, test::KcsDevice::Idle);
-    EXPECT_FALSE(rig.kcs.obf); // the closing byte was read
+    const std::uint8_t status = rig.kcsStatus();
+    EXPECT_EQ(status & kcs::kStateMask, kcs::kIdleState);
+    EXPECT_EQ(status & kcs::kObf, 0); // the closing byte was read
     EXPECT_TRUE(rig.clock.delays.empty());
 }
 
@@ -43,21 +52,21 @@ TEST_F(KcsExchangeTest, ALongerRequestPassesEveryByteInOrder) {
     for (std::uint8_t i = 0; i < 30; ++i)
         request.push_back(static_cast<std::uint8_t>(0xA0 + i));
     EXPECT_EQ(exchange(request), 0);
-    ASSERT_EQ(rig.kcs.requests.size(), 1U);
-    EXPECT_EQ(rig.kcs.requests[0], request);
+    ASSERT_EQ(rig.bmc.requests.size(), 1U);
+    EXPECT_EQ(rig.bmc.requests[0], request);
 }
 
 TEST_F(KcsExchangeTest, AnyChannelOffsetIsResetToTwo) {
     rig.run.transport.channelOffset = 0;
     EXPECT_EQ(exchange({0x18, 0x01}), 0);
     EXPECT_EQ(rig.run.transport.channelOffset, 2);
-    EXPECT_EQ(rig.kcs.requests.size(), 1U);
+    EXPECT_EQ(rig.bmc.requests.size(), 1U);
 }
 
 TEST_F(KcsExchangeTest, ThirtyThreeResponseBytesOverflowAfterKeepingThirtyTwo) {
     Bytes data(30);
     std::iota(data.begin(), data.end(), std::uint8_t{1});
-    rig.kcs.respond = test::answerWith(data); // 3 header bytes + 30 = 33
+    rig.bmc.respond = test::answerWith(data); // 3 header bytes + 30 = 33
     EXPECT_EQ(exchange({0x18, 0x01}), kReadPhase | 8);
     ASSERT_EQ(length, 32);
     Bytes expected = {0x1C, 0x01, 0x00};
@@ -67,7 +76,7 @@ TEST_F(KcsExchangeTest, ThirtyThreeResponseBytesOverflowAfterKeepingThirtyTwo) {
 }
 
 TEST_F(KcsExchangeTest, ThirtyTwoResponseBytesAreAccepted) {
-    rig.kcs.respond = test::answerWith(Bytes(29, 0x5A));
+    rig.bmc.respond = test::answerWith(Bytes(29, 0x5A));
     EXPECT_EQ(exchange({0x18, 0x01}), 0);
     EXPECT_EQ(length, 32);
 }
@@ -75,35 +84,44 @@ TEST_F(KcsExchangeTest, ThirtyTwoResponseBytesAreAccepted) {
 TEST_F(KcsExchangeTest, FailuresGiveThePhaseCodeAndPauseTwoHundredMilliseconds) {
     struct Case {
         const char* name;
-        void (*fault)(test::KcsDevice&);
+        std::vector<sim::FaultRule> faults;
         ExchangeStatus status;
-        std::uint64_t atLeastMs; // virtual time the failure costs
+        std::uint64_t atLeastMs; // status waits the failure costs, in cycles of 66 toggles
         std::uint16_t kept = 0;  // response bytes received before the failure
+        bool ibfStuck = false;
     };
     // After the failure the error exit runs (not on an idle interface).
     const Case cases[] = {
-        {"input buffer never empties", [](test::KcsDevice& d) { d.ibfStuck = true; }, 0x102, 608},
-        {"no read state after the last byte", [](test::KcsDevice& d) { d.stayInWrite = true; },
-         0x101, 0},
-        {"no response byte", [](test::KcsDevice& d) { d.silent = true; }, 0x202, 9216},
-        {"error state after the first byte", [](test::KcsDevice& d) { d.errorOnRead = true; },
-         0x201, 0, 1},
+        // A request before got the BMC stuck: from then on it takes no byte.
+        {"input buffer never empties", {kcsFault(FaultKind::IbfStuck)}, 0x102, 608, 0, true},
+        {"no read state after the last byte", {kcsFault(FaultKind::NoReadState)}, 0x101, 0},
+        {"no response byte", {kcsFault(FaultKind::NoAnswer)}, 0x202, 9216},
+        {"error state after the first byte", {kcsFault(FaultKind::ErrorOnRead)}, 0x201, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.kcs = test::KcsDevice{};
-        c.fault(rig.kcs);
+        rig.restart(c.faults);
+        if (c.ibfStuck) {
+            EXPECT_EQ(exchange({0x18, 0x01}), 0x102);
+            rig.bmc.requests.clear();
+        }
         rig.clock.delays.clear();
-        const std::uint64_t start = rig.clock.now;
+        const std::uint64_t start = rig.now();
         EXPECT_EQ(exchange({0x18, 0x01}), c.status);
         EXPECT_EQ(length, c.kept);
         EXPECT_EQ(rig.clock.delays, std::vector<std::uint32_t>{201});
-        EXPECT_GE(rig.elapsedSince(start), (c.atLeastMs + 201) * 1000);
-        EXPECT_LE(rig.elapsedSince(start), (c.atLeastMs * 11 / 10 + 251) * 1000);
-        if (!rig.kcs.ibfStuck) {
-            EXPECT_EQ(rig.kcs.aborts, 1);
-            EXPECT_EQ(rig.kcs.state, test::KcsDevice::Idle) << "left idle for the next request";
-            EXPECT_EQ(rig.kcs.requests.size(), 1u) << "the BMC had the request: not sent again";
+        EXPECT_GE(rig.elapsedSince(start), c.atLeastMs * kSimMicrosPerTickCycle + 201'000);
+        // With IBF stuck in the middle of the request, not idle, the error
+        // exit is tried too and its first wait runs out as well.
+        const std::uint64_t waits = c.ibfStuck ? 2 : 1;
+        EXPECT_LE(rig.elapsedSince(start), (waits * c.atLeastMs * 11 / 10 + 251) * 1000);
+        if (c.ibfStuck) {
+            EXPECT_TRUE(rig.bmc.requests.empty()) << "nothing more reaches the BMC";
+            EXPECT_EQ(rig.ports.aborts, 0) << "the error exit cannot even start";
+        } else {
+            EXPECT_EQ(rig.ports.aborts, 1);
+            EXPECT_EQ(rig.kcsState(), kcs::kIdleState) << "left idle for the next request";
+            EXPECT_EQ(rig.bmc.requests.size(), 1u) << "the BMC had the request: not sent again";
         }
     }
 }
@@ -111,63 +129,76 @@ TEST_F(KcsExchangeTest, FailuresGiveThePhaseCodeAndPauseTwoHundredMilliseconds) 
 // Some interfaces hold IBF after the last request byte until the answer is
 // ready: a BMC busy for seconds is waited for as long as for an answer.
 TEST_F(KcsExchangeTest, ABmcBusyAfterTheLastByteIsWaitedForLikeAnAnswer) {
-    rig.kcs.respond = test::answerWith({0x42});
-    rig.kcs.busyMicros = 2'000'000;
+    sim::FaultRule twoSeconds = kcsFault(FaultKind::IbfBusy, 1);
+    twoSeconds.length = 2'000'000;
+    sim::FaultRule twelveSeconds = kcsFault(FaultKind::IbfBusy); // past the 9216 ms wait
+    twelveSeconds.length = 12'000'000;
+    rig.restart({twoSeconds, twelveSeconds});
+    rig.bmc.respond = test::answerWith({0x42});
     EXPECT_EQ(exchange({0x18, 0x01}), 0);
     EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
 
-    rig.kcs.busyMicros = 12'000'000; // past the 9216 ms wait
     EXPECT_EQ(exchange({0x18, 0x01}), 0x102);
-    EXPECT_EQ(rig.kcs.requests.size(), 2u) << "the BMC had it: not sent again";
+    EXPECT_EQ(rig.bmc.requests.size(), 2u) << "the BMC had it: not sent again";
 }
 
 TEST_F(KcsExchangeTest, TheErrorStateIsLeftThroughTheErrorExit) {
     struct Case {
         const char* name;
-        void (*fault)(test::KcsDevice&);
+        std::vector<sim::FaultRule> faults;
+        bool leftInError;
     };
     const Case cases[] = {
         // An earlier exchange or program left it there.
-        {"found in the error state", [](test::KcsDevice& d) { d.state = test::KcsDevice::Error; }},
+        {"found in the error state", {}, true},
         // The write phase fails before the BMC has the request: sent once more.
-        {"error state at WRITE_START", [](test::KcsDevice& d) { d.errorOnWriteStart = 1; }},
+        {"error state at WRITE_START", {kcsFault(FaultKind::ErrorOnWriteStart, 1)}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rig.kcs = test::KcsDevice{};
-        rig.kcs.respond = test::answerWith({0x42});
-        c.fault(rig.kcs);
+        rig.restart(c.faults);
+        rig.bmc.respond = test::answerWith({0x42});
+        if (c.leftInError)
+            rig.leaveInErrorState();
         EXPECT_EQ(exchange({0x18, 0x01}), 0);
         EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
-        EXPECT_EQ(rig.kcs.aborts, 1);
-        EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
+        EXPECT_EQ(rig.ports.aborts, 1);
+        EXPECT_EQ(rig.bmc.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
     }
 }
 
 TEST_F(KcsExchangeTest, AnInterfaceThatStaysInErrorFailsAfterOneErrorExit) {
-    rig.kcs.errorOnWriteStart = 2;
+    rig.restart({kcsFault(FaultKind::ErrorOnWriteStart, 2)});
     EXPECT_EQ(exchange({0x18, 0x01}), 0x101);
-    EXPECT_EQ(rig.kcs.aborts, 2) << "after the first try and after the second";
-    EXPECT_TRUE(rig.kcs.requests.empty());
-    EXPECT_EQ(rig.kcs.state, test::KcsDevice::Idle);
+    EXPECT_EQ(rig.ports.aborts, 2) << "after the first try and after the second";
+    EXPECT_TRUE(rig.bmc.requests.empty());
+    EXPECT_EQ(rig.kcsState(), kcs::kIdleState);
 }
 
 TEST_F(KcsExchangeTest, ADeadRefreshBitCannotHangAStatusWait) {
     rig.ports.refreshAlive = false;
-    rig.kcs.ibfStuck = true;
+    rig.restart({kcsFault(FaultKind::IbfStuck)});
     EXPECT_EQ(exchange({0x18, 0x01}), 0x102);
+    EXPECT_EQ(exchange({0x18, 0x01}), 0x102) << "stuck from the start";
 }
 
+// An output register that stays full: the answer to the first request leaves
+// OBF set for good, and the next request starts with a byte to drain after
+// WRITE_START as well.
 TEST_F(KcsExchangeTest, AnOutputFlagThatNeverClearsCannotHangTheDrain) {
-    rig.kcs.obfStuck = true;
-    rig.kcs.respond = test::answerWith({0x42});
-    EXPECT_EQ(exchange({0x18, 0x01}), 0);
-    EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
-    EXPECT_LT(rig.kcs.dataReads, 1000);
+    rig.restart({kcsFault(FaultKind::ObfStuck, 1), kcsFault(FaultKind::StaleByte)});
+    rig.bmc.respond = test::answerWith({0x42});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(exchange({0x18, 0x01}), 0);
+        EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
+    }
+    EXPECT_GE(rig.ports.dataReads, 64) << "the drain met the stuck flag";
+    EXPECT_LT(rig.ports.dataReads, 1000);
 }
 
 TEST_F(KcsExchangeTest, NoInterfaceAtAllFailsTheWritePhase) {
-    rig.ports.kcs = nullptr; // both registers float at FFh
+    rig.noKcs(); // both registers float at FFh
     EXPECT_EQ(exchange({0x18, 0x01}), 0x102);
 }
 
@@ -181,14 +212,14 @@ TEST_F(KcsExchangeTest, ASettledExchangeWaitsTenSecondsBetweenThePhasesOnce) {
 
 TEST_F(KcsExchangeTest, TraceShowsSentAndReceivedBytes) {
     rig.run.bmc.trace = true;
-    rig.kcs.respond = test::answerWith({0x20, 0x81});
+    rig.bmc.respond = test::answerWith({0x20, 0x81});
     EXPECT_EQ(exchange({0x18, 0x01}), 0);
     EXPECT_EQ(rig.out.text(), "\nSnd: 18 01 \nRec: 1C 01 00 20 81 ");
 }
 
 TEST_F(KcsExchangeTest, TraceOfAFailureNamesTheCodeBeforeAndAfterTheReceivedBytes) {
     rig.run.bmc.trace = true;
-    rig.kcs.silent = true;
+    rig.restart({kcsFault(FaultKind::NoAnswer)});
     EXPECT_EQ(exchange({0x0A, 0x10}), 0x202);
     EXPECT_EQ(rig.out.text(), "\nSnd: 0A 10 \nResponse = 02\n\nRec: \nResponse = 02\n");
 }

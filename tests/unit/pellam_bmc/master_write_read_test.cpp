@@ -15,18 +15,18 @@ class MasterWriteReadTest : public ::testing::Test {
 };
 
 TEST_F(MasterWriteReadTest, SendsBusSlaveCountAndWriteBytesAndReturnsTheBytesRead) {
-    rig.kcs.respond = test::answerWith({0xAA, 0xBB, 0xCC});
+    rig.bmc.respond = test::answerWith({0xAA, 0xBB, 0xCC});
     Bytes data = {0x10, 0x00, 0x00, 0x00};
     std::uint8_t cc = 0xFF;
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 3, data, 1, cc), 0);
-    EXPECT_EQ(rig.kcs.requests, std::vector<Bytes>{Bytes({0x18, 0x52, 0x03, 0xA0, 0x03, 0x10})});
+    EXPECT_EQ(rig.bmc.requests, std::vector<Bytes>{Bytes({0x18, 0x52, 0x03, 0xA0, 0x03, 0x10})});
     EXPECT_EQ(data, Bytes({0xAA, 0xBB, 0xCC, 0x00}));
     EXPECT_EQ(cc, 0x00);
 }
 
 TEST_F(MasterWriteReadTest, TheCompletionCodeComesBackWithoutAReport) {
     rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
-    rig.kcs.respond = [](const Bytes&) { return Bytes{0x1C, 0x52, 0x83}; };
+    rig.bmc.respond = [](const Bytes&) { return Bytes{0x1C, 0x52, 0x83}; };
     Bytes data = {0x55};
     std::uint8_t cc = 0;
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 0, data, 1, cc), 0);
@@ -39,10 +39,10 @@ TEST_F(MasterWriteReadTest, MoreThanSixteenBytesToReadSendsNothing) {
     Bytes data(20);
     std::uint8_t cc = 0;
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 17, data, 0, cc), 1);
-    EXPECT_TRUE(rig.kcs.requests.empty());
-    rig.kcs.respond = test::answerWith(Bytes(16, 0x5A));
+    EXPECT_TRUE(rig.bmc.requests.empty());
+    rig.bmc.respond = test::answerWith(Bytes(16, 0x5A));
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 16, data, 0, cc), 0);
-    EXPECT_EQ(rig.kcs.requests.size(), 1U);
+    EXPECT_EQ(rig.bmc.requests.size(), 1U);
 }
 
 // Bytes that never arrived are not data: an answer without error but shorter
@@ -54,8 +54,8 @@ TEST_F(MasterWriteReadTest, AnAnswerShorterThanTheReadCountFails) {
     };
     for (const Case c : {Case{4, 0}, Case{3, 0x204}, Case{0, 0x204}}) {
         SCOPED_TRACE(c.answered);
-        rig.kcs = test::KcsDevice{};
-        rig.kcs.respond = test::answerWith(Bytes(c.answered, 0xFF));
+        rig.restart();
+        rig.bmc.respond = test::answerWith(Bytes(c.answered, 0xFF));
         Bytes data = {0x10, 0x00, 0x00, 0x00};
         std::uint8_t cc = 0;
         EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 4, data, 2, cc), c.status);
@@ -64,7 +64,7 @@ TEST_F(MasterWriteReadTest, AnAnswerShorterThanTheReadCountFails) {
 }
 
 TEST_F(MasterWriteReadTest, ATransportFailureReturnsTheRawStatus) {
-    rig.kcs.errorOnRead = true;
+    rig.restart({test::kcsFault(sim::FaultKind::ErrorOnRead)});
     Bytes data = {0x77};
     std::uint8_t cc = 0;
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 1, data, 1, cc), 0x201);
@@ -73,30 +73,31 @@ TEST_F(MasterWriteReadTest, ATransportFailureReturnsTheRawStatus) {
 }
 
 TEST_F(MasterWriteReadTest, TheSensorAtBusOneSlaveD0CostsAQuarterSecondMore) {
-    rig.kcs.respond = test::answerWith({0x19});
+    rig.bmc.respond = test::answerWith({0x19});
+    // In nanoseconds: the simulated clock's reads cost a tenth of a microsecond.
     const auto cost = [&](std::uint8_t bus, std::uint8_t slave) {
         Bytes data = {0xAA};
         std::uint8_t cc = 0;
-        const std::uint64_t start = rig.clock.now;
+        const std::uint64_t start = rig.simClock.nanos();
         EXPECT_EQ(proto.masterWriteRead(slave, bus, 1, data, 1, cc), 0);
-        return rig.elapsedSince(start);
+        return rig.simClock.nanos() - start;
     };
     const std::uint64_t plain = cost(0x01, 0xA0);
     struct Case {
         std::uint8_t bus;
         std::uint8_t slave;
-        std::uint64_t extra;
+        std::uint64_t extraMicros;
     };
     for (const Case c : {Case{0x01, 0xD0, 251'000}, Case{0x03, 0xD0, 0}, Case{0x01, 0xD2, 0},
                          Case{0x00, 0xA0, 0}}) {
         SCOPED_TRACE(testing::Message() << int{c.bus} << "/" << int{c.slave});
-        EXPECT_EQ(cost(c.bus, c.slave), plain + c.extra);
+        EXPECT_EQ(cost(c.bus, c.slave), plain + c.extraMicros * 1000);
     }
 }
 
 TEST_F(MasterWriteReadTest, TraceAddsItsOwnLinesAroundTheExchange) {
     rig.run.bmc.trace = true;
-    rig.kcs.respond = test::answerWith({0x3C, 0x0F});
+    rig.bmc.respond = test::answerWith({0x3C, 0x0F});
     Bytes data = {0x00, 0x00};
     std::uint8_t cc = 0;
     EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 2, data, 1, cc), 0);

@@ -7,8 +7,10 @@
 namespace pellam {
 namespace {
 
+using sim::FaultKind;
 using test::BmcRig;
 using test::Bytes;
+using test::kcsFault;
 
 class SendRequestTest : public ::testing::Test {
   protected:
@@ -26,7 +28,7 @@ class SendRequestTest : public ::testing::Test {
 };
 
 TEST_F(SendRequestTest, ASuccessfulKcsRequestReturnsTheResponse) {
-    rig.kcs.respond = test::answerWith({0x01, 0x02});
+    rig.bmc.respond = test::answerWith({0x01, 0x02});
     EXPECT_EQ(send({0x28, 0x20, 0x00, 0x00}), ErrorCode::kSuccess);
     EXPECT_EQ(got(), Bytes({0x2C, 0x20, 0x00, 0x01, 0x02}));
     EXPECT_EQ(rig.out.text(), "");
@@ -35,21 +37,20 @@ TEST_F(SendRequestTest, ASuccessfulKcsRequestReturnsTheResponse) {
 TEST_F(SendRequestTest, ExchangeFailuresAreReportedUnlessQuiet) {
     struct Case {
         const char* name;
-        void (*fault)(test::KcsDevice&);
+        FaultKind fault;
         ErrorCode code;
         const char* text;
     };
     const Case cases[] = {
-        {"write phase", [](test::KcsDevice& d) { d.stayInWrite = true; }, ErrorCode::kBmcSendFailed,
+        {"write phase", FaultKind::NoReadState, ErrorCode::kBmcSendFailed,
          "Error, failed to send BMC command\n"},
-        {"read phase", [](test::KcsDevice& d) { d.errorOnRead = true; },
-         ErrorCode::kBmcResponseFailed, "Error, failed to receive BMC response\n"},
+        {"read phase", FaultKind::ErrorOnRead, ErrorCode::kBmcResponseFailed,
+         "Error, failed to receive BMC response\n"},
     };
     for (const Case& c : cases) {
         for (const bool quiet : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (quiet ? " quiet" : ""));
-            rig.kcs = test::KcsDevice{};
-            c.fault(rig.kcs);
+            rig.restart({kcsFault(c.fault)});
             std::optional<QuietTransport> silence;
             if (quiet)
                 silence.emplace(rig.run.transport);
@@ -61,7 +62,7 @@ TEST_F(SendRequestTest, ExchangeFailuresAreReportedUnlessQuiet) {
 }
 
 TEST_F(SendRequestTest, ABadCompletionCodeIsReportedOnlyOnceReportingIsEnabled) {
-    rig.kcs.respond = [](const Bytes& request) {
+    rig.bmc.respond = [](const Bytes& request) {
         return Bytes{static_cast<std::uint8_t>(request[0] + 4), request[1], 0xCB};
     };
     struct Case {
@@ -103,7 +104,7 @@ TEST_F(SendRequestTest, OverTheSmbusTheMbmcAnswersWithoutCompletionCodeChecks) {
     EXPECT_EQ(rig.smbus.readStarts, 1);
     EXPECT_EQ(got(), Bytes({0x1C, 0x52, 0xC1, 0x42}));
     EXPECT_EQ(rig.out.text(), "");
-    EXPECT_TRUE(rig.kcs.requests.empty());
+    EXPECT_TRUE(rig.bmc.requests.empty());
 }
 
 TEST_F(SendRequestTest, WithoutAnSmbusBaseNothingIsSent) {
@@ -214,7 +215,7 @@ TEST_F(SendRequestTest, AnAnswerToAnotherCommandIsAFailure) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rig.out.take();
-        rig.kcs.respond = [&c](const Bytes& request) {
+        rig.bmc.respond = [&c](const Bytes& request) {
             Bytes reply = test::answerWith(Bytes(15, 0x51))(request);
             reply[0] = static_cast<std::uint8_t>(request[0] + c.netFnStep);
             reply[1] = static_cast<std::uint8_t>(request[1] + c.commandStep);

@@ -7,12 +7,72 @@
 namespace pellam {
 namespace {
 
-using test::BmcRig;
+// A clock that tests set by hand and whose every read costs a microsecond.
+class VirtualClock final : public platform::Clock {
+  public:
+    std::uint64_t micros() override { return ++now; }
+    std::uint64_t millis() override { return ++now / 1000; }
+    void delay(std::uint32_t milliseconds) override {
+        delays.push_back(milliseconds);
+        now += std::uint64_t{milliseconds} * 1000;
+    }
+    std::uint32_t secondsSinceMidnight() override { return 0; }
+    std::tm localTime() override { return std::tm{}; }
+    bool timerBitsKeepTime() const override { return timerBitsKeep; }
+
+    std::uint64_t now = 0; // microseconds
+    std::vector<std::uint32_t> delays;
+    bool timerBitsKeep = true; // false: a real machine, waits measured on this clock
+};
+
+// The PC timer bits, each read toggling them (the refresh bit costs 15 us),
+// or dead: reading a value that never changes, which the simulated machine's
+// timers cannot give.
+class TimerPorts final : public platform::Ports {
+  public:
+    explicit TimerPorts(VirtualClock& clock) : clock_(clock) {}
+
+    std::uint8_t in8(std::uint16_t port) override {
+        clock_.now += 1;
+        if (port == 0x61) {
+            ++refreshReads;
+            clock_.now += 14; // one refresh toggle about every 15 us
+            return refreshAlive ? (refresh ^= 0x10) : refresh;
+        }
+        if (port == 0x41) {
+            clock_.now += 1;
+            ++timer1Reads;
+            return timer1Alive ? (timer1 ^= 0x02) : timer1;
+        }
+        return 0xFF;
+    }
+    void out8(std::uint16_t, std::uint8_t) override { clock_.now += 1; }
+    std::uint32_t in32(std::uint16_t) override { return 0xFFFFFFFF; }
+    void out32(std::uint16_t, std::uint32_t) override {}
+
+    bool refreshAlive = true;
+    bool timer1Alive = true;
+    std::uint8_t refresh = 0;
+    std::uint8_t timer1 = 0;
+    int timer1Reads = 0;
+    int refreshReads = 0;
+
+  private:
+    VirtualClock& clock_;
+};
+
+struct TimerRig {
+    std::uint64_t elapsedSince(std::uint64_t start) const { return clock.now - start; }
+
+    VirtualClock clock;
+    TimerPorts ports{clock};
+    test::FakeBios bios;
+};
 
 class TimingTest : public ::testing::Test {
   protected:
-    BmcRig rig;
-    BmcTiming timing{*rig.run.bmcMachine};
+    TimerRig rig;
+    BmcTiming timing{BmcPlatform{rig.ports, rig.bios, rig.clock}};
 };
 
 TEST_F(TimingTest, DelayAddsAMillisecondUnlessAWholeSecond) {

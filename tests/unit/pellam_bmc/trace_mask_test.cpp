@@ -45,7 +45,7 @@ TEST_F(TraceMaskTest, SetUserPasswordDataIsMasked) {
     std::uint16_t length = 0;
     EXPECT_EQ(proto.sendRequest(request, response, length), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(), "\nSnd: 18 47 " + stars(18, true) + "\nRec: 1C 47 00 ");
-    EXPECT_EQ(rig.kcs.requests.at(0), request); // the BMC still gets the password
+    EXPECT_EQ(rig.bmc.requests.at(0), request); // the BMC still gets the password
 }
 
 TEST_F(TraceMaskTest, PasswordWritesToTheMbmcMemoryShowOnlyTheConfigurationByte) {
@@ -98,7 +98,7 @@ TEST_F(TraceMaskTest, OtherBusesAndCommandsAreShownInFull) {
 
 TEST_F(TraceMaskTest, PasswordsReadBackAreMaskedInTheResponse) {
     // Reading 17 bytes at 003Ah, and the mBMC's OEM password request.
-    rig.kcs.respond = [](const Bytes& request) {
+    rig.bmc.respond = [](const Bytes& request) {
         Bytes reply = {static_cast<std::uint8_t>(request[0] + 4), request[1], 0x00};
         if (request[1] == 0x52)
             reply.push_back(0x06);
