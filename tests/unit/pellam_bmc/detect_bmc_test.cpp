@@ -142,11 +142,12 @@ TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
     rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
     for (const bool badCode : {true, false}) {
         SCOPED_TRACE(badCode);
-        rig.restart();
-        if (badCode)
+        if (badCode) {
+            rig.restart();
             rig.bmc.respond = [](const Bytes&) { return Bytes{0x1C, 0x01, 0xC1}; };
-        else
+        } else {
             rig.restart({test::kcsFault(sim::FaultKind::NoAnswer)});
+        }
         rig.run.bmc.newFormat = true;
         EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
