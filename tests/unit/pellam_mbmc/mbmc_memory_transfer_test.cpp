@@ -11,12 +11,8 @@ constexpr std::uint8_t kNetFnApp = 0x18;
 constexpr std::uint8_t kMasterWriteRead = 0x52;
 constexpr std::uint8_t kNetFnFirmware = 0x20; // NetFn 08h, LUN 0
 
-std::vector<Bytes> masterWriteReads(const test::RecordingEndpoint& bmc) {
-    std::vector<Bytes> found;
-    for (const Bytes& r : bmc.requests)
-        if (r.size() >= 2 && r[0] == kNetFnApp && r[1] == kMasterWriteRead)
-            found.push_back(r);
-    return found;
+std::vector<Bytes> masterWriteReads(const test::RecordingBmc& bmc) {
+    return bmc.matching(kNetFnApp, kMasterWriteRead);
 }
 
 TEST(MbmcMemoryTest, ReadsComeFromTheMbmcMemory) {

@@ -34,7 +34,7 @@ Bytes storedPassword(const RunContext& run) {
 }
 
 // Master Write-Read writes to the mBMC memory (read count 0).
-std::size_t memoryWrites(const test::RecordingEndpoint& bmc) {
+std::size_t memoryWrites(const test::RecordingBmc& bmc) {
     std::size_t n = 0;
     for (const Bytes& r : bmc.requests)
         n += r.size() > 4 && r[0] == kNetFnApp && r[1] == kMasterWriteRead && r[4] == 0;
