@@ -74,7 +74,7 @@ class SimBoard {
         run_->bmcMachine.emplace(BmcPlatform{*ports_, machine_->bios(), machine_->clock()});
         lib_.emplace(*run_);
         proto_.emplace(*run_);
-        if (detect && detectBmc(*run_) != ErrorCode::kSuccess)
+        if (detect && detectBmc(*proto_) != ErrorCode::kSuccess)
             ADD_FAILURE() << "no BMC detected";
         bmc_->forget();
         ports_->smbusWrites.clear();
