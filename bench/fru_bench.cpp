@@ -175,7 +175,8 @@ int main() {
     StringSink out;
     RunContext run(ConsolePlatform{keys, dos, env, machine.clock()}, out);
     run.bmcMachine.emplace(BmcPlatform{machine.ports(), machine.bios(), machine.clock()});
-    if (detectBmc(run) != ErrorCode::kSuccess) {
+    CProto detector(run);
+    if (detectBmc(detector) != ErrorCode::kSuccess) {
         std::fprintf(stderr, "fru_bench: the simulated BMC was not detected\n");
         return 1;
     }

@@ -202,7 +202,8 @@ struct Bench {
             pellam::ConsolePlatform{keys, *dos, env, machine->clock()}, out);
         run->bmcMachine.emplace(
             pellam::BmcPlatform{machine->ports(), machine->bios(), machine->clock()});
-        return pellam::detectBmc(*run) == pellam::ErrorCode::kSuccess;
+        pellam::CProto proto(*run);
+        return pellam::detectBmc(proto) == pellam::ErrorCode::kSuccess;
     }
 };
 

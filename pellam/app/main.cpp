@@ -52,7 +52,7 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     // A terminal in raw mode delivers Ctrl-C as a key already; this covers a
     // run with its input on a pipe.
     actions.ignoreBreak = [] { std::signal(SIGINT, SIG_IGN); };
-    actions.detect = [](pellam::RunContext& run) { return pellam::detectBmc(run); };
+    actions.detect = [&proto](pellam::RunContext&) { return pellam::detectBmc(proto); };
     actions.smbiosFromTable = [&machine, &lib](pellam::RunContext&) {
         return pellam::runSmbiosDisplay(lib, machine.memory, machine.bios,
                                         pellam::SmbiosSource::Table);
@@ -66,7 +66,7 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     };
     actions.scriptRun = [&machine, &lib, &proto](pellam::RunContext&, std::string_view fileName) {
         pellam::ScriptHooks hooks;
-        hooks.detect = [](pellam::RunContext& again) { return pellam::detectBmc(again); };
+        hooks.detect = [&proto](pellam::RunContext&) { return pellam::detectBmc(proto); };
         pellam::CFRU fru(lib, proto);
         hooks.services = pellam::scriptServices(lib, proto, fru);
         pellam::SMBFile smbios(lib, machine.memory, machine.bios);
@@ -86,14 +86,14 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     const auto reported = [](pellam::RunContext& run, pellam::ErrorCode code) {
         return code == pellam::ErrorCode::kSuccess ? code : run.report(code);
     };
-    actions.mbmcUnlock = [reported](pellam::RunContext& run) {
-        return reported(run, pellam::unlockMbmc(run));
+    actions.mbmcUnlock = [reported, &lib, &proto](pellam::RunContext& run) {
+        return reported(run, pellam::unlockMbmc(proto, lib));
     };
-    actions.mbmcOption = [reported](pellam::RunContext& run, bool on) {
-        return reported(run, pellam::setMbmcOption(run, on));
+    actions.mbmcOption = [reported, &proto](pellam::RunContext& run, bool on) {
+        return reported(run, pellam::setMbmcOption(proto, on));
     };
-    actions.mbmcRelock = [reported](pellam::RunContext& run) {
-        return reported(run, pellam::relockMbmc(run));
+    actions.mbmcRelock = [reported, &proto](pellam::RunContext& run) {
+        return reported(run, pellam::relockMbmc(proto));
     };
     actions.fruDisplay = [&lib, &proto](pellam::RunContext&, const pellam::FruTargetArgs& args,
                                         std::string_view saveName) {

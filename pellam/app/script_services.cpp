@@ -11,18 +11,19 @@ namespace pellam {
 ScriptServices scriptServices(LibFunct& lib, CProto& proto, CFRU& fru) {
     RunContext& run = lib.run();
     ScriptServices services;
-    services.unlockMbmc = [&run] { return unlockMbmc(run); };
-    services.relockMbmc = [&run] { return relockMbmc(run); };
-    services.setMbmcOption = [&run](bool on) { return setMbmcOption(run, on); };
-    services.mbmcMemoryAccess = [&run](std::uint16_t address, std::span<std::uint8_t> bytes,
-                                       bool write, std::uint8_t& completionCode, bool shortVerify) {
-        return mbmcMemoryAccess(run, address, bytes, write, bytes.size(), completionCode,
+    services.unlockMbmc = [&lib, &proto] { return unlockMbmc(proto, lib); };
+    services.relockMbmc = [&proto] { return relockMbmc(proto); };
+    services.setMbmcOption = [&proto](bool on) { return setMbmcOption(proto, on); };
+    services.mbmcMemoryAccess = [&proto](std::uint16_t address, std::span<std::uint8_t> bytes,
+                                         bool write, std::uint8_t& completionCode,
+                                         bool shortVerify) {
+        return mbmcMemoryAccess(proto, address, bytes, write, bytes.size(), completionCode,
                                 shortVerify);
     };
-    services.enableSmbusAccess = [&run] { return enableSmbusAccess(run); };
-    services.disableSmbusAccess = [&run] { return disableSmbusAccess(run); };
+    services.enableSmbusAccess = [&proto] { return enableSmbusAccess(proto); };
+    services.disableSmbusAccess = [&proto] { return disableSmbusAccess(proto); };
     services.findSmbusController = [&run] { return findSmbusController(run); };
-    services.cycleFirmwareTransferMode = [&run] { return cycleFirmwareTransferMode(run); };
+    services.cycleFirmwareTransferMode = [&proto] { return cycleFirmwareTransferMode(proto); };
     services.clearSdrRepository = [&lib, &proto] {
         return SDRFile(lib, proto).clearSdrRepository();
     };

@@ -139,14 +139,14 @@ ErrorCode Programmer::deviceChecks() {
 // The mBMC learns the FRU's size from one byte of its memory, written while
 // its protection is open.
 ErrorCode Programmer::tellMbmcSize() {
-    ErrorCode result = unlockMbmc(run_);
+    ErrorCode result = unlockMbmc(fru_.proto(), lib_);
     if (result == ErrorCode::kSuccess) {
         std::array<std::uint8_t, 1> size{target_.mbmcSizeData};
         std::uint8_t completionCode = 0;
         const auto address = static_cast<std::uint16_t>(target_.mbmcSizeAddress[0] << 8 |
                                                         target_.mbmcSizeAddress[1]);
-        result = mbmcMemoryAccess(run_, address, size, true, 1, completionCode, false);
-        const ErrorCode relocked = relockMbmc(run_);
+        result = mbmcMemoryAccess(fru_.proto(), address, size, true, 1, completionCode, false);
+        const ErrorCode relocked = relockMbmc(fru_.proto());
         if (result == ErrorCode::kSuccess)
             result = relocked;
     }

@@ -47,8 +47,8 @@ bool findInterface(RunContext& run) {
     return true;
 }
 
-ErrorCode identify(RunContext& run) {
-    CProto proto(run);
+ErrorCode identify(CProto& proto) {
+    RunContext& run = proto.run();
     const ipmi::Response response = ipmi::exchange(proto, ipmi::getDeviceId());
     // A reply too short to hold the IPMI version identifies nothing.
     const auto id = ipmi::deviceIdReply(response);
@@ -76,13 +76,14 @@ bool findSmbusController(RunContext& run) {
     return run.transport.smbusBase != 0;
 }
 
-ErrorCode detectBmc(RunContext& run) {
+ErrorCode detectBmc(CProto& proto) {
+    RunContext& run = proto.run();
     const QuietTransport quiet(run.transport);
     // A failed detection leaves the interface kind as it was: a board whose
     // SMBus controller has no mBMC behind it, or whose KCS registers do not
     // answer, must not be taken for a mini-BMC board (usage text, /D TBL).
     const InterfaceKind previousKind = run.bmc.interfaceKind;
-    const ErrorCode result = findInterface(run) ? identify(run) : ErrorCode::kAlreadyReported;
+    const ErrorCode result = findInterface(run) ? identify(proto) : ErrorCode::kAlreadyReported;
     if (result != ErrorCode::kSuccess)
         run.bmc.interfaceKind = previousKind;
     // The kind of controller that answered, none when detection failed.

@@ -12,6 +12,9 @@
 
 namespace pellam {
 
+class CProto;
+class LibFunct;
+
 // The fixed bytes the controllers expect to enter firmware transfer mode:
 // the data of the KCS enter request (NetFn Firmware, command 00h), and the
 // key sent with SMBus host command 30h to the mBMC; 31h 07h 00h with host
@@ -38,29 +41,30 @@ std::string defaultMbmcPassword(const RunContext& run);
 // returns 0 or the transport failure. Write: read back and compared (only
 // count - 16 bytes with `shortVerify`), restarted until it holds; kBmcFlashFailed after
 // 50 attempts. Bad arguments give kBmcFlashFailed at once. Nothing is reported.
-ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std::uint8_t> buffer,
+ErrorCode mbmcMemoryAccess(CProto& proto, std::uint16_t address, std::span<std::uint8_t> buffer,
                            bool write, std::size_t count, std::uint8_t& completionCode,
                            bool shortVerify);
 
 // Tests a 16-byte access password (kept as the stored password): 0 accepted,
 // kPasswordRejected rejected or not answered.
-ErrorCode testAccessPassword(RunContext& run, std::span<const std::uint8_t, 16> password);
+ErrorCode testAccessPassword(CProto& proto, std::span<const std::uint8_t, 16> password);
 
 // Opens the mBMC's write protection: 0, a transport failure, or kBmcFlashFailed when the
-// operator quits (or the input ends) or the configuration write fails.
-ErrorCode unlockMbmc(RunContext& run);
+// operator quits (or the input ends) or the configuration write fails. The
+// operator is asked for the password through `console`.
+ErrorCode unlockMbmc(CProto& proto, LibFunct& console);
 // Closes it again: 0, a transport failure, or 135.
-ErrorCode relockMbmc(RunContext& run);
+ErrorCode relockMbmc(CProto& proto);
 // Sets or clears configuration bit 2: 0, a transport failure, or 135.
-ErrorCode setMbmcOption(RunContext& run, bool on);
+ErrorCode setMbmcOption(CProto& proto, bool on);
 
 // Firmware transfer mode by the current interface: 0 or the transport status.
-ErrorCode enterFirmwareTransferMode(RunContext& run);
-ErrorCode exitFirmwareTransferMode(RunContext& run);
-ErrorCode cycleFirmwareTransferMode(RunContext& run);
+ErrorCode enterFirmwareTransferMode(CProto& proto);
+ErrorCode exitFirmwareTransferMode(CProto& proto);
+ErrorCode cycleFirmwareTransferMode(CProto& proto);
 
 // The OEM switches around direct SMBus access: 0 or 135.
-ErrorCode enableSmbusAccess(RunContext& run);
-ErrorCode disableSmbusAccess(RunContext& run);
+ErrorCode enableSmbusAccess(CProto& proto);
+ErrorCode disableSmbusAccess(CProto& proto);
 
 } // namespace pellam

@@ -25,34 +25,27 @@ using Password = std::array<std::uint8_t, kPasswordLength>;
 // The access password is user 1's.
 constexpr std::uint8_t kPasswordUser = 0x01;
 
-// One request through a transport object of the run.
-ipmi::Response exchange(RunContext& run, const ipmi::Request& request) {
-    CProto proto(run);
-    return ipmi::exchange(proto, request);
-}
-
 // One Master Write-Read: the address (low byte first), then `bytes`, and
 // `readCount` bytes read back into `out`.
-ErrorCode masterAccess(RunContext& run, std::uint16_t address, std::span<const std::uint8_t> bytes,
+ErrorCode masterAccess(CProto& proto, std::uint16_t address, std::span<const std::uint8_t> bytes,
                        std::size_t readCount, std::span<std::uint8_t> out, std::uint8_t& cc) {
     std::vector<std::uint8_t> data{static_cast<std::uint8_t>(address & 0xFF),
                                    static_cast<std::uint8_t>(address >> 8)};
     data.insert(data.end(), bytes.begin(), bytes.end());
     const std::size_t written = data.size();
     data.resize(std::max(written, readCount));
-    CProto proto(run);
     const ExchangeStatus status =
         proto.masterWriteRead(kMbmcSlave, kMbmcBus, static_cast<std::uint8_t>(readCount), data,
                               static_cast<std::uint8_t>(written), cc);
     if (status == 0)
         std::copy_n(data.begin(), std::min(readCount, out.size()), out.begin());
-    return exchangeResult(run.bmc.interfaceKind, status);
+    return exchangeResult(proto.run().bmc.interfaceKind, status);
 }
 
-bool writeOnce(RunContext& run, std::uint16_t address, std::span<const std::uint8_t> bytes,
+bool writeOnce(CProto& proto, std::uint16_t address, std::span<const std::uint8_t> bytes,
                bool shortVerify) {
     std::uint8_t cc = 0;
-    if (masterAccess(run, address, bytes, 0, {}, cc) != ErrorCode::kSuccess || cc != 0)
+    if (masterAccess(proto, address, bytes, 0, {}, cc) != ErrorCode::kSuccess || cc != 0)
         return false;
     // With short verify only the bytes beyond the 16 password bytes (the
     // configuration byte) are read back.
@@ -60,26 +53,26 @@ bool writeOnce(RunContext& run, std::uint16_t address, std::span<const std::uint
                                    ? bytes.size() - kPasswordLength
                                    : bytes.size();
     std::vector<std::uint8_t> back(verify, 0);
-    if (masterAccess(run, address, {}, verify, back, cc) != ErrorCode::kSuccess || cc != 0)
+    if (masterAccess(proto, address, {}, verify, back, cc) != ErrorCode::kSuccess || cc != 0)
         return false;
     return std::equal(back.begin(), back.end(), bytes.begin());
 }
 
-ErrorCode readConfigByte(RunContext& run, std::uint8_t& value, std::uint8_t& cc) {
+ErrorCode readConfigByte(CProto& proto, std::uint8_t& value, std::uint8_t& cc) {
     std::array<std::uint8_t, 1> byte{};
-    const ErrorCode result = mbmcMemoryAccess(run, kMbmcConfigAddress, byte, false, 1, cc, false);
+    const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, byte, false, 1, cc, false);
     value = byte[0];
     return result;
 }
 
 // The configuration byte followed by a password, written with short verify.
-ErrorCode writeConfigBlock(RunContext& run, std::uint8_t value, const Password& password) {
+ErrorCode writeConfigBlock(CProto& proto, std::uint8_t value, const Password& password) {
     std::array<std::uint8_t, kMbmcConfigBlock> block{};
     block[0] = value;
     std::copy(password.begin(), password.end(), block.begin() + 1);
     std::uint8_t cc = 0;
     const ErrorCode result =
-        mbmcMemoryAccess(run, kMbmcConfigAddress, block, true, block.size(), cc, true);
+        mbmcMemoryAccess(proto, kMbmcConfigAddress, block, true, block.size(), cc, true);
     return result == ErrorCode::kSuccess && cc == 0 ? ErrorCode::kSuccess
                                                     : ErrorCode::kBmcFlashFailed;
 }
@@ -91,14 +84,15 @@ Password passwordOf(std::string_view text) {
 }
 
 // The stored password, else the default and then the empty one.
-ErrorCode tryKnownPasswords(RunContext& run) {
+ErrorCode tryKnownPasswords(CProto& proto) {
+    const RunContext& run = proto.run();
     if (run.password.given) {
         const Password stored = run.password.bytes;
-        return testAccessPassword(run, stored);
+        return testAccessPassword(proto, stored);
     }
-    if (testAccessPassword(run, passwordOf(defaultMbmcPassword(run))) == ErrorCode::kSuccess)
+    if (testAccessPassword(proto, passwordOf(defaultMbmcPassword(run))) == ErrorCode::kSuccess)
         return ErrorCode::kSuccess;
-    return testAccessPassword(run, Password{});
+    return testAccessPassword(proto, Password{});
 }
 
 bool isQuit(std::string_view answer) {
@@ -107,8 +101,7 @@ bool isQuit(std::string_view answer) {
 
 // Asks until the operator gives an accepted password; Q, a failed prompt or
 // the end of the input gives 135.
-ErrorCode askOperator(RunContext& run) {
-    LibFunct console(run);
+ErrorCode askOperator(CProto& proto, LibFunct& console) {
     for (;;) {
         std::string answer;
         const ErrorCode asked =
@@ -116,7 +109,7 @@ ErrorCode askOperator(RunContext& run) {
         if (asked != ErrorCode::kSuccess || console.lastEditEnd() == EditEnd::EndOfInput ||
             isQuit(answer))
             return ErrorCode::kBmcFlashFailed;
-        if (testAccessPassword(run, passwordOf(answer)) == ErrorCode::kSuccess)
+        if (testAccessPassword(proto, passwordOf(answer)) == ErrorCode::kSuccess)
             return ErrorCode::kSuccess;
         console.print("Password Mismatch!\n");
     }
@@ -128,16 +121,16 @@ std::string defaultMbmcPassword(const RunContext& run) {
     return run.env.get(kMbmcPasswordVariable).value_or(std::string(kBuiltInPassword));
 }
 
-ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std::uint8_t> buffer,
+ErrorCode mbmcMemoryAccess(CProto& proto, std::uint16_t address, std::span<std::uint8_t> buffer,
                            bool write, std::size_t count, std::uint8_t& completionCode,
                            bool shortVerify) {
     if (buffer.empty() || count == 0 || count > kMbmcMaxAccess || buffer.size() < count)
         return ErrorCode::kBmcFlashFailed;
     if (!write)
-        return masterAccess(run, address, {}, count, buffer, completionCode);
+        return masterAccess(proto, address, {}, count, buffer, completionCode);
     const std::span<const std::uint8_t> bytes = buffer.first(count);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        if (writeOnce(run, address, bytes, shortVerify)) {
+        if (writeOnce(proto, address, bytes, shortVerify)) {
             completionCode = 0;
             return ErrorCode::kSuccess;
         }
@@ -145,37 +138,40 @@ ErrorCode mbmcMemoryAccess(RunContext& run, std::uint16_t address, std::span<std
     return ErrorCode::kBmcFlashFailed;
 }
 
-ErrorCode testAccessPassword(RunContext& run, std::span<const std::uint8_t, 16> password) {
+ErrorCode testAccessPassword(CProto& proto, std::span<const std::uint8_t, 16> password) {
+    RunContext& run = proto.run();
     std::copy(password.begin(), password.end(), run.password.bytes.begin());
     run.password.given = true;
     // A rejected password is an expected answer here, not a transport error.
     const ipmi::Response reply = [&] {
         const QuietTransport quiet(run.transport);
-        return exchange(run, ipmi::testUserPassword(kPasswordUser, password));
+        return ipmi::exchange(proto, ipmi::testUserPassword(kPasswordUser, password));
     }();
     const bool rejected =
         !reply.answered() || reply.completionCode() == ipmi::CompletionCode::PasswordTestFailed;
     return rejected ? ErrorCode::kPasswordRejected : ErrorCode::kSuccess;
 }
 
-ErrorCode unlockMbmc(RunContext& run) {
+ErrorCode unlockMbmc(CProto& proto, LibFunct& console) {
+    RunContext& run = proto.run();
     std::uint8_t config = 0;
     std::uint8_t cc = 0;
-    if (const ErrorCode read = readConfigByte(run, config, cc); read != ErrorCode::kSuccess)
+    if (const ErrorCode read = readConfigByte(proto, config, cc); read != ErrorCode::kSuccess)
         return read;
     if (cc != 0)
         return ErrorCode::kSuccess;
     if ((config & kMbmcProtectedBit) == 0) {
-        if (const auto stored = ipmi::mbmcPassword(exchange(run, ipmi::readMbmcPassword()))) {
+        if (const auto stored =
+                ipmi::mbmcPassword(ipmi::exchange(proto, ipmi::readMbmcPassword()))) {
             run.password.bytes = *stored;
             run.password.given = true;
         }
         return ErrorCode::kSuccess;
     }
-    if (tryKnownPasswords(run) != ErrorCode::kSuccess)
-        if (const ErrorCode asked = askOperator(run); asked != ErrorCode::kSuccess)
+    if (tryKnownPasswords(proto) != ErrorCode::kSuccess)
+        if (const ErrorCode asked = askOperator(proto, console); asked != ErrorCode::kSuccess)
             return asked;
-    return writeConfigBlock(run, static_cast<std::uint8_t>(config & ~kMbmcProtectedBit),
+    return writeConfigBlock(proto, static_cast<std::uint8_t>(config & ~kMbmcProtectedBit),
                             run.password.bytes);
 }
 
@@ -183,29 +179,32 @@ ErrorCode unlockMbmc(RunContext& run) {
 // known: read from the device now, or given earlier in the run. Otherwise
 // the configuration byte alone is written and the device keeps its own
 // password (zeros in its place would lock the operator out).
-ErrorCode relockMbmc(RunContext& run) {
-    std::optional<Password> kept = ipmi::mbmcPassword(exchange(run, ipmi::readMbmcPassword()));
+ErrorCode relockMbmc(CProto& proto) {
+    const RunContext& run = proto.run();
+    std::optional<Password> kept =
+        ipmi::mbmcPassword(ipmi::exchange(proto, ipmi::readMbmcPassword()));
     if (!kept && run.password.given)
         kept = run.password.bytes;
     std::uint8_t config = 0;
     std::uint8_t cc = 0;
-    if (const ErrorCode read = readConfigByte(run, config, cc); read != ErrorCode::kSuccess)
+    if (const ErrorCode read = readConfigByte(proto, config, cc); read != ErrorCode::kSuccess)
         return read;
     if (cc != 0 || (config & kMbmcProtectedBit) != 0)
         return ErrorCode::kSuccess;
     const auto locked = static_cast<std::uint8_t>(config | kMbmcProtectedBit);
     if (kept)
-        return writeConfigBlock(run, locked, *kept);
+        return writeConfigBlock(proto, locked, *kept);
     std::array<std::uint8_t, 1> byte{locked};
-    const ErrorCode result = mbmcMemoryAccess(run, kMbmcConfigAddress, byte, true, 1, cc, true);
+    const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, byte, true, 1, cc, true);
     return result == ErrorCode::kSuccess && cc == 0 ? ErrorCode::kSuccess
                                                     : ErrorCode::kBmcFlashFailed;
 }
 
-ErrorCode setMbmcOption(RunContext& run, bool on) {
+ErrorCode setMbmcOption(CProto& proto, bool on) {
+    const RunContext& run = proto.run();
     std::uint8_t config = 0;
     std::uint8_t cc = 0;
-    if (const ErrorCode read = readConfigByte(run, config, cc); read != ErrorCode::kSuccess)
+    if (const ErrorCode read = readConfigByte(proto, config, cc); read != ErrorCode::kSuccess)
         return read;
     if (cc != 0 || ((config & kMbmcOptionBit) != 0) == on)
         return ErrorCode::kSuccess;
@@ -213,7 +212,7 @@ ErrorCode setMbmcOption(RunContext& run, bool on) {
         return ErrorCode::kBmcFlashFailed;
     const auto changed =
         static_cast<std::uint8_t>(on ? config | kMbmcOptionBit : config & ~kMbmcOptionBit);
-    return writeConfigBlock(run, changed, run.password.bytes);
+    return writeConfigBlock(proto, changed, run.password.bytes);
 }
 
 } // namespace pellam

@@ -16,8 +16,7 @@ constexpr std::uint32_t kCycleEnteredMs = 500;
 constexpr std::uint32_t kCycleExitedMs = 1000;
 
 // Bit 7 of Get Device ID's firmware revision 1 marks firmware transfer mode.
-ErrorCode inTransferMode(RunContext& run, bool& inTransfer) {
-    CProto proto(run);
+ErrorCode inTransferMode(CProto& proto, bool& inTransfer) {
     const ipmi::Response reply = ipmi::exchange(proto, ipmi::getDeviceId());
     if (!reply.sent())
         return reply.result;
@@ -29,9 +28,8 @@ ErrorCode inTransferMode(RunContext& run, bool& inTransfer) {
 }
 
 // Up to three tries of one request, pausing after each; the last result.
-ErrorCode repeatRequest(RunContext& run, std::span<const std::uint8_t> request,
+ErrorCode repeatRequest(CProto& proto, std::span<const std::uint8_t> request,
                         std::uint32_t pauseMs) {
-    CProto proto(run);
     ErrorCode result = ErrorCode::kSuccess;
     for (int attempt = 0; attempt < kTransferAttempts; ++attempt) {
         std::array<std::uint8_t, kMessageBufferSize> response{};
@@ -44,74 +42,74 @@ ErrorCode repeatRequest(RunContext& run, std::span<const std::uint8_t> request,
     return result;
 }
 
-ErrorCode kcsTransfer(RunContext& run, bool enter) {
+ErrorCode kcsTransfer(CProto& proto, bool enter) {
     bool inTransfer = false;
-    if (const ErrorCode test = inTransferMode(run, inTransfer); test != ErrorCode::kSuccess)
+    if (const ErrorCode test = inTransferMode(proto, inTransfer); test != ErrorCode::kSuccess)
         return test;
     if (inTransfer == enter)
         return ErrorCode::kSuccess;
     const ipmi::Request request = enter ? ipmi::enterFirmwareTransfer(kFirmwareTransferSignature)
                                         : ipmi::exitFirmwareTransfer();
-    return repeatRequest(run, request.bytes(), kKcsPauseMs);
+    return repeatRequest(proto, request.bytes(), kKcsPauseMs);
 }
 
 // The mBMC takes the key (or the exit bytes) as an SMBus command of its own
 // and answers nothing; it needs about three seconds afterwards.
-ErrorCode smbusTransfer(RunContext& run, bool enter) {
+ErrorCode smbusTransfer(CProto& proto, bool enter) {
+    RunContext& run = proto.run();
     run.transport.smbusCommandMode =
         enter ? SmbusCommandMode::EnterTransfer : SmbusCommandMode::ExitTransfer;
     const std::span<const std::uint8_t> bytes =
         enter ? std::span<const std::uint8_t>(kMbmcTransferKey)
               : std::span<const std::uint8_t>(kMbmcTransferExit);
-    const ErrorCode result = repeatRequest(run, bytes, kSmbusPauseMs);
-    CProto(run).timing().millisecondTicks(kSmbusSettleTicks);
+    const ErrorCode result = repeatRequest(proto, bytes, kSmbusPauseMs);
+    proto.timing().millisecondTicks(kSmbusSettleTicks);
     run.transport.smbusCommandMode = SmbusCommandMode::Request;
     return result;
 }
 
-ErrorCode transfer(RunContext& run, bool enter) {
-    switch (run.bmc.interfaceKind) {
+ErrorCode transfer(CProto& proto, bool enter) {
+    switch (proto.run().bmc.interfaceKind) {
     case InterfaceKind::Kcs:
-        return kcsTransfer(run, enter);
+        return kcsTransfer(proto, enter);
     case InterfaceKind::Mbmc:
-        return smbusTransfer(run, enter);
+        return smbusTransfer(proto, enter);
     }
     return ErrorCode::kSuccess;
 }
 
-ErrorCode smbusAccess(RunContext& run, bool on) {
-    CProto proto(run);
+ErrorCode smbusAccess(CProto& proto, bool on) {
     return ipmi::exchange(proto, ipmi::smbusAccess(on)).succeeded() ? ErrorCode::kSuccess
                                                                     : ErrorCode::kBmcFlashFailed;
 }
 
 } // namespace
 
-ErrorCode enterFirmwareTransferMode(RunContext& run) {
-    return transfer(run, true);
+ErrorCode enterFirmwareTransferMode(CProto& proto) {
+    return transfer(proto, true);
 }
 
-ErrorCode exitFirmwareTransferMode(RunContext& run) {
-    return transfer(run, false);
+ErrorCode exitFirmwareTransferMode(CProto& proto) {
+    return transfer(proto, false);
 }
 
-ErrorCode cycleFirmwareTransferMode(RunContext& run) {
-    ErrorCode result = enterFirmwareTransferMode(run);
+ErrorCode cycleFirmwareTransferMode(CProto& proto) {
+    ErrorCode result = enterFirmwareTransferMode(proto);
     if (result != ErrorCode::kSuccess)
         return result;
-    CProto(run).timing().delay(kCycleEnteredMs);
-    result = exitFirmwareTransferMode(run);
+    proto.timing().delay(kCycleEnteredMs);
+    result = exitFirmwareTransferMode(proto);
     if (result == ErrorCode::kSuccess)
-        CProto(run).timing().delay(kCycleExitedMs);
+        proto.timing().delay(kCycleExitedMs);
     return result;
 }
 
-ErrorCode enableSmbusAccess(RunContext& run) {
-    return smbusAccess(run, true);
+ErrorCode enableSmbusAccess(CProto& proto) {
+    return smbusAccess(proto, true);
 }
 
-ErrorCode disableSmbusAccess(RunContext& run) {
-    return smbusAccess(run, false);
+ErrorCode disableSmbusAccess(CProto& proto) {
+    return smbusAccess(proto, false);
 }
 
 } // namespace pellam

@@ -40,7 +40,7 @@ ErrorCode PlatformProbe::bmcType(Call& call) {
     bool detected = false;
     {
         const QuietTransport quiet(run.transport);
-        detected = detectBmc(run) == ErrorCode::kSuccess;
+        detected = detectBmc(proto_) == ErrorCode::kSuccess;
     }
     call.found(true);
     if (!detected)

@@ -24,7 +24,7 @@ ErrorCode CTBLFile::loadTblFile(std::string_view fileName, std::span<const std::
 ErrorCode CTBLFile::programTblFile(std::string_view fileName, std::span<const std::string> names) {
     ErrorCode result = loadTblFile(fileName, names);
     if (result == ErrorCode::kSuccess)
-        if (const ErrorCode unlocked = unlockMbmc(run_); unlocked != ErrorCode::kSuccess)
+        if (const ErrorCode unlocked = unlockMbmc(proto_, lib_); unlocked != ErrorCode::kSuccess)
             result = run_.report(unlocked);
     if (result == ErrorCode::kSuccess)
         result = writeRecords();
@@ -43,7 +43,7 @@ ErrorCode CTBLFile::writeRecords() {
         lib_.print(formatText("Writing TBL Record #%d    \r", number++));
         std::uint8_t cc = 0;
         const ErrorCode written =
-            mbmcMemoryAccess(run_, address, record.data, true, record.length, cc, false);
+            mbmcMemoryAccess(proto_, address, record.data, true, record.length, cc, false);
         if (written != ErrorCode::kSuccess || cc != 0) {
             failure = written != ErrorCode::kSuccess ? written : ErrorCode::kBmcFlashFailed;
             break;

@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Rig rig("NONE", {});
     rig.run.bmcMachine.emplace(
         pellam::BmcPlatform{machine.ports(), machine.bios(), machine.clock()});
-    if (pellam::detectBmc(rig.run) != pellam::ErrorCode::kSuccess)
-        return 0;
     pellam::LibFunct lib(rig.run);
     pellam::CProto proto(rig.run);
+    if (pellam::detectBmc(proto) != pellam::ErrorCode::kSuccess)
+        return 0;
     pellam::CFRU fru(lib, proto);
     std::list<pellam::FruTarget> targets;
     targets.push_back(pellam::defaultFruTarget(rig.run));

@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Rig rig("NONE", {});
     rig.run.bmcMachine.emplace(
         pellam::BmcPlatform{machine.ports(), machine.bios(), machine.clock()});
-    pellam::detectBmc(rig.run);
     pellam::LibFunct lib(rig.run);
     pellam::CProto proto(rig.run);
+    pellam::detectBmc(proto);
 
     pellam::SDRFile sdr(lib, proto);
     sdr.readSdrRepository(0x0000);

@@ -19,12 +19,13 @@ class DetectBmcTest : public ::testing::Test {
     void noKcs() { rig.noKcs(); }
 
     BmcRig rig;
+    CProto proto{rig.run};
 };
 
 TEST_F(DetectBmcTest, AKcsBmcIsFoundAndIdentified) {
     rig.bmc.respond = deviceId(0x51);
     rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
-    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
+    EXPECT_EQ(detectBmc(proto), ErrorCode::kSuccess);
     EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Bmc);
     EXPECT_EQ(rig.bmc.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
@@ -46,7 +47,7 @@ TEST_F(DetectBmcTest, EitherKcsRegisterAnsweringMeansKcs) {
         rig.bios.word = {0x00, 0x0401};
         // Taken for KCS (the PCI BIOS is not asked), though these registers
         // cannot answer Get Device ID: the failed detection keeps the old kind.
-        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(detectBmc(proto), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Mbmc);
         EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
         EXPECT_TRUE(rig.bios.calls.empty());
@@ -69,7 +70,7 @@ TEST_F(DetectBmcTest, NothingAnsweringLeavesTheInterfaceKindAlone) {
         rig.bios.word = c.word;
         rig.run.bmc.interfaceKind = c.before;
         rig.run.bmc.bmcKind = BmcKind::Bmc;
-        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(detectBmc(proto), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, c.before);
         EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
         EXPECT_EQ(rig.run.transport.smbusBase, 0);
@@ -85,7 +86,7 @@ TEST_F(DetectBmcTest, TheMbmcIsFoundThroughThePciBiosWord) {
     rig.smbus.base = 0x0580;
     rig.smbus.respond = deviceId(0x02);
     rig.bios.word = {0x00, 0x0581}; // I/O space flag in bit 0
-    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
+    EXPECT_EQ(detectBmc(proto), ErrorCode::kSuccess);
     EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Mbmc);
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Mbmc);
     EXPECT_EQ(rig.run.transport.smbusBase, 0x0580);
@@ -104,7 +105,7 @@ TEST_F(DetectBmcTest, AnSmbusControllerWithoutAnMbmcIsNotTaken) {
     rig.bios.word = {0x00, 0x0581};
     rig.run.bmc.interfaceKind = InterfaceKind::Kcs;
     rig.smbus.failReads = 1000; // nothing at 85h
-    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(detectBmc(proto), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
     EXPECT_FALSE(rig.smbus.requests.empty()) << "the controller was tried";
@@ -112,7 +113,7 @@ TEST_F(DetectBmcTest, AnSmbusControllerWithoutAnMbmcIsNotTaken) {
 
 TEST_F(DetectBmcTest, AReplyTooShortToHoldTheVersionIdentifiesNothing) {
     rig.bmc.respond = test::answerWith({0x20, 0x01, 0x00, 0x05}); // ends before the version
-    EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(detectBmc(proto), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
 }
 
@@ -132,7 +133,7 @@ TEST_F(DetectBmcTest, TheIpmiVersionSetsTheMessagingAndFormatFlags) {
         rig.bmc.respond = deviceId(c.version);
         rig.run.bmc.ipmi10Messaging = c.ipmi10Before;
         rig.run.bmc.newFormat = !c.newFormat;
-        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kSuccess);
+        EXPECT_EQ(detectBmc(proto), ErrorCode::kSuccess);
         EXPECT_EQ(rig.run.bmc.ipmi10Messaging, c.ipmi10);
         EXPECT_EQ(rig.run.bmc.newFormat, c.newFormat);
     }
@@ -149,7 +150,7 @@ TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
             rig.restart({test::kcsFault(sim::FaultKind::NoAnswer)});
         }
         rig.run.bmc.newFormat = true;
-        EXPECT_EQ(detectBmc(rig.run), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(detectBmc(proto), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
         EXPECT_TRUE(rig.run.bmc.newFormat);
         EXPECT_FALSE(rig.run.transport.quiet());

@@ -213,12 +213,12 @@ class FakeBios final : public platform::Bios {
 // KCS accesses the tests look at. Ports in `fixed` read a constant, the SMBus
 // fake (when attached) answers its ports, and a dead refresh bit keeps port
 // 61h at one value; every access costs the port bus's time.
-class RecordingPorts final : public platform::Ports {
+class CountingPorts final : public platform::Ports {
   public:
     static constexpr std::uint16_t kKcsData = sim::KcsDevice::kDataPort;
     static constexpr std::uint16_t kKcsCommand = sim::KcsDevice::kStatusPort;
 
-    RecordingPorts(sim::PortBus& bus, sim::VirtualClock& clock) : bus_(bus), clock_(clock) {}
+    CountingPorts(sim::PortBus& bus, sim::VirtualClock& clock) : bus_(bus), clock_(clock) {}
 
     std::uint8_t in8(std::uint16_t port) override {
         if (auto it = fixed.find(port); it != fixed.end())
@@ -295,13 +295,13 @@ struct BmcRig {
     // interface has had the time to take whatever was written last.
     std::uint8_t kcsStatus() {
         simClock.advance(100'000);
-        return bus.in8(RecordingPorts::kKcsCommand);
+        return bus.in8(CountingPorts::kKcsCommand);
     }
     std::uint8_t kcsState() { return kcsStatus() & platform::kcs::kStateMask; }
     // Leaves the interface in its error state, as a failed exchange of an
     // earlier program would (an illegal control code).
     void leaveInErrorState() {
-        bus.out8(RecordingPorts::kKcsCommand, 0x65);
+        bus.out8(CountingPorts::kKcsCommand, 0x65);
         EXPECT_EQ(kcsState(), platform::kcs::kErrorState);
     }
     // Virtual time in microseconds.
@@ -318,7 +318,7 @@ struct BmcRig {
     std::vector<sim::FaultRule> faults; // the machine file's rules
     ScriptedBmc bmc{faults};
     std::optional<sim::KcsDevice> kcs;
-    RecordingPorts ports{bus, simClock};
+    CountingPorts ports{bus, simClock};
     FakeBios bios;
     SmbusDevice smbus;
     StringSink out;

@@ -11,12 +11,8 @@ constexpr std::uint8_t kNetFnApp = 0x18;
 constexpr std::uint8_t kMasterWriteRead = 0x52;
 constexpr std::uint8_t kNetFnFirmware = 0x20; // NetFn 08h, LUN 0
 
-std::vector<Bytes> masterWriteReads(const test::RecordingEndpoint& bmc) {
-    std::vector<Bytes> found;
-    for (const Bytes& r : bmc.requests)
-        if (r.size() >= 2 && r[0] == kNetFnApp && r[1] == kMasterWriteRead)
-            found.push_back(r);
-    return found;
+std::vector<Bytes> masterWriteReads(const test::RecordingBmc& bmc) {
+    return bmc.matching(kNetFnApp, kMasterWriteRead);
 }
 
 TEST(MbmcMemoryTest, ReadsComeFromTheMbmcMemory) {
@@ -24,7 +20,7 @@ TEST(MbmcMemoryTest, ReadsComeFromTheMbmcMemory) {
     rig.start();
     Bytes buffer(8, 0);
     std::uint8_t cc = 0xFF;
-    ASSERT_EQ(mbmcMemoryAccess(rig.run(), 0x0001, buffer, false, 4, cc, false),
+    ASSERT_EQ(mbmcMemoryAccess(rig.proto(), 0x0001, buffer, false, 4, cc, false),
               ErrorCode::kSuccess);
     EXPECT_EQ(cc, 0);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), rig.memory(0x0001, 4));
@@ -39,7 +35,7 @@ TEST(MbmcMemoryTest, AddressZeroIsReadable) {
     rig.start();
     Bytes buffer(4, 0xEE);
     std::uint8_t cc = 0xFF;
-    ASSERT_EQ(mbmcMemoryAccess(rig.run(), 0x0000, buffer, false, 4, cc, false),
+    ASSERT_EQ(mbmcMemoryAccess(rig.proto(), 0x0000, buffer, false, 4, cc, false),
               ErrorCode::kSuccess);
     EXPECT_EQ(cc, 0);
     EXPECT_EQ(buffer, rig.memory(0x0000, 4));
@@ -61,7 +57,7 @@ TEST(MbmcMemoryTest, BadArgumentsFailAtOnce) {
         Bytes buffer(c.bufferSize, 0);
         std::uint8_t cc = 0;
         for (const bool write : {false, true})
-            EXPECT_EQ(mbmcMemoryAccess(rig.run(), c.address, buffer, write, c.count, cc, false),
+            EXPECT_EQ(mbmcMemoryAccess(rig.proto(), c.address, buffer, write, c.count, cc, false),
                       ErrorCode::kBmcFlashFailed);
         EXPECT_TRUE(rig.bmc().requests.empty());
     }
@@ -85,8 +81,9 @@ TEST(MbmcMemoryTest, AWriteIsReadBackAndShortVerifyReadsOnlyTheFirstByte) {
         for (std::size_t i = 0; i < c.count; ++i)
             buffer[i] = static_cast<std::uint8_t>(0x41 + i);
         std::uint8_t cc = 0xFF;
-        ASSERT_EQ(mbmcMemoryAccess(rig.run(), c.address, buffer, true, c.count, cc, c.shortVerify),
-                  ErrorCode::kSuccess);
+        ASSERT_EQ(
+            mbmcMemoryAccess(rig.proto(), c.address, buffer, true, c.count, cc, c.shortVerify),
+            ErrorCode::kSuccess);
         EXPECT_EQ(rig.memory(c.address, c.count), buffer);
         const std::vector<Bytes> sent = masterWriteReads(rig.bmc());
         ASSERT_EQ(sent.size(), 2u);
@@ -119,7 +116,8 @@ TEST(MbmcMemoryTest, AMismatchingReadBackRestartsTheWrite) {
     rig.start();
     Bytes buffer = {0x5A};
     std::uint8_t cc = 0;
-    EXPECT_EQ(mbmcMemoryAccess(rig.run(), 0x0200, buffer, true, 1, cc, false), ErrorCode::kSuccess);
+    EXPECT_EQ(mbmcMemoryAccess(rig.proto(), 0x0200, buffer, true, 1, cc, false),
+              ErrorCode::kSuccess);
     EXPECT_EQ(masterWriteReads(rig.bmc()).size(), 6u);
     EXPECT_EQ(rig.memory(0x0200, 1), buffer);
 }
@@ -136,8 +134,8 @@ TEST(FirmwareTransferTest, AControllerAlreadyInTheWantedModeGetsNothing) {
         MbmcRig rig("server");
         rig.state.bmc.firmwareTransfer = c.inTransfer;
         rig.start();
-        const ErrorCode result =
-            c.enter ? enterFirmwareTransferMode(rig.run()) : exitFirmwareTransferMode(rig.run());
+        const ErrorCode result = c.enter ? enterFirmwareTransferMode(rig.proto())
+                                         : exitFirmwareTransferMode(rig.proto());
         EXPECT_EQ(result, ErrorCode::kSuccess);
         // Only the Get Device ID test.
         ASSERT_EQ(rig.bmc().requests.size(), 1u);
@@ -150,7 +148,7 @@ TEST(FirmwareTransferTest, ACycleOverKcsEntersWithTheSignatureAndLeaves) {
     MbmcRig rig("server");
     rig.start();
     const double before = rig.elapsedMs();
-    EXPECT_EQ(cycleFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(cycleFirmwareTransferMode(rig.proto()), ErrorCode::kSuccess);
     EXPECT_FALSE(rig.state.bmc.firmwareTransfer);
     const std::vector<Bytes> expected = {{0x18, 0x01},
                                          {kNetFnFirmware, 0x00, 'P', 'E', 'L', 'U', 'P'},
@@ -165,7 +163,7 @@ TEST(FirmwareTransferTest, ACycleOnTheMbmcUsesTheSmbusCommands) {
     MbmcRig rig("mbmc");
     rig.start();
     const double before = rig.elapsedMs();
-    EXPECT_EQ(cycleFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(cycleFirmwareTransferMode(rig.proto()), ErrorCode::kSuccess);
     // Host command 30h with the key, then 33h with the exit bytes; nothing
     // goes to the controller as a request.
     const std::vector<Bytes> expected = {{0x30, 0x46, 0x57, 0x55, 0x50}, {0x33, 0x31, 0x07, 0x00}};
@@ -181,10 +179,10 @@ TEST(FirmwareTransferTest, ACycleOnTheMbmcUsesTheSmbusCommands) {
 TEST(FirmwareTransferTest, TheMbmcGetsEachCommandAtOnce) {
     MbmcRig rig("mbmc");
     rig.start();
-    ASSERT_EQ(enterFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(enterFirmwareTransferMode(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.bmc().transferCommands, (std::vector<Bytes>{{0x30, 0x46, 0x57, 0x55, 0x50}}));
     EXPECT_TRUE(rig.state.bmc.firmwareTransfer);
-    ASSERT_EQ(exitFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(exitFirmwareTransferMode(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.bmc().transferCommands,
               (std::vector<Bytes>{{0x30, 0x46, 0x57, 0x55, 0x50}, {0x33, 0x31, 0x07, 0x00}}));
     EXPECT_FALSE(rig.state.bmc.firmwareTransfer);
@@ -198,11 +196,11 @@ TEST(FirmwareTransferTest, AnEnterThatNeverGetsThroughIsTriedThreeTimes) {
     MbmcRig rig("server", {rule});
     rig.start();
     const QuietTransport quiet(rig.run().transport);
-    EXPECT_NE(enterFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    EXPECT_NE(enterFirmwareTransferMode(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.bmc().count(kNetFnFirmware, 0x00), 3u);
     // The cycle stops at a failed enter.
     rig.bmc().requests.clear();
-    EXPECT_NE(cycleFirmwareTransferMode(rig.run()), ErrorCode::kSuccess);
+    EXPECT_NE(cycleFirmwareTransferMode(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.bmc().count(kNetFnFirmware, 0x04), 0u);
 }
 
@@ -228,7 +226,7 @@ TEST(SmbusAccessTest, TheSwitchesSendTheirOemRequest) {
         }
         MbmcRig rig("server", faults);
         rig.start();
-        EXPECT_EQ(c.enable ? enableSmbusAccess(rig.run()) : disableSmbusAccess(rig.run()),
+        EXPECT_EQ(c.enable ? enableSmbusAccess(rig.proto()) : disableSmbusAccess(rig.proto()),
                   c.result);
         ASSERT_EQ(rig.bmc().requests.size(), 1u);
         EXPECT_EQ(rig.bmc().requests[0],

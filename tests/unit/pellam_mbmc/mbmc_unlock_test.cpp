@@ -34,7 +34,7 @@ Bytes storedPassword(const RunContext& run) {
 }
 
 // Master Write-Read writes to the mBMC memory (read count 0).
-std::size_t memoryWrites(const test::RecordingEndpoint& bmc) {
+std::size_t memoryWrites(const test::RecordingBmc& bmc) {
     std::size_t n = 0;
     for (const Bytes& r : bmc.requests)
         n += r.size() > 4 && r[0] == kNetFnApp && r[1] == kMasterWriteRead && r[4] == 0;
@@ -46,7 +46,7 @@ TEST(MbmcUnlockTest, AnUnprotectedMbmcGivesItsPasswordWithoutAnyPasswordTest) {
     rig.state.mbmc.memory[kConfigByte] = kOption;
     setMbmcPassword(rig, "OPEN42");
     rig.start();
-    EXPECT_EQ(unlockMbmc(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(unlockMbmc(rig.proto(), rig.lib()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.bmc().count(kNetFnApp, kSetUserPassword), 0u);
     EXPECT_EQ(rig.bmc().count(kNetFnOem, kReadPassword), 1u);
     EXPECT_EQ(memoryWrites(rig.bmc()), 0u);
@@ -72,7 +72,7 @@ TEST(MbmcUnlockTest, AKnownPasswordOpensTheMbmcWithoutAsking) {
         if (c.variable != nullptr)
             rig.env.set("PELLAM_MBMC_PASSWORD", c.variable);
         rig.start();
-        EXPECT_EQ(unlockMbmc(rig.run()), ErrorCode::kSuccess);
+        EXPECT_EQ(unlockMbmc(rig.proto(), rig.lib()), ErrorCode::kSuccess);
         EXPECT_EQ(rig.out.text(), "");
         EXPECT_EQ(rig.bmc().count(kNetFnApp, kSetUserPassword), static_cast<std::size_t>(c.tests));
         // Bit 1 cleared, the other bits kept, the accepted password behind it.
@@ -89,7 +89,7 @@ TEST(MbmcUnlockTest, AWrongStoredPasswordLeadsToTheOperatorUntilTheRightOne) {
     rig.keyboard.type("WRONG\r");
     rig.keyboard.type("kwb\r");
     setMbmcPassword(rig, "kwb");
-    EXPECT_EQ(unlockMbmc(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(unlockMbmc(rig.proto(), rig.lib()), ErrorCode::kSuccess);
     const std::string shown = rig.out.text();
     EXPECT_NE(shown.find("Password (Q to quit)"), std::string::npos);
     EXPECT_EQ(shown.find("Password Mismatch!\n"), shown.rfind("Password Mismatch!\n"));
@@ -118,7 +118,7 @@ TEST(MbmcUnlockTest, QuittingOrRunningOutOfInputLeavesTheMbmcProtected) {
         setMbmcPassword(rig, "SECRET");
         rig.start();
         rig.keyboard.type(c.typed);
-        EXPECT_EQ(unlockMbmc(rig.run()), ErrorCode::kBmcFlashFailed);
+        EXPECT_EQ(unlockMbmc(rig.proto(), rig.lib()), ErrorCode::kBmcFlashFailed);
         EXPECT_EQ(rig.state.mbmc.memory[kConfigByte], kOption | kProtected);
         EXPECT_EQ(memoryWrites(rig.bmc()), 0u);
         std::size_t mismatches = 0;
@@ -133,14 +133,14 @@ TEST(MbmcUnlockTest, QuittingOrRunningOutOfInputLeavesTheMbmcProtected) {
 TEST(MbmcUnlockTest, RelockSetsTheProtectionBitAgainAndKeepsThePassword) {
     MbmcRig rig("mbmc");
     rig.start();
-    ASSERT_EQ(unlockMbmc(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(unlockMbmc(rig.proto(), rig.lib()), ErrorCode::kSuccess);
     ASSERT_EQ(rig.state.mbmc.memory[kConfigByte], kOption);
-    EXPECT_EQ(relockMbmc(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(relockMbmc(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.state.mbmc.memory[kConfigByte], kOption | kProtected);
     EXPECT_EQ(rig.memory(kPasswordStart, 16), passwordField("KWB"));
     // Already protected: nothing more is written.
     rig.bmc().requests.clear();
-    EXPECT_EQ(relockMbmc(rig.run()), ErrorCode::kSuccess);
+    EXPECT_EQ(relockMbmc(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(memoryWrites(rig.bmc()), 0u);
 }
 
@@ -165,7 +165,7 @@ TEST(MbmcUnlockTest, ARelockAfterAFailedPasswordReadKeepsTheDevicesPassword) {
         rig.start();
         if (c.given != nullptr)
             storePassword(rig.run(), c.given);
-        EXPECT_EQ(relockMbmc(rig.run()), ErrorCode::kSuccess);
+        EXPECT_EQ(relockMbmc(rig.proto()), ErrorCode::kSuccess);
         EXPECT_EQ(rig.state.mbmc.memory[kConfigByte], kOption | kProtected);
         EXPECT_EQ(rig.memory(kPasswordStart, 16), passwordField(c.after));
     }
@@ -175,17 +175,17 @@ TEST(MbmcUnlockTest, TheOptionBitNeedsAStoredPassword) {
     MbmcRig rig("mbmc");
     rig.state.mbmc.memory[kConfigByte] = kOption;
     rig.start();
-    EXPECT_EQ(setMbmcOption(rig.run(), false), ErrorCode::kBmcFlashFailed);
+    EXPECT_EQ(setMbmcOption(rig.proto(), false), ErrorCode::kBmcFlashFailed);
     EXPECT_EQ(memoryWrites(rig.bmc()), 0u);
     EXPECT_EQ(rig.state.mbmc.memory[kConfigByte], kOption);
     // Already at the wanted value: no password needed, nothing written.
-    EXPECT_EQ(setMbmcOption(rig.run(), true), ErrorCode::kSuccess);
+    EXPECT_EQ(setMbmcOption(rig.proto(), true), ErrorCode::kSuccess);
     EXPECT_EQ(memoryWrites(rig.bmc()), 0u);
 
     storePassword(rig.run(), "KWB");
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on);
-        EXPECT_EQ(setMbmcOption(rig.run(), on), ErrorCode::kSuccess);
+        EXPECT_EQ(setMbmcOption(rig.proto(), on), ErrorCode::kSuccess);
         EXPECT_EQ(rig.state.mbmc.memory[kConfigByte], on ? kOption : 0);
         EXPECT_EQ(rig.memory(kPasswordStart, 16), passwordField("KWB"));
     }
@@ -200,7 +200,7 @@ TEST(MbmcUnlockTest, AConfigurationWriteThatNeverHoldsFailsAfterFiftyAttempts) {
     rule.dataPrefix = {0x12, 0x00, 0x00};
     MbmcRig rig("mbmc", {rule});
     rig.start();
-    EXPECT_EQ(unlockMbmc(rig.run()), ErrorCode::kBmcFlashFailed);
+    EXPECT_EQ(unlockMbmc(rig.proto(), rig.lib()), ErrorCode::kBmcFlashFailed);
     EXPECT_EQ(memoryWrites(rig.bmc()), 50u);
     EXPECT_EQ(rig.state.mbmc.memory[kConfigByte], kOption | kProtected);
 }
@@ -219,7 +219,7 @@ TEST(MbmcUnlockTest, APasswordTestStoresThePasswordAndJudgesIt) {
         const Bytes field = passwordField(c.password);
         std::array<std::uint8_t, 16> password{};
         std::copy(field.begin(), field.end(), password.begin());
-        EXPECT_EQ(testAccessPassword(rig.run(), password), c.result);
+        EXPECT_EQ(testAccessPassword(rig.proto(), password), c.result);
         EXPECT_TRUE(rig.run().password.given);
         EXPECT_EQ(storedPassword(rig.run()), field);
         ASSERT_EQ(rig.bmc().requests.size(), 1u);

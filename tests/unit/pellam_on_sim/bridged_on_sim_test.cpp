@@ -31,7 +31,7 @@ TEST(BridgedOnSimTest, TheBackplaneFruIsReadInBothMessagingForms) {
     for (const bool ipmi10 : {true, false}) {
         SCOPED_TRACE(ipmi10 ? "Send/Get Message 34h/33h" : "50h/37h");
         SimRig rig("server");
-        ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+        ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
         rig.run().bmc.ipmi10Messaging = ipmi10;
         const sim::Satellite& backplane = rig.state.ipmb.at(0);
         const sim::FruDevice& fru = backplane.fru.at(0);
@@ -47,7 +47,7 @@ TEST(BridgedOnSimTest, TheBackplaneFruIsReadInBothMessagingForms) {
 
 TEST(BridgedOnSimTest, SequenceNumbersWrapWithoutLosingAnswers) {
     SimRig rig("server");
-    ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     const sim::Satellite& backplane = rig.state.ipmb.at(0);
     // Past 63 the numbers start again at 2; both sides must agree throughout.
     for (int i = 1; i <= 70; ++i) {
@@ -60,7 +60,7 @@ TEST(BridgedOnSimTest, SequenceNumbersWrapWithoutLosingAnswers) {
 
 TEST(BridgedOnSimTest, ASatelliteErrorCodeIsAReceiveFailure) {
     SimRig rig("server");
-    ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     const sim::Satellite& backplane = rig.state.ipmb.at(0);
     // Past the end of the 256-byte device.
     EXPECT_EQ(readSatelliteFru(rig.run(), backplane.address, 0x0200, 8),
@@ -73,7 +73,7 @@ TEST(BridgedOnSimTest, AFailedSendMessageIsASendFailure) {
     sim::FaultRule rule = test::fault(sim::FaultKind::CompletionCode, 0x06, 0x34);
     rule.cc = 0xC3;
     SimRig rig("server", {rule});
-    ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(readSatelliteFru(rig.run(), 0xC0, 0, 8), ErrorCode::kMessageSendFailed);
     EXPECT_EQ(rig.out.text(), "");
 }

@@ -17,7 +17,7 @@ TEST(DetectOnSimTest, EachPresetIsFoundOnItsInterface) {
                          Case{"mbmc", InterfaceKind::Mbmc, BmcKind::Mbmc}}) {
         SCOPED_TRACE(c.preset);
         SimRig rig(c.preset);
-        EXPECT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+        EXPECT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
         EXPECT_EQ(rig.run().bmc.interfaceKind, c.kind);
         EXPECT_EQ(rig.run().bmc.bmcKind, c.bmc);
         // IPMI 1.5 and 2.0 both select the newer messaging and FRU format.
@@ -43,7 +43,7 @@ TEST(DetectOnSimTest, TheIpmiVersionByteDecidesTheFormatMode) {
         SimRig rig("server");
         rig.state.bmc.ipmiVersion = c.version;
         rig.run().bmc.newFormat = !c.newFormat;
-        EXPECT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+        EXPECT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
         EXPECT_EQ(rig.run().bmc.newFormat, c.newFormat);
         // Any other version leaves the messaging choice as it was.
         EXPECT_EQ(rig.run().bmc.ipmi10Messaging, c.newFormat);
@@ -55,7 +55,7 @@ TEST(DetectOnSimTest, ABoardWithoutAControllerIsNotDetected) {
     // the failed detection is not taken for a mini-BMC board.
     SimRig rig("none");
     ASSERT_NE(rig.machine().smbusBase(), 0);
-    EXPECT_EQ(detectBmc(rig.run()), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(detectBmc(rig.proto()), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run().bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run().bmc.bmcKind, BmcKind::None);
     EXPECT_FALSE(rig.run().transport.quiet());
@@ -65,7 +65,7 @@ TEST(DetectOnSimTest, ABoardWithoutAControllerIsNotDetected) {
 TEST(DetectOnSimTest, AFailingPciBiosCallLeavesTheKcsKind) {
     // The mini-BMC board has no KCS; without the PCI BIOS its SMBus is not found.
     SimRig rig("mbmc", {test::fault(sim::FaultKind::PciBiosFail)});
-    EXPECT_EQ(detectBmc(rig.run()), ErrorCode::kAlreadyReported);
+    EXPECT_EQ(detectBmc(rig.proto()), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run().bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run().bmc.bmcKind, BmcKind::None);
     EXPECT_EQ(rig.run().transport.smbusBase, 0);
@@ -76,7 +76,7 @@ TEST(DetectOnSimTest, AFailedGetDeviceIdIsNoBmc) {
     for (const sim::FaultKind kind : {sim::FaultKind::CompletionCode, sim::FaultKind::NoAnswer}) {
         SCOPED_TRACE(static_cast<int>(kind));
         SimRig rig("server", {test::fault(kind, 0x06, 0x01)});
-        EXPECT_EQ(detectBmc(rig.run()), ErrorCode::kAlreadyReported);
+        EXPECT_EQ(detectBmc(rig.proto()), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run().bmc.bmcKind, BmcKind::None);
         // Quiet while detecting: nothing is printed.
         EXPECT_EQ(rig.out.text(), "");

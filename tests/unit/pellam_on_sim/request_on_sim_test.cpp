@@ -47,7 +47,7 @@ TEST(RequestOnSimTest, GetDeviceIdOverKcs) {
 
 TEST(RequestOnSimTest, GetDeviceIdOverTheMbmcSmbus) {
     SimRig rig("mbmc");
-    ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     const auto got = test::send(rig.run(), kGetDeviceId);
     EXPECT_EQ(got.result, ErrorCode::kSuccess);
     expectDeviceId(got.response, rig.state.bmc);
@@ -156,7 +156,7 @@ TEST(RequestOnSimTest, TheKcsRecoversAfterAFaultIsSpent) {
 
 TEST(RequestOnSimTest, AnUnansweredMbmcRequestIsASilentSmbusFailure) {
     SimRig rig("mbmc");
-    ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+    ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     rig.state.faults = {onGetDeviceId(sim::FaultKind::NoAnswer)};
     const auto got = test::send(rig.run(), kGetDeviceId);
     // The request goes out; no response is ever there to read.
@@ -168,7 +168,7 @@ TEST(RequestOnSimTest, MasterWriteReadReadsTheBoardEeprom) {
     for (const char* preset : {"server", "mbmc"}) {
         SCOPED_TRACE(preset);
         SimRig rig(preset);
-        ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+        ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
         const sim::I2cDevice& eeprom = rig.state.i2c.at(0);
         ASSERT_EQ(eeprom.type, "AT24C02");
         CProto proto(rig.run());
@@ -225,7 +225,7 @@ TEST(RequestOnSimTest, AnSmbusErrorOnTheRequestFailsTheRead) {
         SCOPED_TRACE(testing::Message()
                      << static_cast<int>(c.kind) << " times " << c.times.value_or(0));
         SimRig rig("mbmc");
-        ASSERT_EQ(detectBmc(rig.run()), ErrorCode::kSuccess);
+        ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
         sim::FaultRule rule = onGetDeviceId(c.kind);
         rule.times = c.times;
         rig.state.faults = {rule};

@@ -5,10 +5,10 @@
 // with every request the BMC receives recorded.
 
 #include "../pellam_fru/fru_sim_rig.h"
-#include "ipmi/detect_bmc.h"
 #include "script/platform_probe.h"
 #include "smbios/smb_file.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,17 +22,16 @@ struct ProbeOutcome {
     std::string out;                // what it printed
 };
 
-class ProbeRig {
+class ProbeRig : public SimBoard {
   public:
     // `faults` act after the start-up detection; without `detect` the run
     // starts as if no BMC had been looked for.
     explicit ProbeRig(std::string_view preset, std::vector<sim::FaultRule> faults = {},
-                      bool detect = true) {
-        if (!sim::makePreset(preset, state))
-            ADD_FAILURE() << "no preset " << preset;
-        start(std::move(faults), detect);
+                      bool detect = true)
+        : SimBoard(preset) {
+        begin(std::move(faults), detect);
     }
-    explicit ProbeRig(sim::MachineState made) : state(std::move(made)) { start({}, true); }
+    explicit ProbeRig(sim::MachineState made) : SimBoard(std::move(made)) { begin({}, true); }
 
     ProbeOutcome probe(std::vector<std::string> arguments) {
         ScriptLine line;
@@ -41,7 +40,7 @@ class ProbeRig {
         line.arguments = std::move(arguments);
         ScriptHooks hooks;
         ScriptWork work;
-        ScriptInterpreter script(*lib_, hooks, std::span<const ScriptLine>(&line, 1), work);
+        ScriptInterpreter script(lib(), hooks, std::span<const ScriptLine>(&line, 1), work);
         const std::size_t printed = out.text().size();
         ProbeOutcome outcome;
         outcome.code = probe_->run(script, line);
@@ -51,39 +50,15 @@ class ProbeRig {
         return outcome;
     }
 
-    RunContext& run() { return *run_; }
-    RecordingBmc& bmc() { return *bmc_; }
-    double elapsedMs() const { return static_cast<double>(machine_->clock().nanos()) / 1e6; }
-
-    sim::MachineState state;
-    ScriptedKeyboard keyboard;
-    MemoryDos dos;
-    platform::MapEnvironment env;
-    StringSink out;
-
   private:
-    void start(std::vector<sim::FaultRule> faults, bool detect) {
-        bmc_ = std::make_unique<RecordingBmc>(state);
-        machine_ = std::make_unique<sim::SimMachine>(state, *bmc_);
-        run_.emplace(ConsolePlatform{keyboard, dos, env, machine_->clock()}, out);
-        run_->bmcMachine.emplace(
-            BmcPlatform{machine_->ports(), machine_->bios(), machine_->clock()});
-        lib_.emplace(*run_);
-        proto_.emplace(*run_);
-        if (detect && detectBmc(*run_) != ErrorCode::kSuccess)
-            ADD_FAILURE() << "no BMC detected";
-        state.faults = std::move(faults);
-        bmc_->requests.clear();
-        smbios_.emplace(*lib_, machine_->memory(), machine_->bios());
-        fru_.emplace(*proto_, *lib_);
-        probe_.emplace(*lib_, *proto_, *smbios_, *fru_);
+    void begin(std::vector<sim::FaultRule> faults, bool detect) {
+        start(detect);
+        arm(std::move(faults));
+        smbios_.emplace(lib(), machine().memory(), machine().bios());
+        fru_.emplace(proto(), lib());
+        probe_.emplace(lib(), proto(), *smbios_, *fru_);
     }
 
-    std::unique_ptr<RecordingBmc> bmc_;
-    std::unique_ptr<sim::SimMachine> machine_;
-    std::optional<RunContext> run_;
-    std::optional<LibFunct> lib_;
-    std::optional<CProto> proto_;
     std::optional<SMBFile> smbios_;
     std::optional<FruDeviceAccess> fru_;
     std::optional<PlatformProbe> probe_;

@@ -12,8 +12,8 @@ namespace {
 constexpr std::size_t kConfigByte = 0x3A;
 const Bytes kConfigRead = {0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00};
 
-std::uint16_t firstReadId(const SdrEndpoint& bmc) {
-    const auto reads = bmc.storage(0x23);
+std::uint16_t firstReadId(const RecordingBmc& bmc) {
+    const auto reads = bmc.matching(kStorageRequest, 0x23);
     return reads.empty() ? 0xFFFF : static_cast<std::uint16_t>(reads[0][4] | reads[0][5] << 8);
 }
 
@@ -76,7 +76,7 @@ TEST(SdrMbmc, RefusedRequestsCountAsFailures) {
     SdrRig faulty("mbmc", {cancelled});
     faulty.start();
     EXPECT_EQ(faulty.program(sdrFile(countingRecord(20))), ErrorCode::kSuccess);
-    EXPECT_EQ(faulty.bmc().storage(0x25).size(), 4u);
+    EXPECT_EQ(faulty.storage(0x25).size(), 4u);
     EXPECT_EQ(faulty.state.sdr.records.size(), 1u);
 }
 

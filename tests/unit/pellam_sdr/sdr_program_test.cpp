@@ -69,7 +69,7 @@ TEST(SdrProgram, WritesRecordsInSixteenBytePiecesAndVerifies) {
 
     const Bytes first = countingBytes(17, 0);
     const Bytes second = countingBytes(16, 0);
-    const auto adds = rig.bmc().storage(kPartialAdd);
+    const auto adds = rig.storage(kPartialAdd);
     ASSERT_EQ(adds.size(), 3u);
     EXPECT_EQ(pieceOf(adds[0]), piece(0x0000, 0, 0x00, first, 0, 16));
     EXPECT_EQ(pieceOf(adds[1]), piece(firstId, 16, 0x01, first, 16, 1));
@@ -77,7 +77,7 @@ TEST(SdrProgram, WritesRecordsInSixteenBytePiecesAndVerifies) {
     EXPECT_EQ(rig.run().firstSdrRecordId, firstId);
     EXPECT_TRUE(rig.run().programmed);
     // The read-back starts at record 0000h.
-    const auto reads = rig.bmc().storage(kGetSdr);
+    const auto reads = rig.storage(kGetSdr);
     ASSERT_FALSE(reads.empty());
     EXPECT_EQ(reads[0][4], 0x00);
     EXPECT_EQ(reads[0][5], 0x00);
@@ -103,7 +103,7 @@ TEST(SdrProgram, NothingSelectedIsRefusedBeforeTheClear) {
                                   countingRecord(21, "_SDR_TAG 'CPU3'"))),
               ErrorCode::kSdrWriteFailed);
     EXPECT_EQ(rig.state.sdr.records.size(), before);
-    EXPECT_TRUE(rig.bmc().storage(kClearSdr).empty());
+    EXPECT_TRUE(rig.storage(kClearSdr).empty());
     EXPECT_EQ(rig.out.text().find("Clearing SDR Repository"), std::string::npos);
     EXPECT_NE(
         rig.out.text().find("No Sensor Data Record of the file is selected; the repository is "
@@ -136,7 +136,7 @@ TEST(SdrProgram, LengthByteAbove64IsRefusedBeforeAnythingIsSent) {
     const ErrorCode result =
         rig.program(sdrFile("_SDR_TYPE 01 _REC_LEN 06 00 00 51 01 41 01\n" + countingRecord(20)));
     EXPECT_EQ(result, ErrorCode::kSdrWriteFailed);
-    EXPECT_TRUE(rig.bmc().storage(kPartialAdd).empty());
+    EXPECT_TRUE(rig.storage(kPartialAdd).empty());
     EXPECT_TRUE(rig.state.sdr.records.empty());
     EXPECT_NE(rig.out.text().find("Writing SDR Record #1    \rError, invalid Sensor Data Record "
                                   "length found\n\n"),
@@ -164,7 +164,7 @@ TEST(SdrProgram, CancelledReservationIsRenewedUpToThreeTimesPerRecord) {
         SdrRig rig("server", {partialAddCancelled(c.cancellations)});
         rig.start();
         EXPECT_EQ(rig.program(sdrFile(countingRecord(20))), c.result);
-        const auto adds = rig.bmc().storage(kPartialAdd);
+        const auto adds = rig.storage(kPartialAdd);
         EXPECT_EQ(adds.size(), c.adds);
         EXPECT_EQ(rig.state.sdr.records.size(), c.records);
         // Every resend carries the reservation of the Reserve just before it.
@@ -193,7 +193,7 @@ TEST(SdrProgram, WithoutReadBackAClearOrWriteFailureIsTheResult) {
         SCOPED_TRACE(c.name);
         SdrRig rig("server", {partialAddCancelled(std::nullopt)});
         rig.start();
-        rig.bmc().eraseNeverEnds = c.eraseNeverEnds;
+        rig.eraseNeverEnds(c.eraseNeverEnds);
         rig.run().settings.noVerify = true;
         EXPECT_EQ(rig.program(sdrFile(countingRecord(20))), c.result);
         EXPECT_FALSE(rig.run().programmed);
@@ -204,15 +204,15 @@ TEST(SdrProgram, WithoutReadBackAClearOrWriteFailureIsTheResult) {
 TEST(SdrProgram, EraseThatNeverEndsFailsEachAttemptAndNothingIsWritten) {
     SdrRig rig("server");
     rig.start();
-    rig.bmc().eraseNeverEnds = true;
+    rig.eraseNeverEnds(true);
     EXPECT_EQ(rig.program(sdrFile(countingRecord(20))), ErrorCode::kSdrWriteFailed);
-    const auto clears = rig.bmc().storage(kClear);
+    const auto clears = rig.storage(kClear);
     std::size_t initiates = 0;
     for (const Bytes& request : clears)
         initiates += request[7] == 0xAA;
     EXPECT_EQ(initiates, 4u);
     EXPECT_EQ(clears.size(), 4u * 21);
-    EXPECT_TRUE(rig.bmc().storage(kPartialAdd).empty());
+    EXPECT_TRUE(rig.storage(kPartialAdd).empty());
     // Each attempt: the 10 s settle of the clear and twenty 500 ms polls.
     EXPECT_GE(rig.elapsedMs(), 4 * (10000.0 + 20 * 500.0));
     const std::string& text = rig.out.text();
@@ -229,7 +229,7 @@ TEST(SdrProgram, ScriptClearReportsItsOwnFailure) {
         SdrRig rig("server");
         rig.start();
         ASSERT_FALSE(rig.state.sdr.records.empty());
-        rig.bmc().eraseNeverEnds = stuck;
+        rig.eraseNeverEnds(stuck);
         const ErrorCode result = SDRFile(rig.lib(), rig.proto()).clearSdrRepository();
         EXPECT_EQ(result, stuck ? ErrorCode::kSdrClearFailed : ErrorCode::kSuccess);
         EXPECT_EQ(rig.out.text(), stuck ? "Clearing SDR Repository...\n"
@@ -266,8 +266,8 @@ TEST(SdrProgram, CompareOnlyWritesNothing) {
     EXPECT_NE(rig.out.text().find(
                   "Error, SDR file does not match with what was programmed into memory\n"),
               std::string::npos);
-    EXPECT_TRUE(rig.bmc().storage(kClear).empty());
-    EXPECT_TRUE(rig.bmc().storage(kPartialAdd).empty());
+    EXPECT_TRUE(rig.storage(kClear).empty());
+    EXPECT_TRUE(rig.storage(kPartialAdd).empty());
     rig.state.sdr.records[1][7] ^= 0x01;
     EXPECT_EQ(rig.state.sdr.records, written);
 }
@@ -319,7 +319,7 @@ TEST(SdrProgram, NoVerifySkipsTheReadBack) {
     ASSERT_EQ(rig.program(sdrFile(countingRecord(17))), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(), "Clearing SDR Repository...\nWriting SDR Record #1    \r\n"
                               "Sensor Data Records written, but not validated.\n\n");
-    EXPECT_TRUE(rig.bmc().storage(kGetSdr).empty());
+    EXPECT_TRUE(rig.storage(kGetSdr).empty());
     EXPECT_EQ(rig.state.sdr.records.size(), 1u);
 }
 

@@ -18,7 +18,7 @@ const std::vector<std::string> kNoNames;
 
 // Master Write-Read requests that write mBMC memory outside the
 // configuration block: bus 12h, slave 00h, read count 0, address, data.
-std::vector<Bytes> tableWrites(const test::RecordingEndpoint& bmc) {
+std::vector<Bytes> tableWrites(const test::RecordingBmc& bmc) {
     std::vector<Bytes> writes;
     for (const Bytes& r : bmc.requests)
         if (r.size() > 7 && r[0] == 0x18 && r[1] == kMasterWriteRead && r[2] == 0x12 && r[4] == 0 &&

@@ -38,8 +38,8 @@ TEST(SelRead, ThePresetLogDecodesIntoRowsAndDetails) {
     EXPECT_EQ(rig.model_.info.version, 0x51);
     // One Get SEL Info, one Get SEL Entry per record, nothing else.
     EXPECT_EQ(rig.recorder->requests.size(), entries + 1);
-    EXPECT_EQ(rig.recorder->count(kGetSelInfo), 1);
-    EXPECT_EQ(rig.recorder->count(kGetSelEntry), static_cast<int>(entries));
+    EXPECT_EQ(rig.storageCount(kGetSelInfo), 1);
+    EXPECT_EQ(rig.storageCount(kGetSelEntry), static_cast<int>(entries));
     EXPECT_EQ(rig.recorder->requests[1],
               (sim::Bytes{0x28, 0x43, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF}));
     EXPECT_EQ(rig.recorder->requests[2],
@@ -74,7 +74,7 @@ TEST(SelRead, AnEmptyLogAsksForNoEntry) {
     EXPECT_EQ(rig.readDecoded(), ViewerResult::kSelEmpty);
     EXPECT_EQ(rig.model_.shownRows, 0);
     EXPECT_TRUE(rig.model_.rows.empty());
-    EXPECT_EQ(rig.recorder->count(kGetSelEntry), 0);
+    EXPECT_EQ(rig.storageCount(kGetSelEntry), 0);
 }
 
 TEST(SelRead, ANearlyFullLogIsReadWhole) {
@@ -176,7 +176,7 @@ TEST(SelRead, TheWalkEndsAtTheLastRecordOrTheEntryCount) {
         EXPECT_EQ(rig.readDecoded(), ViewerResult::kOk);
         EXPECT_EQ(rig.model_.shownRows, c.rows);
         EXPECT_EQ(rig.model_.rows.size(), static_cast<std::size_t>(c.rows));
-        EXPECT_EQ(rig.recorder->count(kGetSelEntry), c.rows);
+        EXPECT_EQ(rig.storageCount(kGetSelEntry), c.rows);
     }
 }
 
@@ -186,7 +186,7 @@ TEST(SelRead, AFirstRecordIdOtherThanZeroIsAccepted) {
     rig.start();
     EXPECT_EQ(rig.readDecoded(), ViewerResult::kOk);
     EXPECT_EQ(rig.model_.shownRows, static_cast<std::int32_t>(rig.state.sel.entries.size()));
-    EXPECT_EQ(rig.recorder->count(kGetSelEntry), rig.model_.shownRows);
+    EXPECT_EQ(rig.storageCount(kGetSelEntry), rig.model_.shownRows);
 }
 
 TEST(SelRead, AReservationTakenByOthersMidReadDoesNotDisturbIt) {
@@ -196,7 +196,7 @@ TEST(SelRead, AReservationTakenByOthersMidReadDoesNotDisturbIt) {
     rig.setup.progress = [&](int) {
         // Another program reserves the SEL, cancelling any earlier reservation.
         if (++calls % 10 == 0)
-            rig.model->handle(std::vector<std::uint8_t>{0x28, kReserveSel});
+            rig.recorder->model().handle(std::vector<std::uint8_t>{0x28, kReserveSel});
     };
     EXPECT_EQ(rig.readDecoded(), ViewerResult::kOk);
     EXPECT_EQ(rig.model_.shownRows, static_cast<std::int32_t>(rig.state.sel.entries.size()));
@@ -268,7 +268,7 @@ TEST(SelRead, InfoFailuresEmptyTheTable) {
         EXPECT_EQ(rig.readRaw(), c.result);
         EXPECT_EQ(rig.model_.shownRows, 0);
         EXPECT_TRUE(rig.model_.rows.empty());
-        EXPECT_EQ(rig.recorder->count(kGetSelEntry), 0);
+        EXPECT_EQ(rig.storageCount(kGetSelEntry), 0);
     }
 }
 
@@ -301,7 +301,7 @@ TEST(SelRead, ABmcThatRepeatsAnotherRecordForeverIsGivenUp) {
     rig.start();
     EXPECT_EQ(rig.readDecoded(), ViewerResult::kSelEntryFailed);
     EXPECT_EQ(rig.model_.shownRows, 1);
-    EXPECT_EQ(rig.recorder->count(kGetSelEntry), 1 + 1 + SelAccess::kEntryRepeatLimit);
+    EXPECT_EQ(rig.storageCount(kGetSelEntry), 1 + 1 + SelAccess::kEntryRepeatLimit);
     // Every repeat asked for the same record.
     EXPECT_EQ(rig.recorder->requests.back(),
               rig.recorder->requests[rig.recorder->requests.size() - 2]);
@@ -315,7 +315,7 @@ TEST(SelRead, ARecordRepeatedAFewTimesIsReadOnce) {
     rig.start();
     EXPECT_EQ(rig.readDecoded(), ViewerResult::kOk);
     EXPECT_EQ(rig.model_.shownRows, static_cast<std::int32_t>(rig.state.sel.entries.size()));
-    EXPECT_EQ(rig.recorder->count(kGetSelEntry), rig.model_.shownRows + 3);
+    EXPECT_EQ(rig.storageCount(kGetSelEntry), rig.model_.shownRows + 3);
 }
 
 TEST(SelRead, NextRecordIdsThatLeadBackEndTheWalk) {
@@ -326,13 +326,13 @@ TEST(SelRead, NextRecordIdsThatLeadBackEndTheWalk) {
     rig.start();
     EXPECT_EQ(rig.readDecoded(), ViewerResult::kSkippedTypes);
     EXPECT_EQ(rig.model_.shownRows, 0);
-    EXPECT_EQ(rig.recorder->count(kGetSelEntry), 1);
+    EXPECT_EQ(rig.storageCount(kGetSelEntry), 1);
 
     SelRig chain;
     chain.state.sel.entries = {typed(0x0000, 0x10), typed(0x0007, 0x10), typed(0x0000, 0x10)};
     chain.start();
     EXPECT_EQ(chain.readDecoded(), ViewerResult::kSkippedTypes);
-    EXPECT_EQ(chain.recorder->count(kGetSelEntry), 2);
+    EXPECT_EQ(chain.storageCount(kGetSelEntry), 2);
 }
 
 TEST(SelClear, ClearsAndPollsUntilDone) {
@@ -356,7 +356,7 @@ TEST(SelClear, AnEraseCompletedAtOnceIsNotPolled) {
     rig.state.faults.push_back(rule);
     rig.start();
     EXPECT_EQ(rig.access->clearSel(), ViewerResult::kOk);
-    EXPECT_EQ(rig.recorder->count(kClearSel), 1);
+    EXPECT_EQ(rig.storageCount(kClearSel), 1);
 }
 
 TEST(SelClear, AnEraseThatNeverCompletesIsGivenUp) {
@@ -367,7 +367,7 @@ TEST(SelClear, AnEraseThatNeverCompletesIsGivenUp) {
     rig.start();
     const auto before = rig.machine->clock().millis();
     EXPECT_EQ(rig.access->clearSel(), ViewerResult::kClearSelFailed);
-    EXPECT_EQ(rig.recorder->count(kClearSel), 1 + SelAccess::kClearPollLimit);
+    EXPECT_EQ(rig.storageCount(kClearSel), 1 + SelAccess::kClearPollLimit);
     EXPECT_GE(rig.machine->clock().millis() - before,
               std::uint64_t{SelAccess::kClearPollLimit} * SelAccess::kClearPollDelayMs);
     EXPECT_FALSE(rig.state.sel.entries.empty());

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "../support/recording_bmc.h"
 #include "app/sel_reader.h"
 #include "shipped_strings.h"
-#include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
 #include "sim/machine/presets.h"
 
@@ -11,32 +11,9 @@
 
 namespace vantrel::test {
 
-// Passes every request to the BMC and keeps a copy of it.
-class RecordingBmc final : public sim::BmcEndpoint {
-  public:
-    explicit RecordingBmc(sim::BmcModel& model) : model_(model) {}
-    sim::BmcReply handle(std::span<const std::uint8_t> request) override {
-        requests.emplace_back(request.begin(), request.end());
-        return model_.handle(request);
-    }
-    void firmwareTransferCommand(std::uint8_t command,
-                                 std::span<const std::uint8_t> data) override {
-        model_.firmwareTransferCommand(command, data);
-    }
-    bool messageWaiting() const override { return model_.messageWaiting(); }
+inline constexpr std::uint8_t kStorageLun0 = 0x28; // NetFn Storage, LUN 0
 
-    // How many requests carried this Storage command.
-    int count(std::uint8_t command) const {
-        int n = 0;
-        for (const auto& r : requests)
-            n += r.size() >= 2 && r[0] >> 2 == 0x0A && r[1] == command ? 1 : 0;
-        return n;
-    }
-    std::vector<sim::Bytes> requests;
-
-  private:
-    sim::BmcModel& model_;
-};
+using sim_test::RecordingBmc;
 
 // The simulated board with its SEL, and the viewer's SEL access to it.
 struct SelRig {
@@ -46,8 +23,7 @@ struct SelRig {
     }
     // Brings the machine up; call after changing `state`.
     void start() {
-        model = std::make_unique<sim::BmcModel>(state);
-        recorder = std::make_unique<RecordingBmc>(*model);
+        recorder = std::make_unique<RecordingBmc>(state);
         machine = std::make_unique<sim::SimMachine>(state, *recorder);
         transport = std::make_unique<BmcTransport>(machine->ports(), machine->clock(),
                                                    [this](std::string_view t) { console += t; });
@@ -55,7 +31,11 @@ struct SelRig {
         EXPECT_EQ(transport->bmcOpen(interface, version), BmcResult::Ok);
         access = std::make_unique<SelAccess>(*transport, machine->clock());
         names = smbiosNamesFrom(machine->memory());
-        recorder->requests.clear();
+        recorder->forget();
+    }
+    // How many requests carried this Storage command.
+    int storageCount(std::uint8_t command) const {
+        return static_cast<int>(recorder->count(kStorageLun0, command));
     }
     ViewerResult readDecoded() {
         const DecodeContext context{strings.ui, names};
@@ -68,7 +48,6 @@ struct SelRig {
     }
 
     sim::MachineState state;
-    std::unique_ptr<sim::BmcModel> model;
     std::unique_ptr<RecordingBmc> recorder;
     std::unique_ptr<sim::SimMachine> machine;
     std::unique_ptr<BmcTransport> transport;

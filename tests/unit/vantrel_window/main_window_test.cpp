@@ -478,7 +478,7 @@ re clock set   │System Event #03h
 └──────────────────────────────────────────────────────────────────────────────┘
  Left/Right: choose a menu  Enter: open it  Tab: go to the event table          
 )"));
-    EXPECT_EQ(rig.sel.recorder->count(0x47), 2) << "Clear SEL: initiate and status";
+    EXPECT_EQ(rig.sel.storageCount(0x47), 2) << "Clear SEL: initiate and status";
     EXPECT_TRUE(rig.sel.state.sel.entries.empty());
     EXPECT_FALSE(rig.menuStates[command::kSave]);
     EXPECT_FALSE(rig.menuStates[command::kSort]);
@@ -488,7 +488,7 @@ TEST(MainWindow, ClearCancelledSendsNothing) {
     WindowRig rig;
     const std::size_t entries = rig.sel.state.sel.entries.size();
     rig.run(Script().choose(kSel, 2).add({kw::kTab, kEnter}).keys());
-    EXPECT_EQ(rig.sel.recorder->count(0x47), 0);
+    EXPECT_EQ(rig.sel.storageCount(0x47), 0);
     EXPECT_EQ(rig.sel.state.sel.entries.size(), entries);
     EXPECT_EQ(rig.state.model.shownRows, static_cast<std::int32_t>(entries));
     EXPECT_TRUE(rig.menuStates[command::kSave]);
