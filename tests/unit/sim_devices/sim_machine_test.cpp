@@ -3,6 +3,7 @@
 #include "sim/devices/sim_machine.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,24 @@ TEST(SimMachineTest, InterfacesFollowTheMachineDescription) {
         const std::size_t expectedRequests = (c.kcsAnswers || c.mbmcAnswers) ? 1 : 0;
         EXPECT_EQ(bmc.requests.size(), expectedRequests);
     }
+}
+
+// The KCS interface takes its WRITE_START rules from the machine's state,
+// and counts them down there, so the machine file records the spent rule.
+TEST(SimMachineTest, TheKcsInterfaceActsOnTheMachinesWriteStartRules) {
+    MachineState state;
+    FaultRule error;
+    error.kind = FaultKind::ErrorOnWriteStart;
+    error.times = 1;
+    state.faults = {error};
+    test::FakeEndpoint bmc;
+    SimMachine machine(state, bmc);
+    platform::Ports& ports = machine.ports();
+    ports.out8(KcsDevice::kStatusPort, KcsDevice::kWriteStart);
+    machine.clock().advance(10'000);
+    EXPECT_EQ(ports.in8(KcsDevice::kStatusPort) & 0xC0, 0xC0) << "the error state";
+    EXPECT_EQ(state.faults[0].times, std::optional<std::uint32_t>(0));
+    EXPECT_TRUE(bmc.requests.empty());
 }
 
 TEST(SimMachineTest, SmbusFunctionWithoutAnIoWindowHasNoController) {
