@@ -55,7 +55,8 @@ struct EncodedValue {
 // with a character that is no digit (its nibble stays 0, the rest is
 // converted). An odd-length BCD plus text is reported as the warning
 // kOddBcdLength and gets a "0" in front (`text` is replaced by the padded
-// text); a 6-bit text is upper-cased in place. Bytes beyond the buffer's 256 are not written.
+// text); a 6-bit text is upper-cased in place. Bytes beyond the buffer's 256
+// are not written.
 ErrorCode encodeField(FieldType type, std::string& text, EncodedValue& out, PrgError& errors);
 
 // The readable text of stored field bytes (`bytes` is the field's data, as
