@@ -36,7 +36,7 @@ struct TableWindow {
 // code). An empty function means the operation is not part of this build.
 struct ModeActions {
     // Finds the controller and sets run.bmc (interface kind, IPMI flags);
-    // 0, or a failure code the caller turns into 114.
+    // 0, or a failure code the caller turns into kBmcNotDetected.
     std::function<ErrorCode(RunContext&)> detect;
     std::function<ErrorCode(RunContext&)> smbiosFromTable;
     std::function<ErrorCode(RunContext&)> smbiosFromBios;

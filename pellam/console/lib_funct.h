@@ -80,7 +80,8 @@ class LibFunct {
     // Opens an input file (or a save file in mode Write) and checks it.
     ErrorCode openInput(std::string_view name, FileRecord& record, OpenMode mode);
 
-    // 1 to 4 hex digits (empty gives 0); anything else reports 15 and gives 0.
+    // 1 to 4 hex digits (empty gives 0); anything else reports kInvalidHexLength
+    // and gives 0.
     std::uint16_t hexWord(std::string_view text);
 
   private:

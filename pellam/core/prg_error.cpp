@@ -342,8 +342,9 @@ constexpr bool quiet(ErrorCode code) {
     return std::find(kQuietCodes.begin(), kQuietCodes.end(), code) != kQuietCodes.end();
 }
 
-// Sorted, and complete: every number from 2 to 272 has a message except the
-// group separators and 136 (the rejected mBMC password, reported by prefix only).
+// Sorted, and complete: every code from kFruAreaWriteFailed (2) to
+// kPefWriteFailed (272) has a message except the group separators and
+// kPasswordRejected (the rejected mBMC password, reported by prefix only).
 constexpr bool tableIsSortedAndComplete() {
     int expected = 2;
     for (const Message& message : kMessages) {
@@ -357,7 +358,8 @@ constexpr bool tableIsSortedAndComplete() {
 }
 static_assert(tableIsSortedAndComplete(), "message table out of order or incomplete");
 
-// Last code of each group and the exit code of the group (0 and 1 exit 0).
+// Last code of each group and the exit code of the group (kSuccess and
+// kQuietSuccess exit 0).
 struct ExitGroup {
     int lastCode;
     int exitCode;

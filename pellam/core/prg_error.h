@@ -8,9 +8,10 @@ namespace pellam {
 
 class OutputSink;
 
-// Program error codes. Every operation returns one; 0 is success and 274 means
-// "failed, already reported". The codes are grouped by topic, each group maps
-// to one exit code, and the quiet codes between the groups print nothing.
+// Program error codes. Every operation returns one; kSuccess (0) is success
+// and kAlreadyReported (274) means "failed, already reported". The codes are
+// grouped by topic, each group maps to one exit code, and the quiet codes
+// between the groups print nothing.
 enum class ErrorCode : std::int16_t {
     kSuccess = 0,
     kQuietSuccess = 1,
@@ -297,11 +298,13 @@ constexpr ErrorCode fromNumber(int number) {
     return static_cast<ErrorCode>(static_cast<std::int16_t>(number));
 }
 
-// True for the codes that never print: 0, the group separators and 274.
+// True for the codes that never print: kSuccess, kQuietSuccess, the group
+// separators (the k...GroupEnd codes) and kAlreadyReported.
 bool isQuietCode(ErrorCode code);
 
-// The message of a code, or none for quiet codes, 136 and numbers outside
-// 2..272. Ten messages hold a "%d" and three a "%s" (see PrgError::report).
+// The message of a code, or none for quiet codes, kPasswordRejected and
+// numbers outside kFruAreaWriteFailed (2) to kPefWriteFailed (272). Ten
+// messages hold a "%d" and three a "%s" (see PrgError::report).
 std::optional<std::string_view> messageText(ErrorCode code);
 
 // The process exit code of a final program error code (0 to 10 by group).
@@ -317,16 +320,18 @@ class PrgError {
   public:
     explicit PrgError(OutputSink& out) : out_(out) {}
 
-    // Prints the line for `code` and returns the code itself, or 274 for the
-    // quiet codes and for codes without a message. `number` replaces a "%d"
-    // (script line, record or area number), `text` a "%s" (a version).
+    // Prints the line for `code` and returns the code itself, or
+    // kAlreadyReported for the quiet codes and for codes without a message.
+    // `number` replaces a "%d" (script line, record or area number), `text` a
+    // "%s" (a version).
     ErrorCode report(ErrorCode code, bool warning = false, std::uint32_t number = 0,
                      std::optional<std::string_view> text = std::nullopt);
 
     ErrorCode warn(ErrorCode code) { return report(code, true); }
 
-    // The "/D ERR" listing: for 1 to 272 the number as "%02X.  " and then the
-    // report of that number with no line number and no text. Returns 273.
+    // The "/D ERR" listing: for kQuietSuccess (1) to kPefWriteFailed (272)
+    // the number as "%02X.  " and then the report of that number with no
+    // line number and no text. Returns kFileGroupEnd (273).
     ErrorCode listAll();
 
   private:

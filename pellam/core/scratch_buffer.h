@@ -13,7 +13,8 @@ bool allocateScratch(RunContext& run);
 void releaseScratch(RunContext& run);
 
 // Gives back the scratch buffer, so that the report has memory to run in,
-// and reports code 10 ("insufficient memory"). Returns 10.
+// and reports kInsufficientMemory ("insufficient memory"). Returns
+// kInsufficientMemory.
 ErrorCode reportInsufficientMemory(RunContext& run);
 
 } // namespace pellam

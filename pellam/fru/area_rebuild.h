@@ -24,9 +24,11 @@ struct AreaRebuild {
 
 // Rebuild the file image's raw area from its fields, each resolved through
 // its node: type/length bytes, C1h, 00h padding, zero checksum. 0 (also when
-// the file has no such area) or the first fault: 74, 14 and the resolution's
-// codes; 49, 48, 53 when the fields do not fit; 225, 222, 90 when the area's
-// own length byte does not fit an area's 256 bytes.
+// the file has no such area) or the first fault: kInvalidChassisType,
+// kFieldLengthOne and the resolution's codes; kChassisDataTooLarge,
+// kBoardDataTooLarge, kProductDataTooLarge when the fields do not fit;
+// kChassisLengthInFile, kBoardLengthInFile, kInvalidProductArea when the
+// area's own length byte does not fit an area's 256 bytes.
 ErrorCode RebuildChassisArea(AreaRebuild& rebuild);
 ErrorCode RebuildBoardArea(AreaRebuild& rebuild);
 ErrorCode RebuildProductArea(AreaRebuild& rebuild);

@@ -60,8 +60,8 @@ class CFRU {
     // Programs the current target at each of its device addresses in turn:
     // reads the device, loads the description file, checks the headers,
     // rebuilds and writes the selected areas, reads back and verifies. 0 or
-    // the fault that ended it (reported, except 154 for a target that skips
-    // a differing device).
+    // the fault that ended it (reported, except kHeaderAreaDiffers for a
+    // target that skips a differing device).
     ErrorCode ProgramFru();
     // /FRU: the current target's file (target.fileName) with every area it
     // holds written; `address` (00h: the file's own) becomes the only one.

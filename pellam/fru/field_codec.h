@@ -51,11 +51,12 @@ struct EncodedValue {
     void assign(std::span<const std::uint8_t> data);
 };
 
-// Encodes `text` as `type` into `out`. 0, or 11 for a BCD plus text with a
-// character that is no digit (its nibble stays 0, the rest is converted).
-// An odd-length BCD plus text is reported as the warning 18 and gets a "0"
-// in front (`text` is replaced by the padded text); a 6-bit text is
-// upper-cased in place. Bytes beyond the buffer's 256 are not written.
+// Encodes `text` as `type` into `out`. 0, or kInvalidBcd for a BCD plus text
+// with a character that is no digit (its nibble stays 0, the rest is
+// converted). An odd-length BCD plus text is reported as the warning
+// kOddBcdLength and gets a "0" in front (`text` is replaced by the padded
+// text); a 6-bit text is upper-cased in place. Bytes beyond the buffer's 256
+// are not written.
 ErrorCode encodeField(FieldType type, std::string& text, EncodedValue& out, PrgError& errors);
 
 // The readable text of stored field bytes (`bytes` is the field's data, as
@@ -73,8 +74,8 @@ std::uint8_t zeroChecksum(std::span<const std::uint8_t> bytes);
 bool sumsToZero(std::span<const std::uint8_t> bytes);
 
 // One line of the FRU display for a field with its label and maximum length,
-// written to the console and the run log. 0, or 22 (reported) when the
-// field is longer than its maximum.
+// written to the console and the run log. 0, or kReadingStringLength
+// (reported) when the field is longer than its maximum.
 ErrorCode printFieldLine(LibFunct& console, std::string_view label, std::size_t maxLength,
                          std::uint8_t typeLength, std::span<const std::uint8_t> data);
 

@@ -22,10 +22,11 @@ class FruDeviceAccess {
     FruDeviceAccess(CProto& transport, LibFunct& console);
 
     // Reads `count` bytes from `offset` into `buffer` and puts a 00h after
-    // the last byte read. 0; 25 (reported) when the read fails, or 274 while
-    // the probe quiet flag is set or for a type that cannot be read; 123 when
-    // an EEPROM never answers; 69 or 104 (reported) for a target or run this
-    // access refuses (an mBMC FRU off bus FEh, an EEPROM run past 255).
+    // the last byte read. 0; kFruStringReadFailed (reported) when the read
+    // fails, or kAlreadyReported while the probe quiet flag is set or for a
+    // type that cannot be read; kI2cProtocol when an EEPROM never answers;
+    // kInvalidBusAddress or kInvalidDeviceAddress (reported) for a target or
+    // run this access refuses (an mBMC FRU off bus FEh, an EEPROM run past 255).
     ErrorCode ReadFruBytes(const FruTarget& target, std::uint16_t offset,
                            std::span<std::uint8_t> buffer, std::uint16_t count);
     // Writes the bytes from `offset`: their count on success, 0 on any

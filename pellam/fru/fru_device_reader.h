@@ -12,8 +12,9 @@ namespace pellam {
 
 class LibFunct;
 
-// Reads 8 bytes at offset 0. 0; 124 when the read fails; 170 when the header
-// is not valid (a sum that is not 0, or eight 00h bytes). Not reported.
+// Reads 8 bytes at offset 0. 0; kEepromReadFailed when the read fails;
+// kHeaderChecksumInvalid when the header is not valid (a sum that is not 0,
+// or eight 00h bytes). Not reported.
 ErrorCode ReadCommonHeader(FruDeviceAccess& access, const FruTarget& target,
                            std::array<std::uint8_t, fru_header::kSize>& header);
 

@@ -47,7 +47,8 @@ FruFieldList BuildFieldList(FieldListKind kind, bool newFormat,
 std::string MapFieldCode(std::string_view code, bool newFormat);
 
 // Gives the field named by `code` the value text (at most 128 characters are
-// kept). 0, or 274 when the list has no such field (the caller reports 97).
+// kept). 0, or kAlreadyReported when the list has no such field (the caller
+// reports kInvalidFruField).
 ErrorCode SetFieldValue(FruFieldList& list, std::string_view code, std::string_view value,
                         bool newFormat);
 

@@ -22,12 +22,12 @@ class RunContext;
 
 // Parses the identification block and the addressing block into `target`
 // (values read before a fault stay). 0 or the fault's code, not reported;
-// 274 when the identification block reported its own fault.
+// kAlreadyReported when the identification block reported its own fault.
 ErrorCode parseFruHeader(TokenReader& tokens, RunContext& run, FruTarget& target);
 
 // Opens the target's file, parses its header into the target and closes the
-// file. 0, or the fault's code, already reported (263 when it cannot be
-// opened).
+// file. 0, or the fault's code, already reported (kFruOpenFailed when it
+// cannot be opened).
 ErrorCode ReadFruHeader(LibFunct& lib, FruTarget& target);
 
 // The word scanner over a FRU description file held in memory. Words are
@@ -41,8 +41,9 @@ class FruFileScanner {
 
     explicit FruFileScanner(std::string text) : text_(std::move(text)) {}
 
-    // Reads the file `name` (text mode) into `scanner`. 0, 263 when it cannot
-    // be opened (not reported) or 274 for a content fault already reported.
+    // Reads the file `name` (text mode) into `scanner`. 0, kFruOpenFailed when
+    // it cannot be opened (not reported) or kAlreadyReported for a content
+    // fault already reported.
     static ErrorCode open(LibFunct& lib, std::string_view name, FruFileScanner& scanner);
 
     void rewind() { at_ = 0; }
@@ -51,7 +52,7 @@ class FruFileScanner {
     // Looks for _LF_NAME, _LF_VERSION, _LF_FMT_VER, _IPMI_VERSION or
     // _SDR_VERSION, then from the start again for _FRU, _START_ADDR,
     // _DATA_LEN and _NVS_TYPE, each as the first word of its line (any
-    // case). 0, or 229 when the end comes first.
+    // case). 0, or kInvalidFruFileHeader when the end comes first.
     ErrorCode CheckFruHeaderTags();
 
     // Finds the section `tag` from the current position and collects up to
@@ -73,10 +74,15 @@ class FruFileScanner {
 };
 
 // Loads the areas of `target`'s file into `image`: the header read again
-// (8 when it fails, after its own report), the tag check (229), the common
-// header (23, 81), the area lengths from the header's offsets and
-// _DATA_LEN (refused with 51 or 155 before anything is read when they do not
-// fit), the sections (82, 73/225, 68/222, 90, 84, 247) and the total (155).
+// (kFruHeaderNotRetrieved when it fails, after its own report), the tag
+// check (kInvalidFruFileHeader), the common header (kReadingRecord,
+// kInvalidHeaderArea), the area lengths from the header's offsets and
+// _DATA_LEN (refused with kInternalUseOverflow or kHeaderLengthMismatch
+// before anything is read when they do not fit), the sections
+// (kInvalidInternalUseArea, kInvalidChassisArea/kChassisLengthInFile,
+// kInvalidBoardArea/kBoardLengthInFile, kInvalidProductArea,
+// kInvalidMultiRecordArea, kParsingDescriptionFile) and the total
+// (kHeaderLengthMismatch).
 // 0 or the code, not reported (the MultiRecord parser reports its own).
 ErrorCode LoadFruFileAreas(LibFunct& lib, const FruTarget& target, FruImage& image);
 

@@ -133,8 +133,9 @@ enum class ChecksumArea : std::uint8_t {
 };
 
 // 0 when the header (index 0) or the area (2 chassis, 3 board, 4 product)
-// sums to 0; else 170, 171, 172 or 173 (not reported); 274 for any other
-// index.
+// sums to 0; else kHeaderChecksumInvalid, kChassisChecksumInvalid,
+// kBoardChecksumInvalid or kProductChecksumInvalid (not reported);
+// kAlreadyReported for any other index.
 ErrorCode ValidateAreaChecksum(const FruImage& image, int areaIndex);
 
 } // namespace pellam

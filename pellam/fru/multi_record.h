@@ -44,18 +44,19 @@ class CMultiRecordAreaList {
 
     // Parses records from `bytes` until the end-of-list record (bytes after it
     // are ignored). A record that does not fit or fails its check, or a list
-    // without its end-of-list record, prints its "**" lines or reports 162
-    // and gives 247; the list is then left empty.
+    // without its end-of-list record, prints its "**" lines or reports
+    // kMultiRecordInvalid and gives kParsingDescriptionFile; the list is then
+    // left empty.
     ErrorCode parse(std::span<const std::uint8_t> bytes, bool newFormat, OutputSink& out,
                     PrgError& errors);
-    // The records one after the other; 10 when `buffer` is too small.
+    // The records one after the other; kInsufficientMemory when `buffer` is too small.
     ErrorCode serialize(std::span<std::uint8_t> buffer) const;
     std::vector<std::uint8_t> serialized() const;
     std::size_t totalSize() const;
     std::size_t count() const { return records_.size(); }
     const MultiRecordArea* at(std::size_t index) const;
     // Replaces record `index`, or appends when the list has exactly `index`
-    // records; 274 otherwise.
+    // records; kAlreadyReported otherwise.
     ErrorCode set(std::size_t index, const MultiRecordArea& record);
     // Serializes `source` and parses the result into this emptied list.
     ErrorCode copyFrom(const CMultiRecordAreaList& source, bool newFormat, OutputSink& out,

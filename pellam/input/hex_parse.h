@@ -17,8 +17,8 @@ namespace pellam {
 ErrorCode hexByte(std::string_view text, std::uint8_t& out);
 
 // 1 to 2n hex digits for n = out.size() >= 1, stored right-aligned with the
-// most significant byte first ("5" with n = 2 gives 00h 05h). 0, or 15 for
-// a wrong length or a character that is not a hex digit.
+// most significant byte first ("5" with n = 2 gives 00h 05h). 0, or
+// kInvalidHexLength for a wrong length or a character that is not a hex digit.
 ErrorCode hexBytes(std::string_view text, std::span<std::uint8_t> out);
 
 // 0 to 4 hex digits (the empty text is 0); none for anything else.

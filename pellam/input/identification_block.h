@@ -37,7 +37,8 @@ struct FlInfo {
 // Reads _LF_NAME, _LF_VERSION, _LF_FMT_VER and _IPMI_VERSION (or _SDR_VERSION)
 // into `info`. Returns 0 or the code of the first fault, not yet reported; an
 // unsupported format or version is reported here (kUnsupportedFileFormat, kUnsupportedSdrVersion,
-// kSdrVersionTooOld) and gives 274. The run's flags are left alone: see applyFileFormat.
+// kSdrVersionTooOld) and gives kAlreadyReported. The run's flags are left alone: see
+// applyFileFormat.
 ErrorCode readIdentificationBlock(TokenReader& tokens, FlInfo& info, PrgError& errors);
 
 // Sets the run's file-format and new-format flags from what the block read

@@ -53,9 +53,9 @@ ErrorCode testAccessPassword(CProto& proto, std::span<const std::uint8_t, 16> pa
 // operator quits (or the input ends) or the configuration write fails. The
 // operator is asked for the password through `console`.
 ErrorCode unlockMbmc(CProto& proto, LibFunct& console);
-// Closes it again: 0, a transport failure, or 135.
+// Closes it again: 0, a transport failure, or kBmcFlashFailed.
 ErrorCode relockMbmc(CProto& proto);
-// Sets or clears configuration bit 2: 0, a transport failure, or 135.
+// Sets or clears configuration bit 2: 0, a transport failure, or kBmcFlashFailed.
 ErrorCode setMbmcOption(CProto& proto, bool on);
 
 // Firmware transfer mode by the current interface: 0 or the transport status.
@@ -63,7 +63,7 @@ ErrorCode enterFirmwareTransferMode(CProto& proto);
 ErrorCode exitFirmwareTransferMode(CProto& proto);
 ErrorCode cycleFirmwareTransferMode(CProto& proto);
 
-// The OEM switches around direct SMBus access: 0 or 135.
+// The OEM switches around direct SMBus access: 0 or kBmcFlashFailed.
 ErrorCode enableSmbusAccess(CProto& proto);
 ErrorCode disableSmbusAccess(CProto& proto);
 

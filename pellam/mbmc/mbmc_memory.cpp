@@ -100,7 +100,7 @@ bool isQuit(std::string_view answer) {
 }
 
 // Asks until the operator gives an accepted password; Q, a failed prompt or
-// the end of the input gives 135.
+// the end of the input gives kBmcFlashFailed.
 ErrorCode askOperator(CProto& proto, LibFunct& console) {
     for (;;) {
         std::string answer;

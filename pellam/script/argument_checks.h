@@ -17,8 +17,9 @@ inline bool isWord(std::string_view argument, std::string_view word) {
 }
 
 // The handlers' own argument checks, made on active lines only and in this
-// order: the first argument longer than `firstMax` is 57; no argument is
-// `missing` (95 unless a command names its own); more than `most` is 110.
+// order: the first argument longer than `firstMax` is kArgumentTooLong; no
+// argument is `missing` (kNoValidArgument unless a command names its own);
+// more than `most` is kTooManyScriptArguments.
 inline ErrorCode checkArguments(const ScriptLine& line, std::size_t firstMax, std::size_t most,
                                 ErrorCode missing = ErrorCode::kNoValidArgument) {
     if (line.argument(0).size() > firstMax)

@@ -14,7 +14,7 @@ constexpr std::size_t kMaxMenuText = 128;
 constexpr std::size_t kMaxMenuFlag = 31;
 
 // Piped input ended while the script waited for a key. There is no answer
-// to take, so the script ends; the run reports it as 107.
+// to take, so the script ends; the run reports it as kParsingScript.
 ErrorCode inputEnded(ScriptInterpreter& script) {
     script.lib().say("\n** Input ended while the script was waiting for a key.\n");
     return ErrorCode::kAlreadyReported;

@@ -55,7 +55,7 @@ class ScriptInterpreter {
     ScriptInterpreter& operator=(const ScriptInterpreter&) = delete;
 
     // 0, or the first nonzero handler result; kUnmatchedIfSetEndIf when a block is still open
-    // at the end; 72 for a line without a command code.
+    // at the end; kInvalidScriptString for a line without a command code.
     ErrorCode interpret();
 
     // Services for the handlers.
@@ -77,14 +77,14 @@ class ScriptInterpreter {
     void invertCondition();
     void closeBlock();
 
-    // Adds a flag: 0, or 10 when the memory for it is not there.
+    // Adds a flag: 0, or kInsufficientMemory when the memory for it is not there.
     ErrorCode addFlag(std::string_view name);
     // Appends a MENU entry; false when the memory for it is not there.
     bool addMenuEntry(std::string_view name);
     // Empties the menu list (MENUPROMPT, and the end of the run).
     void clearMenu();
     // Gives back the scratch memory so that the failure can be reported;
-    // returns 10 ("insufficient memory").
+    // returns kInsufficientMemory ("insufficient memory").
     ErrorCode outOfMemory();
 
     // Waits for a key without echo. False when the piped input has ended:

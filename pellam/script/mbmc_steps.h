@@ -40,9 +40,9 @@ class MbmcSteps {
     ErrorCode onMbmcInterface(const std::function<ErrorCode()>& work);
 
     // Unlocks, writes the byte (at 003Ah with the stored access password, or
-    // nothing when none is known), relocks. The relock's result, or 135 when
-    // the relock succeeded and the write failed; a failing unlock ends it
-    // with its failure.
+    // nothing when none is known), relocks. The relock's result, or
+    // kBmcFlashFailed when the relock succeeded and the write failed; a
+    // failing unlock ends it with its failure.
     ErrorCode writeFlashByte(std::uint16_t address, std::uint8_t value);
 
     // Reads one byte of mBMC memory: false on a failure or a refusal.

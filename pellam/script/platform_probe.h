@@ -71,8 +71,9 @@ class PlatformProbe {
     ErrorCode nvsByController(Call& call);
     void readHeader(Call& call, const FruTarget& target);
 
-    // A flag of a probe's own; a failure to store it is reported (10) and
-    // makes the probe not found, and the script goes on.
+    // A flag of a probe's own; a failure to store it is reported
+    // (kInsufficientMemory) and makes the probe not found, and the script
+    // goes on.
     bool addFlag(Call& call, std::string_view name);
 
     LibFunct& lib_;

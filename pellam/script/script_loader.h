@@ -26,7 +26,7 @@ std::string trimScriptLine(std::string_view physical);
 ErrorCode parseScriptLine(ScriptLine& line);
 
 // Parses every line; a failure is reported as kInvalidScriptCommand with the line number and
-// then as its own code, and gives 274.
+// then as its own code, and gives kAlreadyReported.
 ErrorCode parseScript(RunContext& run, std::vector<ScriptLine>& lines);
 
 } // namespace pellam

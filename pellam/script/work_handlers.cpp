@@ -54,7 +54,7 @@ ErrorCode recordFile(ScriptInterpreter& script, const ScriptLine& line, std::str
 }
 
 // An mBMC flash address (4 hex digits) and bytes (2 hex digits each);
-// the lengths are checked first, then the digits (63 for either).
+// the lengths are checked first, then the digits (kBadScriptArgument for either).
 bool flashArguments(const ScriptLine& line, std::uint16_t& address, std::span<std::uint8_t> bytes) {
     if (line.argument(0).size() != kFlashAddressDigits)
         return false;
