@@ -102,7 +102,10 @@ bool applyKey(FaultRule& rule, const std::string& arg, std::set<std::string>& se
         }
         return true;
     }
-    error = "unknown fault key \"" + key + "\" (kind, netfn, cmd, data, skip, times, cc, length)";
+    std::string known;
+    for (const auto& k : kFaultKeys)
+        known += (known.empty() ? "" : ", ") + std::string(k.name);
+    error = "unknown fault key \"" + key + "\" (" + known + ")";
     return false;
 }
 
