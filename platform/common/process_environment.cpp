@@ -1,3 +1,4 @@
+// The process's own environment behind the platform::Environment interface.
 #include "platform/environment.h"
 
 #include <cstdlib>
