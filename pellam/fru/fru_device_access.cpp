@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace pellam {
@@ -22,6 +23,14 @@ constexpr int kAttempts = 4;
 constexpr std::uint32_t kEepromPauseMs = 25;
 constexpr std::uint32_t kEepromSettleMs = 50;
 constexpr std::size_t kProgressWipe = 54;
+
+// Exactly the bytes asked for, and the count says so.
+bool wholeRead(const ipmi::Response& response, std::size_t n) {
+    if (!response.sent())
+        return false;
+    const auto bytes = ipmi::fruDataRead(response);
+    return bytes && bytes->size() == n && response.data().size() == n + 1;
+}
 
 bool isEeprom(NvsType type) {
     return type == NvsType::Ds1624s || type == NvsType::At24c02;
@@ -162,16 +171,25 @@ FruDeviceAccess::Run FruDeviceAccess::readBmcFru(const FruTarget& target, std::u
             ipmi::ReadFruData{target.deviceId, at, static_cast<std::uint8_t>(n),
                               run_.bmc.ipmi10Messaging}
                 .request();
-        const ipmi::Response response = ipmi::exchange(transport_, request);
+        // A busy or lost answer is asked again, as writes are; only the last
+        // attempt's failure is reported.
+        ipmi::Response response;
+        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+            std::optional<QuietTransport> hush;
+            if (attempt < kAttempts)
+                hush.emplace(run_.transport);
+            response = ipmi::exchange(transport_, request);
+            if (wholeRead(response, n))
+                break;
+        }
         if (!response.sent())
             break;
-        // Exactly the bytes asked for, and the count says so.
-        const auto bytes = ipmi::fruDataRead(response);
-        if (!bytes || bytes->size() != n || response.data().size() != n + 1) {
+        if (!wholeRead(response, n)) {
             if (!quiet())
                 run_.report(ErrorCode::kBmcSendFailed);
             break;
         }
+        const auto bytes = ipmi::fruDataRead(response);
         std::copy(bytes->begin(), bytes->end(),
                   out.begin() + static_cast<std::ptrdiff_t>(run.done));
         run.done += n;

@@ -51,6 +51,7 @@ class DeviceReader {
     ErrorCode multiRecordLength();
     void internalUseLength();
     ErrorCode readInfoArea(const AreaCodes& codes);
+    ErrorCode damaged(const AreaCodes& codes, ErrorCode fault);
     ErrorCode readMultiRecords();
 
     FruDeviceAccess& access_;
@@ -77,20 +78,32 @@ bool DeviceReader::readInEights(std::uint16_t offset, std::span<std::uint8_t> ou
     return true;
 }
 
+// An information area that cannot be taken as read is blanked and keeps
+// its fault; the areas around it stay as read.
+ErrorCode DeviceReader::damaged(const AreaCodes& codes, ErrorCode fault) {
+    InfoArea& area = image_.area(codes.kind);
+    area = InfoArea(codes.kind);
+    area.readFault = fault;
+    return fault;
+}
+
 // 8 x the length byte of each present area. A length beyond the 256 bytes
-// an area can hold is refused with the area's length error.
+// an area can hold marks the area damaged with its length error (the area
+// then counts as absent).
 ErrorCode DeviceReader::areaLengths() {
     for (const AreaCodes& codes : kAreas) {
         std::uint16_t& length = image_.areaLength(codes.kind);
         length = 0;
+        image_.area(codes.kind).readFault = ErrorCode::kSuccess;
         if (image_.header[codes.headerSlot] == 0)
             continue;
         std::array<std::uint8_t, 1> units{};
         if (!readBytes(static_cast<std::uint16_t>(offsetOf(codes.headerSlot) + 1), units))
             return ErrorCode::kInvalidHeader;
         if (units[0] * kAreaUnit > kMaxAreaLength)
-            return codes.length;
-        length = static_cast<std::uint16_t>(units[0] * kAreaUnit);
+            damaged(codes, codes.length);
+        else
+            length = static_cast<std::uint16_t>(units[0] * kAreaUnit);
     }
     return ErrorCode::kSuccess;
 }
@@ -154,16 +167,16 @@ ErrorCode DeviceReader::readInfoArea(const AreaCodes& codes) {
         return ErrorCode::kEepromReadFailed;
     const std::optional<std::size_t> end = extractAreaFields(area, length, newFormat_);
     if (!end)
-        return codes.length;
+        return damaged(codes, codes.length);
     const auto padding = std::span(area.raw).subspan(*end + 1, length - 1 - (*end + 1));
     if (std::any_of(padding.begin(), padding.end(), [](std::uint8_t b) { return b != 0; }))
-        return codes.padding;
+        return damaged(codes, codes.padding);
     area.checksum = area.raw[length - 1];
     const auto bytes = std::span(area.raw).first(length);
     if (!sumsToZero(bytes)) {
         console_.say(formatText("Correct checksum should be 0x%02X\n",
                                 zeroChecksum(bytes.first(length - 1))));
-        return codes.checksum;
+        return damaged(codes, codes.checksum);
     }
     return ErrorCode::kSuccess;
 }
@@ -195,11 +208,14 @@ ErrorCode DeviceReader::read() {
     const auto internalUse = std::span(image_.internalUse).first(image_.internalUseLength);
     if (!readInEights(offsetOf(fru_header::kInternalUse), internalUse))
         return ErrorCode::kEepromReadFailed;
+    // A damaged area does not stop the read: the others are kept, and the
+    // first damage is the result.
     for (const AreaCodes& codes : kAreas) {
-        if ((result = readInfoArea(codes)) != ErrorCode::kSuccess)
+        if ((result = readInfoArea(codes)) == ErrorCode::kEepromReadFailed)
             return result;
     }
-    return readMultiRecords();
+    result = readMultiRecords();
+    return result != ErrorCode::kSuccess ? result : image_.firstAreaFault();
 }
 
 } // namespace

@@ -22,7 +22,10 @@ ErrorCode ReadCommonHeader(FruDeviceAccess& access, const FruTarget& target,
 // lengths, internal-use area, the three information areas with their fields
 // (checked for length, padding and checksum) and the MultiRecord records.
 // Returns the first fault, not reported; what was read before it stays. A
-// header fault sets the total length to 0 (an unreadable device).
+// header fault sets the total length to 0 (an unreadable device). A damaged
+// information area (length byte, padding, checksum) is blanked with its
+// fault kept in the area, and the read goes on: the result is then the
+// image's firstAreaFault() and every other area holds what the device has.
 ErrorCode ReadFruDevice(FruDeviceAccess& access, LibFunct& console, const FruTarget& target,
                         FruImage& image, bool newFormat);
 

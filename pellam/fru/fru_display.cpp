@@ -108,6 +108,12 @@ ErrorCode Display::fields(const InfoArea& area, const AreaView& view) {
 
 ErrorCode Display::infoArea(const AreaView& view) {
     lib_.say(view.title);
+    // A damaged area is named where it stands; the display goes on.
+    if (const ErrorCode fault = image().area(view.kind).readFault; fault != ErrorCode::kSuccess) {
+        run_.errors.report(fault, true);
+        lib_.say("\n");
+        return ErrorCode::kSuccess;
+    }
     const std::uint16_t length = image().areaLength(view.kind);
     if (length == 0) {
         lib_.say(view.absent);
@@ -265,7 +271,11 @@ ErrorCode Display::run(std::string_view saveName) {
     }
     if (run_.settings.dump)
         return hexDump();
-    if (const ErrorCode read = fru_.ReadFruDevice(); read != ErrorCode::kSuccess) {
+    // Damaged information areas do not hide the rest of the device: it is
+    // shown, each damaged area named in its place, and the run still ends
+    // with the first damage.
+    const ErrorCode read = fru_.ReadFruDevice();
+    if (read != ErrorCode::kSuccess && read != image().firstAreaFault()) {
         run_.errors.report(read, true);
         return read;
     }
@@ -304,7 +314,7 @@ ErrorCode Display::run(std::string_view saveName) {
         if (area() != ErrorCode::kSuccess)
             return ErrorCode::kAlreadyReported;
     }
-    return ErrorCode::kSuccess;
+    return read;
 }
 
 } // namespace

@@ -36,6 +36,14 @@ InfoArea& FruImage::area(InfoAreaKind kind) {
     }
 }
 
+ErrorCode FruImage::firstAreaFault() const {
+    for (const InfoArea* area : {&chassis, &board, &product}) {
+        if (area->readFault != ErrorCode::kSuccess)
+            return area->readFault;
+    }
+    return ErrorCode::kSuccess;
+}
+
 std::uint16_t& FruImage::areaLength(InfoAreaKind kind) {
     switch (kind) {
     case InfoAreaKind::Chassis:
@@ -93,8 +101,10 @@ std::optional<std::size_t> extractAreaFields(InfoArea& area, std::size_t length,
 }
 
 ErrorCode ValidateAreaChecksum(const FruImage& image, int areaIndex) {
+    // A damaged area was blanked when it was read: its checksum is not there.
     const auto areaSum = [](const InfoArea& area, std::size_t length) {
-        return sumsToZero(std::span(area.raw).first(std::min(length, area.raw.size())));
+        return area.readFault == ErrorCode::kSuccess &&
+               sumsToZero(std::span(area.raw).first(std::min(length, area.raw.size())));
     };
     switch (static_cast<ChecksumArea>(areaIndex)) {
     case ChecksumArea::CommonHeader:

@@ -80,6 +80,9 @@ struct InfoArea {
     std::vector<FieldSlot> fixed;
     std::array<FieldSlot, kMaxCustomFields> custom;
     std::uint8_t checksum = 0;
+    // Why the area as read from a device could not be taken (its length byte,
+    // padding or checksum); such an area is kept blank.
+    ErrorCode readFault = ErrorCode::kSuccess;
 };
 
 // One picture of a FRU storage image: of the device as read, or of the
@@ -103,6 +106,9 @@ struct FruImage {
 
     InfoArea& area(InfoAreaKind kind);
     const InfoArea& area(InfoAreaKind kind) const;
+    // The first information area, in chassis, board, product order, that was
+    // read damaged; kSuccess when none was.
+    ErrorCode firstAreaFault() const;
     std::uint16_t& areaLength(InfoAreaKind kind);
     std::uint16_t areaLength(InfoAreaKind kind) const {
         return const_cast<FruImage*>(this)->areaLength(kind);

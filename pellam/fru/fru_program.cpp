@@ -10,7 +10,9 @@
 #include "mbmc/mbmc_access.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
+#include <utility>
 
 namespace pellam {
 namespace {
@@ -95,6 +97,7 @@ class Programmer {
     ErrorCode unable(std::size_t number, const std::string& reason);
     ErrorCode failLoad(ErrorCode fault);
     ErrorCode verify();
+    bool verifiedAreaDamaged();
 
     CFRU& fru_;
     LibFunct& lib_;
@@ -107,7 +110,10 @@ ErrorCode Programmer::readDevice() {
     const ErrorCode read = fru_.ReadFruDevice();
     if (read != ErrorCode::kSuccess) {
         run_.errors.report(read, true);
-        device().totalLength = 0;
+        // Only damaged areas: the rest of the device, the board's
+        // manufacturing date among it, is kept as read.
+        if (read != device().firstAreaFault())
+            device().totalLength = 0;
     }
     fru_.deviceUnreadable = device().totalLength == 0;
     return ErrorCode::kSuccess;
@@ -384,10 +390,26 @@ ErrorCode Programmer::failLoad(ErrorCode fault) {
     return code;
 }
 
+bool Programmer::verifiedAreaDamaged() {
+    static constexpr std::array<std::pair<InfoAreaKind, std::size_t>, 3> kFlags = {{
+        {InfoAreaKind::Chassis, area_flag::kChassis},
+        {InfoAreaKind::Board, area_flag::kBoard},
+        {InfoAreaKind::Product, area_flag::kProduct},
+    }};
+    return std::any_of(kFlags.begin(), kFlags.end(), [&](const auto& flag) {
+        return device().area(flag.first).readFault != ErrorCode::kSuccess &&
+               target_.areaVerification[flag.second] != area_flag::kNothing;
+    });
+}
+
 ErrorCode Programmer::verify() {
     fru_.deviceUnreadable = false;
     target_.deviceImage = std::make_unique<FruImage>();
-    if (fru_.ReadFruDevice() != ErrorCode::kSuccess)
+    // An area found damaged fails the read-back when it is one this run
+    // verifies; damage elsewhere on the device is not this run's to judge.
+    if (const ErrorCode read = fru_.ReadFruDevice();
+        read != ErrorCode::kSuccess &&
+        (read != device().firstAreaFault() || verifiedAreaDamaged()))
         return run_.report(ErrorCode::kEepromReadFailed);
     const ErrorCode difference = fru_.VerifyFruAreas();
     if (difference != ErrorCode::kSuccess) {

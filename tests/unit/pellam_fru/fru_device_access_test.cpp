@@ -34,21 +34,43 @@ TEST(ReadFruBytes, BmcFruIn8ByteRequestsWithProgressLines) {
 TEST(ReadFruBytes, WithoutIpmi10MessagingNoDeviceIdByte) {
     FruSimRig rig({}, false);
     Bytes buffer(2);
-    // This board's BMC expects the device ID and refuses the request.
+    // This board's BMC expects the device ID and refuses the request, each
+    // of the four times it is asked.
     rig.access().ReadFruBytes(test::bmcFruTarget(), 0x0102, buffer, 1);
-    EXPECT_EQ(rig.bmc().requests, (std::vector<Bytes>{{kStorage, 0x11, 0x02, 0x01, 0x01}}));
+    EXPECT_EQ(rig.bmc().requests, std::vector<Bytes>(4, {kStorage, 0x11, 0x02, 0x01, 0x01}));
     EXPECT_EQ(rig.out.text().find("Reading FRU bytes"), std::string::npos); // one byte
 }
 
-TEST(ReadFruBytes, ShortAnswerIs128ThenTheReadIs25) {
-    FruSimRig rig({test::faultRule(FaultKind::ShortReply, 0x0A, 0x11, {}, 1)});
+TEST(ReadFruBytes, LastingShortAnswerIs128ThenTheReadIs25) {
+    FruSimRig rig({test::faultRule(FaultKind::ShortReply, 0x0A, 0x11)});
     rig.state.faults[0].length = 8; // header, count and four bytes of eight
     Bytes buffer(17);
     EXPECT_EQ(rig.access().ReadFruBytes(test::bmcFruTarget(), 0, buffer, 16),
               ErrorCode::kFruStringReadFailed);
-    EXPECT_NE(rig.out.text().find("Error, failed to send BMC command\n"), std::string::npos);
-    EXPECT_NE(rig.out.text().find("Error, failed to read FRU string\n"), std::string::npos);
-    EXPECT_EQ(rig.bmc().matching(kStorage, 0x11).size(), 1U); // the run ends there
+    const std::string text = rig.out.text();
+    EXPECT_NE(text.find("Error, failed to send BMC command\n"), std::string::npos);
+    EXPECT_EQ(text.find("Error, failed to send BMC command\n"),
+              text.rfind("Error, failed to send BMC command\n")); // once, for the last ask
+    EXPECT_NE(text.find("Error, failed to read FRU string\n"), std::string::npos);
+    EXPECT_EQ(rig.bmc().matching(kStorage, 0x11).size(), 4U); // asked four times, then it ends
+}
+
+// A busy or cut-short answer is asked again, silently, and the read goes on.
+TEST(ReadFruBytes, PassingFaultIsAskedAgain) {
+    struct Case {
+        FaultKind kind;
+        std::uint32_t length; // of a short reply
+    };
+    for (const Case c : {Case{FaultKind::ShortReply, 8}, Case{FaultKind::CompletionCode, 0}}) {
+        FruSimRig rig({test::faultRule(c.kind, 0x0A, 0x11, {}, 1)});
+        rig.state.faults[0].length = c.length;
+        rig.state.faults[0].cc = 0xC0;
+        Bytes buffer(17);
+        EXPECT_EQ(rig.access().ReadFruBytes(test::bmcFruTarget(), 0, buffer, 16),
+                  ErrorCode::kSuccess);
+        EXPECT_EQ(rig.out.text().find("Error"), std::string::npos) << rig.out.text();
+        EXPECT_EQ(rig.bmc().matching(kStorage, 0x11).size(), 3U); // one asked twice
+    }
 }
 
 TEST(ReadFruBytes, QuietProbeReadsFailSilently) {
