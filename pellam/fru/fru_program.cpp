@@ -408,8 +408,7 @@ ErrorCode Programmer::verify() {
     // An area found damaged fails the read-back when it is one this run
     // verifies; damage elsewhere on the device is not this run's to judge.
     if (const ErrorCode read = fru_.ReadFruDevice();
-        read != ErrorCode::kSuccess &&
-        (read != device().firstAreaFault() || verifiedAreaDamaged()))
+        read != ErrorCode::kSuccess && (read != device().firstAreaFault() || verifiedAreaDamaged()))
         return run_.report(ErrorCode::kEepromReadFailed);
     const ErrorCode difference = fru_.VerifyFruAreas();
     if (difference != ErrorCode::kSuccess) {
