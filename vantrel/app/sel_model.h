@@ -18,7 +18,13 @@ inline constexpr std::size_t kDetailTextMax = 255;
 struct EventDetail {
     std::int32_t rowNumber = 0;
     std::u16string description;
+    // The time stamp, sensor and generator texts where their columns cut
+    // them (the generator's channel, a long "before clock set"); empty when
+    // the column shows them whole.
+    std::array<std::u16string, 3> cutColumns;
 };
+// Which columns EventDetail::cutColumns keeps, in its order.
+inline constexpr std::array<int, 3> kKeptColumns{1, 2, 4};
 
 // What a read of the SEL leaves: the event table rows (each row width + 5
 // characters), the detail store of decoded reads (slot n belongs to the row
@@ -30,6 +36,10 @@ struct SelModel {
     // The time-order key of each row (timeOrderKey), kept with the row so
     // that sorting by time orders by time and not by the date text.
     std::vector<std::uint64_t> rowTimes;
+    // The whole record number of each decoded row (0 for raw rows): column
+    // 0 shows it cut to its width, so the info window, the sort and the
+    // saved file take it from here.
+    std::vector<std::int32_t> rowNumbers;
     std::vector<EventDetail> details;
     std::int32_t unsupportedRevisions = 0;
     std::uint8_t lastEvmRev = 0;
@@ -47,5 +57,10 @@ std::uint64_t recordTimeKey(std::span<const std::uint8_t, 16> record);
 // The key of a time stamp column's text (as formatTimeStamp wrote it):
 // "before clock set" sorts first, a date by its time, anything else last.
 std::uint64_t timeKeyOfText(const UiText& ui, std::u16string_view text);
+
+// The record number of row `index`: the kept one, else what column 0 shows.
+std::int32_t rowNumberOf(const SelModel& model, std::size_t index);
+// Empties the table (rows, their times and numbers).
+void clearRows(SelModel& model);
 
 } // namespace vantrel

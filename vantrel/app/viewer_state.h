@@ -52,6 +52,8 @@ struct ViewerHost {
     std::function<void()> clearScreen;
     // One line for standard error.
     std::function<void(std::string_view)> error;
+    // The bytes of "/save -" for standard output; false when a write failed.
+    std::function<bool(std::string_view)> standardOutput = nullptr;
     // The DOS directory of the program, where the built language files are.
     std::string programDirectory;
 };

@@ -132,9 +132,7 @@ std::optional<LoopEnd> MainWindow::onClear() {
         report(code(ViewerResult::kClearSelFailed));
         return std::nullopt;
     }
-    state_.model.rows.clear();
-    state_.model.rowTimes.clear();
-    state_.model.shownRows = 0;
+    clearRows(state_.model);
     rebuildEventTable(tableDecoded());
     table_->draw();
     menu_->enableItem(command::kSave, false);

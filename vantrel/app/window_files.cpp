@@ -67,9 +67,9 @@ void MainWindow::openFile(bool again) {
     screen::ProgressBox progress(context_.screen, context_.clock);
     const std::vector<std::string> lines{ui(text::kOpening)};
     progress.open(lines);
-    SavedLayout layout{.decoded = true, .columnWidths = {}, .progress = [&progress](int percent) {
-                           progress.update(percent);
-                       }};
+    SavedLayout layout{.decoded = true,
+                       .columnWidths = state_.settings.columnWidths,
+                       .progress = [&progress](int percent) { progress.update(percent); }};
     const ViewerResult opened = openSavedFile(context_.dos, state_.openedPath,
                                               UiText(state_.strings), state_.model, layout);
     progress.close();

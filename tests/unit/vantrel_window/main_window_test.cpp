@@ -88,7 +88,7 @@ TEST(MainWindow, StartsWithTheSelInTheTableAndRowOneInTheInfoWindow) {
 │NUM               :1                                                          │
 │TIME STAMP        :10/24/2026 06:04:05                                        │
 │SENSOR TYPE & NUM :Event Logging Disabled #02h                                │
-│GENERATOR ID      :BMC (LUN/channel byte 00h),                                │
+│GENERATOR ID      :BMC (LUN/channel byte 00h), channel 0                      │
 │EVENT DESCRIPTION :Log area reset/cleared - asserted                          │
 │                                                                              │
 └──────────────────────────────────────────────────────────────────────────────┘
@@ -235,7 +235,7 @@ TEST(MainWindow, SortsByEveryColumn) {
 │35  │10/24/2026 08:27:28│Drive Slot #60h                                   │St░
 │36  │10/24/2026 08:27:29│Drive Slot #61h                                   │St░
 │1   │10/24/2026 06:04:05│Event Logging Disabled #02h                       │Lo░
-│50  │11/02/2026 08:14:50│Event Logging Disabled #02h                       │Un░
+│50  │11/02/2026 08:14:50│Event Logging Disabled #02h                       │SE░
 │18  │10/24/2026 07:37:25│Fan #51h                                          │Lo░
 │19  │10/24/2026 07:38:25│Fan #51h                                          │Lo░
 │37  │10/24/2026 08:27:30│Fan #58h                                          │Re░
@@ -357,7 +357,7 @@ TEST(MainWindow, InfoWindowHidesAndShowsAgain) {
 │NUM               :1                                                          │
 │TIME STAMP        :10/24/2026 06:04:05                                        │
 │SENSOR TYPE & NUM :Event Logging Disabled #02h                                │
-│GENERATOR ID      :BMC (LUN/channel byte 00h),                                │
+│GENERATOR ID      :BMC (LUN/channel byte 00h), channel 0                      │
 │EVENT DESCRIPTION :Log area reset/cleared - asserted                          │
 │                                                                              │
 └──────────────────────────────────────────────────────────────────────────────┘
