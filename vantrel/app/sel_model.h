@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -15,16 +16,25 @@ namespace vantrel {
 // Longest full event description kept per row.
 inline constexpr std::size_t kDetailTextMax = 255;
 
+// Which columns a detail keeps beside the description, where their column
+// cut them: the time stamp, the sensor and the generator (its channel, a
+// long "before clock set" text of another language).
+inline constexpr std::array<int, 3> kKeptColumns{1, 2, 4};
+
+// The details of one decoded row. The texts are kept as code page bytes in
+// one string (the description, then each kept column after a NUL, empty
+// when the column shows it whole): a log of 65,535 rows keeps them in a
+// few megabytes.
 struct EventDetail {
     std::int32_t rowNumber = 0;
-    std::u16string description;
-    // The time stamp, sensor and generator texts where their columns cut
-    // them (the generator's channel, a long "before clock set"); empty when
-    // the column shows them whole.
-    std::array<std::u16string, 3> cutColumns;
+    std::string texts;
+
+    void set(std::u16string_view description,
+             const std::array<std::u16string_view, kKeptColumns.size()>& cut);
+    std::u16string description() const;
+    // Kept column k (of kKeptColumns), empty when its column shows it whole.
+    std::u16string cutColumn(std::size_t k) const;
 };
-// Which columns EventDetail::cutColumns keeps, in its order.
-inline constexpr std::array<int, 3> kKeptColumns{1, 2, 4};
 
 // What a read of the SEL leaves: the event table rows (each row width + 5
 // characters), the detail store of decoded reads (slot n belongs to the row

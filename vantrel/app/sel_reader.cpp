@@ -86,13 +86,14 @@ void Walk::storeRecord(const SelRecordBytes& record) {
     model_.rowNumbers[static_cast<std::size_t>(shown_)] = slot;
     EventDetail& detail = model_.details[static_cast<std::size_t>(slot)];
     detail.rowNumber = slot;
-    detail.description = decodedRow.columns[3].substr(0, kDetailTextMax);
+    std::array<std::u16string_view, kKeptColumns.size()> cut{};
     for (std::size_t k = 0; k < kKeptColumns.size(); ++k) {
         const auto column = static_cast<std::size_t>(kKeptColumns[k]);
-        const std::u16string& text = decodedRow.columns[column];
+        const std::u16string_view text = decodedRow.columns[column];
         if (text.size() > static_cast<std::size_t>(setup_.columnWidths[column]))
-            detail.cutColumns[k] = text.substr(0, kDetailTextMax);
+            cut[k] = text.substr(0, kDetailTextMax);
     }
+    detail.set(std::u16string_view(decodedRow.columns[3]).substr(0, kDetailTextMax), cut);
     ++shown_;
 }
 
@@ -190,6 +191,32 @@ std::uint64_t recordTimeKey(std::span<const std::uint8_t, 16> record) {
     return timeOrderKey(
         static_cast<std::uint32_t>(record[3]) | static_cast<std::uint32_t>(record[4]) << 8 |
         static_cast<std::uint32_t>(record[5]) << 16 | static_cast<std::uint32_t>(record[6]) << 24);
+}
+
+void EventDetail::set(std::u16string_view description,
+                      const std::array<std::u16string_view, kKeptColumns.size()>& cut) {
+    texts = narrowText(description);
+    for (const std::u16string_view text : cut) {
+        texts.push_back('\0');
+        texts += narrowText(text);
+    }
+    texts.shrink_to_fit();
+}
+
+std::u16string EventDetail::description() const {
+    return widenText(std::string_view(texts).substr(0, texts.find('\0')));
+}
+
+std::u16string EventDetail::cutColumn(std::size_t k) const {
+    std::size_t at = texts.find('\0');
+    for (std::size_t i = 0; i < k && at != std::string::npos; ++i)
+        at = texts.find('\0', at + 1);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = texts.find('\0', at + 1);
+    return widenText(std::string_view(texts).substr(at + 1, end == std::string::npos
+                                                               ? std::string::npos
+                                                               : end - at - 1));
 }
 
 void clearRows(SelModel& model) {

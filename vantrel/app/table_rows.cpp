@@ -139,11 +139,11 @@ std::vector<std::u16string> infoLines(std::u16string_view row, std::int32_t numb
     if (!fileView && n > 0 && static_cast<std::size_t>(n) < model.details.size() &&
         model.details[static_cast<std::size_t>(n)].rowNumber == n) {
         const EventDetail& detail = model.details[static_cast<std::size_t>(n)];
-        description = detail.description;
+        description = detail.description();
         // The whole texts of the columns that cut them.
         for (std::size_t k = 0; k < kKeptColumns.size(); ++k)
-            if (!detail.cutColumns[k].empty())
-                columns[static_cast<std::size_t>(kKeptColumns[k])] = detail.cutColumns[k];
+            if (std::u16string whole = detail.cutColumn(k); !whole.empty())
+                columns[static_cast<std::size_t>(kKeptColumns[k])] = std::move(whole);
     }
     lines.push_back(labelled(u"NUM               :", columns[0]));
     lines.push_back(labelled(u"TIME STAMP        :", columns[1]));

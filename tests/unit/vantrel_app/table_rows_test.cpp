@@ -64,13 +64,14 @@ TEST_F(TableTest, TimeOrdersByTimeNotByDateText) {
 
 TEST_F(TableTest, InfoLinesOfADecodedRow) {
     read({at(1, 0x41D5E800, 0x07)});
-    rig.model_.details[1].description = std::u16string(70, u'd');
+    // A detail without kept columns: the lines show the columns as cut.
+    rig.model_.details[1].set(std::u16string(70, u'd'), {});
     const auto lines = infoLines(rig.model_.rows[0], rowNumberOf(rig.model_, 0), rig.model_, false);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(narrow(lines[0]), "NUM               :1");
     EXPECT_EQ(narrow(lines[1]), "TIME STAMP        :01/01/2005 00:00:00");
     EXPECT_EQ(narrow(lines[2]), "SENSOR TYPE & NUM :Processor #10h");
-    EXPECT_EQ(narrow(lines[3]), "GENERATOR ID      :BMC (LUN/channel byte 00h), channel 0");
+    EXPECT_EQ(narrow(lines[3]), "GENERATOR ID      :BMC (LUN/channel byt");
     EXPECT_EQ(narrow(lines[4]), "EVENT DESCRIPTION :" + std::string(58, 'd'));
     EXPECT_EQ(narrow(lines[5]), "                  :" + std::string(12, 'd'));
     // A file's row shows its own description, not the SEL's detail slot.
