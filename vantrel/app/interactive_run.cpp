@@ -37,7 +37,8 @@ std::int32_t runInteractive(platform::Platform& machine, const InteractiveHost& 
                                 .access = host.access,
                                 .names = host.names,
                                 .helpFilePath = languageFilePath(
-                                    machine.dos, state.settings.helpFile, host.programDirectory)};
+                                    machine.dos, state.settings.helpFile, host.programDirectory),
+                                .programDirectory = host.programDirectory};
     for (;;) {
         const bool high = state.highResolution;
         if (setResolution(screen, high) != screen::UiStatus::kOk && high) {

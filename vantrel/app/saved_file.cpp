@@ -121,6 +121,20 @@ ViewerResult readHeader(const std::vector<std::string>& lines, const UiText& ui,
     return rows == 0 ? ViewerResult::kSavedFileEmpty : ViewerResult::kOk;
 }
 
+// The language whose entry-count line (string 98) matches line 2: the
+// viewer's own, else the first of the others; the own one when none does
+// (the header check then fails in its words).
+const UiText& headerLanguage(const std::vector<std::string>& lines, const UiText& own,
+                             std::span<const UiText> others) {
+    std::vector<UiScanned> values;
+    if (lines.size() < 2 || scans(own, text::kEntries, lines[1], "d", values))
+        return own;
+    for (const UiText& other : others)
+        if (scans(other, text::kEntries, lines[1], "d", values))
+            return other;
+    return own;
+}
+
 std::vector<std::size_t> tabPositions(std::string_view line) {
     std::vector<std::size_t> at;
     for (std::size_t i = 0; i < line.size(); ++i)
@@ -286,13 +300,15 @@ ViewerResult saveTable(platform::Dos& dos, std::string_view path, const UiText& 
     return ViewerResult::kOk;
 }
 
-ViewerResult openSavedFile(platform::Dos& dos, std::string_view path, const UiText& ui,
-                           SelModel& model, SavedLayout& layout) {
+ViewerResult openSavedFile(platform::Dos& dos, std::string_view path, const UiText& own,
+                           SelModel& model, SavedLayout& layout,
+                           std::span<const UiText> otherLanguages) {
     auto opened = dos.open(path, platform::FileMode::Read, platform::Translation::Binary);
     if (!opened.file)
         return ViewerResult::kFileOpenFailed;
     const std::vector<std::string> lines = readLines(*opened.file);
     opened.file->close();
+    const UiText& ui = headerLanguage(lines, own, otherLanguages);
     std::int64_t count = 0;
     if (const ViewerResult header = readHeader(lines, ui, count); header != ViewerResult::kOk)
         return header;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,11 @@ ViewerResult saveTable(platform::Dos& dos, std::string_view path, const UiText& 
 // wider than 250, -15 a row
 // whose tabs stand elsewhere than in the first row (the rows before it are
 // kept), -5 out of memory. The detail store is left alone.
+// A file saved under another language opens too: when its header is not
+// in `ui`'s words, each of `otherLanguages` is tried in turn, and the one
+// whose header line matches reads the whole file.
 ViewerResult openSavedFile(platform::Dos& dos, std::string_view path, const UiText& ui,
-                           SelModel& model, SavedLayout& layout);
+                           SelModel& model, SavedLayout& layout,
+                           std::span<const UiText> otherLanguages = {});
 
 } // namespace vantrel

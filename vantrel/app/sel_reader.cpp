@@ -214,9 +214,8 @@ std::u16string EventDetail::cutColumn(std::size_t k) const {
     if (at == std::string::npos)
         return {};
     const std::size_t end = texts.find('\0', at + 1);
-    return widenText(std::string_view(texts).substr(at + 1, end == std::string::npos
-                                                               ? std::string::npos
-                                                               : end - at - 1));
+    return widenText(std::string_view(texts).substr(
+        at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
 }
 
 void clearRows(SelModel& model) {

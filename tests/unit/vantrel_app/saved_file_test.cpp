@@ -1,4 +1,5 @@
 // Saving the event table as text and opening such a file back.
+#include "../vantrel_lang/memory_dos.h"
 #include "../vantrel_resources/fake_dos.h"
 #include "app/saved_file.h"
 #include "sel_rig.h"
@@ -223,6 +224,29 @@ TEST_F(SavedFileTest, EveryFileItSavesOpensInEveryLineEndSpelling) {
             EXPECT_EQ(opened.rowNumbers[i], static_cast<std::int32_t>(i + 1));
         }
     }
+}
+
+// A file saved under German opens under English: its header is matched
+// against every language the viewer is given.
+TEST_F(SavedFileTest, AFileSavedInAnotherLanguageOpens) {
+    read(3, true);
+    MemoryDos germanDos;
+    germanDos.files["vivurde.str"] = readHostFile(std::string(LANG_BIN_DIR) + "/vivurde.str");
+    StringFile germanFile;
+    ASSERT_EQ(germanFile.load(germanDos, "vivurde.str"), StringFileStatus::kOk);
+    const UiText german(germanFile);
+    ASSERT_EQ(saveTable(dos, "DE.TXT", german, rig.model_, layout), ViewerResult::kOk);
+    ASSERT_TRUE(dos.bytes("DE.TXT").starts_with("SEL-Version: 1.5\r\r\nAnzahl Eintr"));
+    SelModel opened;
+    SavedLayout found;
+    EXPECT_EQ(openSavedFile(dos, "DE.TXT", rig.strings.ui, opened, found),
+              ViewerResult::kNotASavedFile);
+    const UiText others[] = {rig.strings.ui, german};
+    ASSERT_EQ(openSavedFile(dos, "DE.TXT", rig.strings.ui, opened, found, others),
+              ViewerResult::kOk);
+    EXPECT_TRUE(found.decoded);
+    EXPECT_EQ(opened.shownRows, 3);
+    EXPECT_EQ(opened.rowNumbers[2], 3);
 }
 
 // Column 0 shows a row's number cut to its width; the saved file keeps the
