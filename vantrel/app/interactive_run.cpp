@@ -10,9 +10,16 @@ namespace vantrel {
 namespace {
 
 constexpr int kLowResolutionRows = 25;
+// A terminal of 24 rows (the usual size) gets the low resolution's layout
+// one row shorter.
+constexpr int kSmallestRows = 24;
 
 screen::UiStatus setResolution(screen::TextScreen& screen, bool high) {
-    return screen::setTextRows(screen, high ? screen::kTallest : kLowResolutionRows);
+    if (high)
+        return screen::setTextRows(screen, screen::kTallest);
+    if (screen::setTextRows(screen, kLowResolutionRows) == screen::UiStatus::kOk)
+        return screen::UiStatus::kOk;
+    return screen::setTextRows(screen, kSmallestRows);
 }
 
 } // namespace

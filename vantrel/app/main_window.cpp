@@ -308,6 +308,8 @@ LoopEnd MainWindow::run() {
         if (chosen.id == 0) {
             if (chosen.key.isChar(screen::kCharTab) || chosen.key.is(screen::KeyCode::kF10))
                 focusLists();
+            if (leavesWindow(chosen.key) && confirmExit())
+                return *onExit();
             if (context_.keys.atEndOfInput())
                 return *onExit();
             continue;

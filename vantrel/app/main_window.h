@@ -125,6 +125,8 @@ class MainWindow {
     std::optional<LoopEnd> onOpen();
     std::optional<LoopEnd> onSave();
     std::optional<LoopEnd> onExit();
+    static bool leavesWindow(const screen::Key& key);
+    bool confirmExit();
     std::optional<LoopEnd> onReload();
     std::optional<LoopEnd> onSelInfo();
     std::optional<LoopEnd> onClear();

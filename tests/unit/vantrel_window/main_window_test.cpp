@@ -653,5 +653,30 @@ TEST(MainWindow, EmptySelIsReportedInAnInformationBox) {
     EXPECT_FALSE(rig.menuStates[command::kSort]);
 }
 
+// Esc and q on the menu bar ask before leaving: OK leaves at once (the
+// keys after it are never read), Cancel keeps the window.
+TEST(MainWindow, EscAndQAskBeforeLeaving) {
+    constexpr platform::KeyWord kLetterQ = 0x1071;
+    const struct {
+        const char* what;
+        platform::KeyWord key;
+        platform::KeyWord answer;
+        bool leaves;
+    } cases[] = {
+        {"q, OK", kLetterQ, kw::kEnter, true},
+        {"Esc, OK", kw::kEsc, kw::kEnter, true},
+        {"q, Cancel", kLetterQ, kw::kEsc, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRig rig;
+        EXPECT_EQ(rig.run({c.key, c.answer, kw::kTab, kw::kDown}, {1, 2, 3}), LoopEnd::kExit);
+        EXPECT_NE(rig.screenTextOf(1, Rect{0, 0, 79, 24}).find("Exit the viewer?"),
+                  std::string::npos)
+            << rig.screenTextOf(1, Rect{0, 0, 79, 24});
+        EXPECT_EQ(rig.shots.count(3) == 0, c.leaves);
+    }
+}
+
 } // namespace
 } // namespace vantrel::test
