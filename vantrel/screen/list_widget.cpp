@@ -33,11 +33,12 @@ int thumbCell(int position, int range, int length) {
 } // namespace
 
 const ListWidget::Binding ListWidget::kBindings[] = {
-    {KeyCode::kUp, &ListWidget::lineUp},        {KeyCode::kDown, &ListWidget::lineDown},
-    {KeyCode::kPageUp, &ListWidget::pageUp},    {KeyCode::kPageDown, &ListWidget::pageDown},
-    {KeyCode::kLeft, &ListWidget::columnLeft},  {KeyCode::kRight, &ListWidget::columnRight},
-    {KeyCode::kHome, &ListWidget::firstColumn}, {KeyCode::kEnd, &ListWidget::lastColumn},
-    {KeyCode::kF5, &ListWidget::nextColumn},    {KeyCode::kF6, &ListWidget::previousColumn},
+    {KeyCode::kUp, &ListWidget::lineUp},         {KeyCode::kDown, &ListWidget::lineDown},
+    {KeyCode::kPageUp, &ListWidget::pageUp},     {KeyCode::kPageDown, &ListWidget::pageDown},
+    {KeyCode::kLeft, &ListWidget::columnLeft},   {KeyCode::kRight, &ListWidget::columnRight},
+    {KeyCode::kHome, &ListWidget::firstColumn},  {KeyCode::kEnd, &ListWidget::lastColumn},
+    {KeyCode::kF5, &ListWidget::nextColumn},     {KeyCode::kF6, &ListWidget::previousColumn},
+    {KeyCode::kCtrlHome, &ListWidget::firstRow}, {KeyCode::kCtrlEnd, &ListWidget::lastRow},
 };
 
 UiStatus ListWidget::create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out) {
@@ -268,6 +269,22 @@ void ListWidget::lineDown() {
         return;
     }
     select(selected_ + 1);
+}
+
+// Ctrl+Home and Ctrl+End: the first and the last row, in one key however
+// long the list.
+void ListWidget::firstRow() {
+    first_ = 0;
+    if (spec_.selectable) {
+        select(0);
+    }
+}
+
+void ListWidget::lastRow() {
+    first_ = maxFirst();
+    if (spec_.selectable) {
+        select(rowCount() - 1);
+    }
 }
 
 void ListWidget::pageUp() {

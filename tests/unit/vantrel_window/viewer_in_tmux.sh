@@ -86,7 +86,8 @@ run_viewer() {
 }
 
 # small_terminal: 80 x 24 shows the table and the status line on the last
-# row; q and Enter leave with exit code 0.
+# row; Ctrl+End and Ctrl+Home reach the last and first rows; q and Enter
+# leave with exit code 0.
 small_terminal() {
     size=80x24
     server=$size
@@ -100,6 +101,13 @@ small_terminal() {
     wait_for "Num"
     tmux_cmd capture-pane -p -t 0 | sed -n 24p | grep -q "Left/Right: choose a menu" || {
         echo "$size: the status line is not on row 24:"; tmux_cmd capture-pane -p -t 0; exit 1; }
+    # Ctrl+End and Ctrl+Home: the last and the first row in one key.
+    tmux_cmd send-keys -t 0 Tab C-End
+    wait_for "NUM               :50 "
+    tmux_cmd send-keys -t 0 C-Home
+    wait_for "NUM               :1 "
+    tmux_cmd send-keys -t 0 Tab Tab
+    wait_for "Left/Right: choose a menu"
     tmux_cmd send-keys -t 0 q
     wait_for "Exit the viewer?"
     tmux_cmd send-keys -t 0 Enter
