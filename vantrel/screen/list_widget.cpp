@@ -208,13 +208,15 @@ void ListWidget::drawScrollBars() {
     const Rect& f = spec_.frame;
     const auto attr = spec_.colours.scrollBar;
     if (rowCount() > visibleRows()) {
-        const int length = f.height() - 2;
+        // Beside the rows only: the column header keeps its frame.
+        const int top = f.top + 1 + headerLines();
+        const int length = f.height() - 2 - headerLines();
         for (int i = 0; i < length; ++i) {
-            screen_.putChar(f.right, f.top + 1 + i, kTrack, attr);
+            screen_.putChar(f.right, top + i, kTrack, attr);
         }
         const int position = spec_.selectable ? selected_ : first_;
         const int range = spec_.selectable ? rowCount() - 1 : maxFirst();
-        screen_.putChar(f.right, f.top + 1 + thumbCell(position, range, length), kThumb, attr);
+        screen_.putChar(f.right, top + thumbCell(position, range, length), kThumb, attr);
     }
     if (longest_ > innerWidth()) {
         const int length = innerWidth();

@@ -71,9 +71,9 @@ TEST(MainWindow, StartsWithTheSelInTheTableAndRowOneInTheInfoWindow) {
 ╔═════════════════════════════ Vantrel Ver 1.1 ════════════════════════════════╗
  File  SEL  View  Help                                                          
 ┌────┬───────────────────┬──────────────────────────────────────────────────┬──┐
-│Num │Time Stamp         │Sensor Type & Number                              │Ev█
-├────┼───────────────────┼──────────────────────────────────────────────────┼──░
-│1   │10/24/2026 06:04:05│Event Logging Disabled #02h                       │Lo░
+│Num │Time Stamp         │Sensor Type & Number                              │Ev│
+├────┼───────────────────┼──────────────────────────────────────────────────┼──┤
+│1   │10/24/2026 06:04:05│Event Logging Disabled #02h                       │Lo█
 │2   │Before clock set   │System Boot Initiated #05h                        │In░
 │3   │Before clock set   │Power Supply #0Dh                                 │Pr░
 │4   │Before clock set   │System Event #03h                                 │Ti░
@@ -98,8 +98,8 @@ TEST(MainWindow, StartsWithTheSelInTheTableAndRowOneInTheInfoWindow) {
 tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
 SSSSSbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
 ................................................................................
-...............................................................................h
-...............................................................................h
+................................................................................
+................................................................................
 .bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbh
 ...............................................................................h
 ...............................................................................h
@@ -218,7 +218,7 @@ TEST(MainWindow, SortsByEveryColumn) {
     };
     const Case cases[] = {
         {1, R"(
-│47  │Before clock set   │System Boot Initiated #05h                        │In░
+│47  │Before clock set   │System Boot Initiated #05h                        │In█
 │2   │Before clock set   │System Boot Initiated #05h                        │In░
 │3   │Before clock set   │Power Supply #0Dh                                 │Pr░
 │4   │Before clock set   │System Event #03h                                 │Ti░
@@ -230,7 +230,7 @@ TEST(MainWindow, SortsByEveryColumn) {
 │7   │10/24/2026 06:14:39│System Firmware Progress #04h                     │Sy░
 )"},
         {2, R"(
-│23  │10/24/2026 07:55:45│Critical Interrupt #0Bh                           │PC░
+│23  │10/24/2026 07:55:45│Critical Interrupt #0Bh                           │PC█
 │24  │10/24/2026 07:55:46│Critical Interrupt #0Bh                           │PC░
 │35  │10/24/2026 08:27:28│Drive Slot #60h                                   │St░
 │36  │10/24/2026 08:27:29│Drive Slot #61h                                   │St░
@@ -242,7 +242,7 @@ TEST(MainWindow, SortsByEveryColumn) {
 │20  │10/24/2026 07:54:05│Memory #0Ah                                       │Co░
 )"},
         {3, R"(
-│38  │10/24/2026 08:27:31│Power Supply #0Dh                                 │ T░
+│38  │10/24/2026 08:27:31│Power Supply #0Dh                                 │ T█
 │22  │10/24/2026 07:54:07│Memory #0Ah                                       │Co░
 │20  │10/24/2026 07:54:05│Memory #0Ah                                       │Co░
 │27  │10/24/2026 07:57:27│Processor #08h                                    │FR░
@@ -254,7 +254,7 @@ TEST(MainWindow, SortsByEveryColumn) {
 │47  │Before clock set   │System Boot Initiated #05h                        │In░
 )"},
         {4, R"(
-│11  │10/24/2026 06:14:46│POST Error #04h                                   │Un░
+│11  │10/24/2026 06:14:46│POST Error #04h                                   │Un█
 │6   │10/24/2026 06:14:26│System Firmware Progress #04h                     │Sy░
 │7   │10/24/2026 06:14:39│System Firmware Progress #04h                     │Sy░
 │8   │10/24/2026 06:14:40│System Firmware Progress #04h                     │Sy░
@@ -404,9 +404,9 @@ re clock╔═════════════════ About ═══�
 ╔═════════════════════════════ Vantrel Ver 1.1 ════════════════════════════════╗
  File  SEL  View  Help                                                          
 ┌────┬───────────────────┬──────────────────────────────────────────────────┬──┐
-│Num╔═════════════════════════════Vantrel Help═════════════════════════════╗│Ev█
-├───║┌────────────────────────────── Topics ──────────────────────────────┐║ ──░
-│1  ║│Reading the event log                                               █║ Lo░
+│Num╔═════════════════════════════Vantrel Help═════════════════════════════╗│Ev│
+├───║┌────────────────────────────── Topics ──────────────────────────────┐║ ──┤
+│1  ║│Reading the event log                                               █║ Lo█
 │2  ║│Keys                                                                ░║ In░
 │3  ║│Menus                                                               ░║ Pr░
 │4  ║│Sorting                                                             ░║ Ti░
