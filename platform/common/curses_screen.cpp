@@ -6,11 +6,13 @@
 
 #include <array>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace common {
@@ -30,12 +32,66 @@ struct CursesState {
 };
 CursesState state;
 
+// What a signal that ends the program must undo on the terminal, prepared
+// while curses starts: its handler may only write bytes and set the mode.
+struct SignalRestore {
+    std::array<char, 256> sequence{}; // leave the alternate screen, plain colours, cursor on
+    std::size_t length = 0;
+    termios shellMode{};
+    bool haveShellMode = false;
+};
+SignalRestore restore;
+
+constexpr std::array<int, 4> kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+std::array<struct sigaction, kEndingSignals.size()> previousActions{};
+
+void onEndingSignal(int signal) {
+    if (restore.length > 0)
+        (void)!::write(STDOUT_FILENO, restore.sequence.data(), restore.length);
+    if (restore.haveShellMode)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &restore.shellMode);
+    // Ended by the signal itself (not by curses' own handler, which exits
+    // with 1), so the parent sees what ended the program.
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void appendCapability(const char* name) {
+    const char* text = tigetstr(name);
+    if (text == nullptr || text == reinterpret_cast<char*>(-1))
+        return;
+    const std::size_t length = std::strlen(text);
+    if (restore.length + length > restore.sequence.size())
+        return;
+    std::memcpy(restore.sequence.data() + restore.length, text, length);
+    restore.length += length;
+}
+
+// SIGTERM and SIGHUP (and an outside SIGINT or SIGQUIT) leave the terminal
+// as it was: the alternate screen left, the shell's mode back. These take
+// the place of the handlers curses installs; the earlier ones come back
+// when curses ends.
+void prepareSignalRestore() {
+    restore.length = 0;
+    appendCapability("sgr0");
+    appendCapability("cnorm");
+    appendCapability("rmcup");
+    struct sigaction action {};
+    action.sa_handler = onEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        ::sigaction(kEndingSignals[i], &action, &previousActions[i]);
+}
+
 void endCurses() {
     if (state.screen == nullptr)
         return;
     endwin();
     delscreen(state.screen);
     state.screen = nullptr;
+    for (std::size_t i = 0; i < kEndingSignals.size(); ++i)
+        ::sigaction(kEndingSignals[i], &previousActions[i], nullptr);
+    restore.length = 0;
 }
 
 // ncursesw prints Unicode only under a UTF-8 character type; numbers and
@@ -112,9 +168,11 @@ bool CursesScreen::start() {
     if (state.screen != nullptr) // one terminal, one screen
         return false;
     useUtf8();
+    restore.haveShellMode = ::tcgetattr(STDIN_FILENO, &restore.shellMode) == 0;
     state.screen = newterm(nullptr, stdout, stdin);
     if (state.screen == nullptr)
         return false;
+    prepareSignalRestore();
     if (!state.atExitRegistered) {
         std::atexit(endCurses);
         state.atExitRegistered = true;

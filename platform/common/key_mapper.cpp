@@ -63,7 +63,8 @@ constexpr KeyWord function(std::uint8_t scan) {
     return static_cast<KeyWord>(scan << 8);
 }
 
-// Sequences ending in a letter: ESC [ x and ESC O x (modifiers ignored).
+// Sequences ending in a letter: ESC [ x and ESC O x (modifiers ignored but
+// Ctrl on Home and End).
 struct FinalKey {
     char final;
     KeyWord key;
@@ -106,6 +107,17 @@ std::optional<KeyWord> finalKey(char final) {
     return std::nullopt;
 }
 
+// Home and End held with Ctrl (modifier parameter 5): their own key words,
+// as a PC keyboard gives them.
+constexpr int kCtrlModifier = 5;
+std::optional<KeyWord> withCtrl(std::optional<KeyWord> key) {
+    if (key == grey(0x47))
+        return grey(0x77);
+    if (key == grey(0x4F))
+        return grey(0x75);
+    return key;
+}
+
 std::optional<KeyWord> tildeKey(int number) {
     for (const auto& entry : kTildes) {
         if (entry.number == number)
@@ -125,15 +137,20 @@ std::optional<Step> controlSequence(std::span<const std::uint8_t> bytes) {
         return Step{index < kConsoleF.size() ? std::optional(kConsoleF[index]) : std::nullopt, 4};
     }
     int number = 0;
+    int modifier = 0;
     bool firstParameter = true;
     for (std::size_t i = 2; i < bytes.size(); ++i) {
         std::uint8_t b = bytes[i];
         if (b >= '0' && b <= '9' && firstParameter)
             number = number * 10 + (b - '0');
+        else if (b >= '0' && b <= '9' && modifier < 100)
+            modifier = modifier * 10 + (b - '0');
         else if (b == ';')
             firstParameter = false;
         if (b >= 0x40 && b <= 0x7E) {
             auto key = b == '~' ? tildeKey(number) : finalKey(static_cast<char>(b));
+            if (modifier == kCtrlModifier)
+                key = withCtrl(key);
             return Step{key, i + 1};
         }
         if (b < 0x20 || b > 0x3F) // not a parameter byte: a broken sequence

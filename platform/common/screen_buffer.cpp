@@ -6,7 +6,10 @@
 namespace common {
 namespace {
 
-constexpr std::array<platform::ScreenSize, 4> kModes = {{{40, 25}, {80, 25}, {80, 43}, {80, 50}}};
+// 80 x 24 is no adapter's mode but the usual terminal's (and tmux's) size:
+// a program that asks for it runs there.
+constexpr std::array<platform::ScreenSize, 5> kModes = {
+    {{40, 25}, {80, 24}, {80, 25}, {80, 43}, {80, 50}}};
 
 } // namespace
 

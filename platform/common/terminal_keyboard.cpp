@@ -32,6 +32,17 @@ void restoreTerminal() {
 void onFatalSignal(int signal) {
     if (saved.active) // tcsetattr is safe in a signal handler
         ::tcsetattr(saved.fd, TCSAFLUSH, &saved.mode);
+    // A handler installed before (the screen's, which leaves the alternate
+    // screen) does its part and ends the program.
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+        const auto previous = previousActions[i].sa_handler;
+        if (kFatalSignals[i] == signal && previous != SIG_DFL && previous != SIG_IGN &&
+            previous != nullptr) {
+            ::sigaction(signal, &previousActions[i], nullptr);
+            previous(signal);
+            return;
+        }
+    }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
 }

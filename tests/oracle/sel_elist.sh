@@ -36,6 +36,8 @@ events=(
   "1D 05 6F 00 FF FF"  # system boot: power up
   "23 01 6F 01 FF FF"  # watchdog 2: hard reset
   "10 02 6F 02 FF FF"  # event log cleared
+  "04 20 03 01 00 00"  # two-state: state asserted, ED2 and ED3 unspecified
+  "0F 04 6F 00 00 00"  # system firmware error, ED2 and ED3 unspecified
 )
 sim_ipmitool sel clear >/dev/null
 sleep 0.5
@@ -88,7 +90,22 @@ for i in $(seq 1 "$count"); do
   *" - deasserted") our_dir=Deasserted ;;
   *) our_dir=Asserted ;;
   esac
-  if [ "$their_type" != "$our_type" ] || [ "$their_number" != "$our_number" ] ||
+  # Known wording differences, each of the same meaning: ipmitool names
+  # sensor type 0Fh "System Firmwares" and a firmware error without an
+  # error code (ED2 unspecified) "Unknown Error".
+  case $their_type in systemfirmwares) their_type=systemfirmwareprogress ;; esac
+  case "$their_event|$our_event" in
+  "Unknown Error|System firmware error - asserted") their_event="System firmware error" ;;
+  esac
+  # A two-state event whose ED2 is unspecified reads its state alone: no
+  # severity read from ED2's bits.
+  exact_ok=1
+  case $their_event in
+  "State Asserted" | "State Deasserted")
+    [ "$(norm <<<"$our_event")" = "$(norm <<<"$their_event - $our_dir")" ] || exact_ok=0
+    ;;
+  esac
+  if [ "$exact_ok" = 0 ] || [ "$their_type" != "$our_type" ] || [ "$their_number" != "$our_number" ] ||
     [[ "$(norm <<<"$our_event")" != *"$(norm <<<"$their_event")"* ]] ||
     [ "$their_dir" != "$our_dir" ]; then
     echo "FAIL: ipmitool: $theirs"

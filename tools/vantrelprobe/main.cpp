@@ -155,7 +155,7 @@ int probeSel(platform::Platform& machine, Args args) {
             const auto width = static_cast<std::size_t>(setup.columnWidths[column]) + 1;
             line += column == 0 ? "" : " | ";
             line += column == 3 ? vantrel::narrowText(
-                                      model.details[static_cast<std::size_t>(i) + 1].description)
+                                      model.details[static_cast<std::size_t>(i) + 1].description())
                                 : trimmed(std::u16string_view(row).substr(at, width));
             at += width;
         }

@@ -32,6 +32,16 @@ std::string limited(std::string_view text) {
     return std::string(text.substr(0, std::min(text.size(), kCommandTextMax)));
 }
 
+// No option holds a second "/": an argument such as /var/log/sel.txt is an
+// absolute Linux path, a file name; "-" alone names standard output.
+bool looksLikeOption(std::string_view arg) {
+    if (arg.empty() || arg == kStandardOutputName)
+        return false;
+    if (arg.front() == '/')
+        return arg.find('/', 1) == std::string_view::npos;
+    return arg.front() == '-';
+}
+
 } // namespace
 
 std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOptions& options) {
@@ -40,7 +50,7 @@ std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOpt
         return 0;
     options.commandLineMode = true;
     for (const std::string_view arg : args) {
-        if (!arg.empty() && (arg[0] == '/' || arg[0] == '-')) {
+        if (looksLikeOption(arg)) {
             const auto option =
                 std::find_if(kOptions.begin(), kOptions.end(), [&](const Option& o) {
                     return sameWithoutCase(o.name, arg.substr(1));
@@ -59,7 +69,10 @@ std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOpt
     }
     if (options.help)
         return 0;
-    if (options.clear && (options.hex || options.save || options.fileGiven))
+    // /clear stands alone, or follows a save: /save FILE /clear.
+    if (options.clear && !options.save && (options.hex || options.fileGiven))
+        return kInvalidCommandLine;
+    if (options.clear && options.save && !options.fileGiven)
         return kInvalidCommandLine;
     if (!options.clear && (!options.fileGiven || !options.save))
         return kInvalidCommandLine;

@@ -8,6 +8,8 @@
 namespace vantrel {
 
 inline constexpr std::size_t kCommandTextMax = 255;
+// The file name that saves to standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
 
 // What the command line asks for.
 struct CommandOptions {
@@ -24,9 +26,11 @@ struct CommandOptions {
 // Parses the arguments after the program name. No arguments: an
 // interactive run. An argument starting with "/" or "-" is an option
 // (clear, hex, save, h, ?; without regard to case), any other one the file
-// name. Results: 0; -27 an unknown option (kept in `unknownOption`, parsing
-// stops there); -26 a second file name, /clear with anything else, or
-// neither /h nor /clear nor a file name with /save.
+// name; so are "-" (standard output) and an argument starting with "/"
+// that holds a further "/" (an absolute Linux path). Results: 0; -27 an
+// unknown option (kept in `unknownOption`, parsing stops there); -26 a
+// second file name, /clear with anything but a save (/save FILE /clear
+// saves, then clears), or neither /h nor /clear nor a file name with /save.
 std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOptions& options);
 
 } // namespace vantrel

@@ -5,6 +5,10 @@
 #include "app/sel_reader.h"
 #include "dosfiles/drive_check.h"
 
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
 namespace vantrel {
 namespace {
 
@@ -22,8 +26,37 @@ constexpr std::uint32_t kReading = 171;
 } // namespace text
 
 constexpr std::int32_t kDriveUnusable = -30;
-constexpr std::size_t kNameMax = 8;
-constexpr std::size_t kExtensionMax = 4; // the dot included
+
+// Standard output as the file of "/save -".
+class StandardOutputFile final : public platform::DosFile {
+  public:
+    explicit StandardOutputFile(const std::function<bool(std::string_view)>& out) : out_(out) {}
+    using platform::DosFile::write;
+    std::size_t read(std::span<std::uint8_t>) override { return 0; }
+    bool readLine(std::string&) override { return false; }
+    bool write(std::span<const std::uint8_t> bytes) override {
+        ok_ = ok_ && out_ &&
+              out_(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        return ok_;
+    }
+    bool seek(std::uint64_t) override { return false; }
+    std::uint64_t size() override { return 0; }
+    bool close() override { return ok_; }
+
+  private:
+    const std::function<bool(std::string_view)>& out_;
+    bool ok_ = true;
+};
+
+// Whether something stands at the name: a file, or a link (even one that
+// leads nowhere), which the save replaces and never writes through.
+bool nameTaken(platform::Dos& dos, std::string_view fileName) {
+    if (dos.fileSize(fileName).has_value())
+        return true;
+    const std::optional<std::string> host = dos.hostPath(fileName);
+    std::error_code error;
+    return host && std::filesystem::exists(std::filesystem::symlink_status(*host, error));
+}
 
 void say(CommandLineRun& run, std::string_view text) {
     if (run.console)
@@ -85,6 +118,22 @@ std::int32_t clearFromCommandLine(CommandLineRun& run) {
     return 0;
 }
 
+// The clear of /save FILE /clear, after the save: only when no event was
+// added since the read, so that a rotation loses none.
+std::int32_t clearAfterSave(CommandLineRun& run, const SelModel& model) {
+    sayUi(run, text::kClearing);
+    say(run, "\n");
+    const ViewerResult cleared = run.access.clearSelIfUnchanged(model.info);
+    if (cleared == ViewerResult::kSelChangedNotCleared)
+        return code(cleared);
+    if (cleared != ViewerResult::kOk)
+        return code(ViewerResult::kClearSelFailed);
+    say(run, "\n");
+    sayUi(run, text::kCleared);
+    say(run, "\n\n");
+    return 0;
+}
+
 std::int32_t readAndSave(CommandLineRun& run, const CommandOptions& options, SelModel& model) {
     sayUi(run, text::kReading);
     say(run, "\n");
@@ -92,6 +141,10 @@ std::int32_t readAndSave(CommandLineRun& run, const CommandOptions& options, Sel
     const ViewerResult read =
         options.hex ? readLogRaw(run.access, run.ui, setup, model)
                     : readLogDecoded(run.access, DecodeContext{run.ui, run.names}, setup, model);
+    if (read == ViewerResult::kSelEmpty)
+        return code(ViewerResult::kSelEmptyNotSaved);
+    if (read == ViewerResult::kOutOfMemory)
+        return code(read);
     if (code(read) < 0 || model.shownRows == 0)
         return code(ViewerResult::kSelEntryFailed);
     sayUi(run, text::kSaving);
@@ -99,7 +152,22 @@ std::int32_t readAndSave(CommandLineRun& run, const CommandOptions& options, Sel
     bool saved = false;
     const std::int32_t result =
         saveFromCommandLine(run, options.fileName, model, !options.hex, saved);
-    return saved || result != 0 ? result : code(read);
+    if (result != 0 || !options.clear)
+        return saved || result != 0 ? result : code(read);
+    return clearAfterSave(run, model);
+}
+
+std::int32_t saveToStandardOutput(CommandLineRun& run, const SelModel& model,
+                                  const SavedLayout& layout, bool& saved) {
+    StandardOutputFile file(run.standardOutput);
+    const ViewerResult written = writeSavedTable(file, run.ui, model, layout);
+    saved = true;
+    if (written != ViewerResult::kOk)
+        return code(written);
+    say(run, "\n");
+    sayUi(run, text::kSaved);
+    say(run, "\n\n");
+    return 0;
 }
 
 } // namespace
@@ -107,8 +175,11 @@ std::int32_t readAndSave(CommandLineRun& run, const CommandOptions& options, Sel
 std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
                                  const SelModel& model, bool decoded, bool& saved) {
     saved = false;
+    const SavedLayout layout{.decoded = decoded, .columnWidths = run.columnWidths};
+    if (fileName == kStandardOutputName)
+        return saveToStandardOutput(run, model, layout, saved);
     const NameParts parts = splitName(fileName);
-    if (parts.name.size() > kNameMax || parts.extension.size() > kExtensionMax) {
+    if (parts.name.empty() && parts.extension.empty()) {
         say(run, "\n");
         sayUi(run, text::kNotDosName);
         say(run, "\n\n");
@@ -119,17 +190,16 @@ std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
         say(run, "\n");
         return kDriveUnusable;
     }
-    const bool exists = run.dos.fileSize(fileName).has_value();
-    if (exists) {
+    if (nameTaken(run.dos, fileName)) {
         say(run, "\n");
         sayUi(run, text::kOverwrite);
         if (!yes(run.keyboard.readKey())) {
             say(run, "\n");
-            return 0;
+            // A save that saved nothing must not pass for one.
+            return code(ViewerResult::kFileKept);
         }
         say(run, "\n");
     }
-    const SavedLayout layout{.decoded = decoded, .columnWidths = run.columnWidths};
     const ViewerResult result = saveTable(run.dos, fileName, run.ui, model, layout);
     saved = true;
     if (result != ViewerResult::kOk)
@@ -160,7 +230,8 @@ std::int32_t runCommandLine(CommandLineRun& run, const CommandOptions& options, 
         say(run, "\n");
         return 0;
     }
-    result = options.clear ? clearFromCommandLine(run) : readAndSave(run, options, model);
+    result = options.clear && !options.save ? clearFromCommandLine(run)
+                                            : readAndSave(run, options, model);
     if (result != 0)
         report(run, result, model, options);
     return result;

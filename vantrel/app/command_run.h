@@ -27,6 +27,8 @@ struct CommandLineRun {
     platform::Dos& dos;
     platform::Keyboard& keyboard;
     std::array<std::int32_t, kDecodedColumns> columnWidths{};
+    // Where "/save -" writes the file; false when a write failed.
+    std::function<bool(std::string_view)> standardOutput = nullptr;
 };
 
 // The console action of a run with arguments: the title lines, then the
@@ -35,10 +37,12 @@ struct CommandLineRun {
 std::int32_t runCommandLine(CommandLineRun& run, const CommandOptions& options, std::int32_t parsed,
                             SelModel& model);
 
-// Saving after the SEL was read: the file name must be a DOS 8.3 name
-// (otherwise -11 after the name message), its drive usable (-30); an
-// existing file is overwritten only after Y (declining gives 0). `saved`
-// tells whether a file was written.
+// Saving after the SEL was read: "-" writes to standard output; otherwise
+// the name (a DOS name, long or short, or an absolute Linux path) must name
+// a file (else -11 after the name message), its drive usable (-30); an
+// existing file (or a link) is replaced only after Y (anything else, the
+// end of the input included, keeps it: -31). `saved` tells whether a file
+// was written.
 std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
                                  const SelModel& model, bool decoded, bool& saved);
 

@@ -32,6 +32,12 @@ std::uint8_t ed2Kind(const SelEventRecord& r) {
 std::uint8_t ed3Kind(const SelEventRecord& r) {
     return static_cast<std::uint8_t>((r.ed1() >> 4) & 0x3);
 }
+// Discrete events: ED2 or ED3 holds an OEM code (10b) or a sensor-specific
+// extension (11b); 00b leaves it unspecified, whatever its value.
+constexpr std::uint8_t kEdSensorSpecific = 0x3;
+bool specified(std::uint8_t kind) {
+    return kind == kEdOem || kind == kEdSensorSpecific;
+}
 std::int64_t num(std::uint32_t value) {
     return static_cast<std::int64_t>(value);
 }
@@ -109,7 +115,8 @@ void Describer::appendSeverity() {
 
 void Describer::twoState() {
     lookupInto(ui_, *tables::twoStateNames(r_.eventType()), r_.ed1() & 0x01, text_);
-    appendSeverity();
+    if (ed2Kind(r_) == kEd2TriggerOrPrevious)
+        appendSeverity();
     if (ed3Kind(r_) == kEdOem)
         text_.append(ui_.format(ui::kOemCode, {num(r_.ed3())}));
 }
@@ -125,7 +132,7 @@ void Describer::multiState() {
         appendSeverity();
         if ((r_.ed2() & 0x0F) != 0x0F)
             text_.append(ui_.format(ui::kPreviousState, {num(r_.ed2() & 0x0F)}));
-    } else if (r_.ed2() != kNoData || r_.ed1() == kProcessorCodeEvent) {
+    } else if (specified(ed2Kind(r_)) && (r_.ed2() != kNoData || r_.ed1() == kProcessorCodeEvent)) {
         if (r_.sensorType == kSensorFirmware && r_.evmRev == tables::kEvmRev15) {
             if (firmwareData())
                 return;
@@ -250,7 +257,7 @@ void Describer::criticalInterrupt() {
 // System firmware events of IPMI 1.5; true when the description is complete.
 bool Describer::firmwareData() {
     const std::uint8_t offset = r_.offset();
-    if (offset == 0 && r_.ed3() != kNoData) {
+    if (offset == 0 && specified(ed3Kind(r_)) && r_.ed3() != kNoData) {
         text_.append(postErrorText(static_cast<std::uint16_t>(r_.ed3() * 256u + r_.ed2())));
         return true;
     }

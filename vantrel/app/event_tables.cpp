@@ -6,10 +6,11 @@
 namespace vantrel::event_tables {
 namespace {
 
-// Sensor-type names. 0Fh, 28h and 29h are named only in IPMI 1.5 events.
+// Sensor-type names. 0Fh, 28h and 29h are named only in IPMI 1.5 and 2.0
+// events (EvMRev 04h), as are the types IPMI 2.0 added (2Ah to 2Ch).
 constexpr auto kSensorTypes15 =
     join(consecutive<15>(202), range(218, 0x0F, 0x0F), consecutive<26>(219, 0x10),
-         range(245, 0x2A, 0xBF), range(246, 0xC0, 0xFF));
+         consecutive<3>(679, 0x2A), range(245, 0x2D, 0xBF), range(246, 0xC0, 0xFF));
 constexpr auto kSensorTypes10 =
     join(consecutive<15>(202), range(217, 0x0F, 0x0F), consecutive<24>(219, 0x10),
          range(245, 0x28, 0xBF), range(246, 0xC0, 0xFF));
@@ -49,8 +50,9 @@ constexpr TypeTable kTwoState[] = {
     {0x06, kTwoState06}, {0x08, kTwoState08}, {0x09, kTwoState09},
 };
 
-// Sensor-specific offsets by sensor type. A row with `evmRev15Only` names
-// its offsets only in IPMI 1.5 events.
+// Sensor-specific offsets by sensor type, with the offsets IPMI 2.0 added
+// (strings 624 on). A row with `evmRev15Only` names its offsets only in
+// IPMI 1.5 and 2.0 events (EvMRev 04h).
 struct SensorTable {
     std::uint8_t sensorType;
     bool evmRev15Only;
@@ -59,29 +61,35 @@ struct SensorTable {
 
 constexpr auto kPhysicalSecurity = consecutive<7>(247);
 constexpr auto kPlatformSecurity = consecutive<6>(254);
-constexpr auto kProcessor = consecutive<10>(260);
-constexpr auto kPowerSupply = consecutive<6>(270);
+constexpr auto kProcessor = join(consecutive<10>(260), consecutive<3>(624, 0x0A));
+constexpr auto kPowerSupply = join(consecutive<6>(270), consecutive<1>(627, 0x06));
 constexpr auto kPowerUnit = consecutive<8>(276);
-constexpr auto kMemory = consecutive<6>(284);
+constexpr auto kMemory = join(consecutive<6>(284), consecutive<5>(628, 0x06));
+constexpr auto kDriveSlot = consecutive<9>(633);
 constexpr auto kFirmwareProgress = consecutive<3>(290);
-constexpr auto kLoggingDisabled = consecutive<4>(334);
+constexpr auto kLoggingDisabled = join(consecutive<4>(334), consecutive<2>(642, 0x04));
 constexpr auto kWatchdog1 = consecutive<8>(338);
 constexpr auto kSystemEvent = consecutive<6>(346);
-constexpr auto kCriticalInterrupt = consecutive<10>(366);
-constexpr auto kButton = consecutive<3>(376);
-constexpr auto kBootInitiated = consecutive<5>(379);
+constexpr auto kCriticalInterrupt = join(consecutive<10>(366), consecutive<2>(644, 0x0A));
+constexpr auto kButton = join(consecutive<3>(376), consecutive<2>(646, 0x03));
+constexpr auto kChipSet = consecutive<2>(648);
+constexpr auto kCable = consecutive<2>(650);
+constexpr auto kBootInitiated = join(consecutive<5>(379), consecutive<2>(652, 0x05));
 constexpr auto kBootError = consecutive<5>(384);
 constexpr auto kOsBoot = consecutive<7>(389);
-constexpr auto kOsStop = consecutive<2>(396);
-constexpr auto kSlot = consecutive<9>(398);
+constexpr auto kOsStop = join(consecutive<2>(396), consecutive<4>(654, 0x02));
+constexpr auto kSlot = join(consecutive<9>(398), consecutive<1>(658, 0x09));
 constexpr auto kAcpiState = join(consecutive<13>(407), range(420, 0x0E, 0x0E));
 constexpr auto kWatchdog2 =
     join(consecutive<4>(421), range(425, 0x04, 0x07), range(426, 0x08, 0x08));
 constexpr auto kPlatformAlert = consecutive<4>(427);
 constexpr auto kEntityPresence = consecutive<3>(431);
 constexpr auto kLan = consecutive<2>(434);
-constexpr auto kSubsystemHealth = consecutive<4>(436);
+constexpr auto kSubsystemHealth = join(consecutive<4>(436), consecutive<2>(659, 0x04));
 constexpr auto kBattery = consecutive<3>(440);
+constexpr auto kSessionAudit = consecutive<2>(661);
+constexpr auto kVersionChange = consecutive<8>(663);
+constexpr auto kFruState = consecutive<8>(671);
 
 constexpr SensorTable kSensorSpecific[] = {
     {0x05, false, kPhysicalSecurity},
@@ -90,12 +98,15 @@ constexpr SensorTable kSensorSpecific[] = {
     {0x08, false, kPowerSupply},
     {0x09, false, kPowerUnit},
     {0x0C, false, kMemory},
+    {0x0D, true, kDriveSlot},
     {0x0F, true, kFirmwareProgress},
     {0x10, false, kLoggingDisabled},
     {0x11, false, kWatchdog1},
     {0x12, false, kSystemEvent},
     {0x13, false, kCriticalInterrupt},
     {0x14, false, kButton},
+    {0x19, true, kChipSet},
+    {0x1B, true, kCable},
     {0x1D, false, kBootInitiated},
     {0x1E, false, kBootError},
     {0x1F, false, kOsBoot},
@@ -108,6 +119,9 @@ constexpr SensorTable kSensorSpecific[] = {
     {0x27, false, kLan},
     {0x28, true, kSubsystemHealth},
     {0x29, true, kBattery},
+    {0x2A, true, kSessionAudit},
+    {0x2B, true, kVersionChange},
+    {0x2C, true, kFruState},
 };
 
 constexpr auto kFirmwareErrors = join(consecutive<14>(293), range(307, 0x0E, 0x0F));
@@ -150,6 +164,7 @@ constexpr bool coversAllSensorTypes(RangeTable table) {
 }
 static_assert(coversAllSensorTypes(kSensorTypes15) && coversAllSensorTypes(kSensorTypes10));
 static_assert(kSensorTypes15[0x29].string == 244 && kSensorTypes10[0x27].string == 242);
+static_assert(kSensorTypes15[0x2C].string == 681);
 
 std::optional<RangeTable> byType(std::span<const TypeTable> tables, std::uint8_t eventType) {
     const auto found = std::find_if(tables.begin(), tables.end(),

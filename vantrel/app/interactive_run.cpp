@@ -10,9 +10,16 @@ namespace vantrel {
 namespace {
 
 constexpr int kLowResolutionRows = 25;
+// A terminal of 24 rows (the usual size) gets the low resolution's layout
+// one row shorter.
+constexpr int kSmallestRows = 24;
 
 screen::UiStatus setResolution(screen::TextScreen& screen, bool high) {
-    return screen::setTextRows(screen, high ? screen::kTallest : kLowResolutionRows);
+    if (high)
+        return screen::setTextRows(screen, screen::kTallest);
+    if (screen::setTextRows(screen, kLowResolutionRows) == screen::UiStatus::kOk)
+        return screen::UiStatus::kOk;
+    return screen::setTextRows(screen, kSmallestRows);
 }
 
 } // namespace
@@ -37,7 +44,8 @@ std::int32_t runInteractive(platform::Platform& machine, const InteractiveHost& 
                                 .access = host.access,
                                 .names = host.names,
                                 .helpFilePath = languageFilePath(
-                                    machine.dos, state.settings.helpFile, host.programDirectory)};
+                                    machine.dos, state.settings.helpFile, host.programDirectory),
+                                .programDirectory = host.programDirectory};
     for (;;) {
         const bool high = state.highResolution;
         if (setResolution(screen, high) != screen::UiStatus::kOk && high) {

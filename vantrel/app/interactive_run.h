@@ -22,9 +22,9 @@ struct InteractiveHost {
 };
 
 // A message box before the window exists has nowhere to stand: a terminal
-// smaller than 80 x 25 is refused with this line and the result -7.
+// smaller than 80 x 24 is refused with this line and the result -7.
 inline constexpr char kTerminalTooSmall[] =
-    "vantrel: the full-screen viewer needs a terminal of at least 80 x 25 characters\n";
+    "vantrel: the full-screen viewer needs a terminal of at least 80 x 24 characters\n";
 
 // The full-screen viewer: splash screen, then the main window at 25 rows
 // (low resolution) or at every row the display has (high), rebuilt after

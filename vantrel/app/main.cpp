@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "resources/language_path.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,6 +29,10 @@ void writeError(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+bool writeStandardOutput(std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
 // A terminal is cleared in light grey; a pipe or file gets no control codes.
 void clearTerminal() {
     if (::isatty(STDOUT_FILENO))
@@ -43,6 +48,11 @@ std::string hostProgramDirectory() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A closed output or a file-size limit makes the write fail with its
+    // error instead of ending the process: the run goes on, the board is
+    // saved (or its save fails cleanly) and the exit code tells.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     const platform::ProcessEnvironment env;
     std::string error;
     const auto session = platform::openPlatform(env, error);
@@ -55,12 +65,18 @@ int main(int argc, char** argv) {
         .console = writeOut,
         .clearScreen = clearTerminal,
         .error = writeError,
+        .standardOutput = writeStandardOutput,
         .programDirectory = vantrel::dosDirectoryOf(machine.dos, hostProgramDirectory())};
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     int exitCode = vantrel::runViewer(machine, host, args);
     std::fflush(stdout);
     if (!session->finish(error)) {
         std::fprintf(stderr, "vantrel: %s\n", error.c_str());
+        if (exitCode == 0)
+            exitCode = kPlatformFailure;
+    }
+    if (std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "vantrel: standard output: write failed\n");
         if (exitCode == 0)
             exitCode = kPlatformFailure;
     }

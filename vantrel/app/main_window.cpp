@@ -229,7 +229,8 @@ void MainWindow::fillInfoWindow(int row) {
     std::vector<std::string> lines;
     if (row >= 0 && row < model.shownRows && static_cast<std::size_t>(row) < model.rows.size())
         for (const std::u16string& line :
-             infoLines(model.rows[static_cast<std::size_t>(row)], model, state_.fileView))
+             infoLines(model.rows[static_cast<std::size_t>(row)],
+                       rowNumberOf(model, static_cast<std::size_t>(row)), model, state_.fileView))
             lines.push_back(narrowText(line));
     info_->setRows(std::move(lines));
     info_->draw();
@@ -307,6 +308,8 @@ LoopEnd MainWindow::run() {
         if (chosen.id == 0) {
             if (chosen.key.isChar(screen::kCharTab) || chosen.key.is(screen::KeyCode::kF10))
                 focusLists();
+            if (leavesWindow(chosen.key) && confirmExit())
+                return *onExit();
             if (context_.keys.atEndOfInput())
                 return *onExit();
             continue;

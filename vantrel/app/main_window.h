@@ -59,6 +59,8 @@ struct WindowContext {
     const SmbiosNames& names;
     // Where the help file is read from.
     std::string helpFilePath;
+    // The DOS directory of the program, where the language files are.
+    std::string programDirectory = {};
 };
 
 // Shows the message of a result in a box: an error box for negative
@@ -115,6 +117,7 @@ class MainWindow {
 
     std::int32_t reload();
     void openFile(bool again);
+    std::vector<UiText> otherLanguages();
     bool chooseFile(screen::DialogMode mode, screen::DialogRequest& request);
     void hideInfoWindow();
     void showInfoWindow();
@@ -122,6 +125,8 @@ class MainWindow {
     std::optional<LoopEnd> onOpen();
     std::optional<LoopEnd> onSave();
     std::optional<LoopEnd> onExit();
+    static bool leavesWindow(const screen::Key& key);
+    bool confirmExit();
     std::optional<LoopEnd> onReload();
     std::optional<LoopEnd> onSelInfo();
     std::optional<LoopEnd> onClear();

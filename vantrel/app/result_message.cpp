@@ -25,16 +25,17 @@ struct Message {
 };
 
 constexpr std::array kMessages{
-    Message{-30, 94, Fill::kNothing},   Message{-27, 89, Fill::kUnknownOption},
-    Message{-26, 90, Fill::kNothing},   Message{-21, 77, Fill::kNothing},
-    Message{-20, 80, Fill::kNothing},   Message{-18, 78, Fill::kNothing},
-    Message{-17, 83, Fill::kFileName},  Message{-15, 86, Fill::kFileName},
-    Message{-14, 85, Fill::kLineLimit}, Message{-13, 88, Fill::kNothing},
-    Message{-12, 84, Fill::kFileName},  Message{-11, 82, Fill::kFileName},
-    Message{-5, 81, Fill::kNothing},    Message{-4, 92, Fill::kHelpFileName},
-    Message{1, 56, Fill::kNothing},     Message{2, 95, Fill::kNothing},
-    Message{3, 147, Fill::kRevisions},  Message{4, 148, Fill::kTypes},
-    Message{5, 149, Fill::kBoth},
+    Message{-33, 623, Fill::kNothing},      Message{-32, 95, Fill::kNothing},
+    Message{-31, 622, Fill::kFileName},     Message{-30, 94, Fill::kNothing},
+    Message{-27, 89, Fill::kUnknownOption}, Message{-26, 90, Fill::kNothing},
+    Message{-21, 77, Fill::kNothing},       Message{-20, 80, Fill::kNothing},
+    Message{-18, 78, Fill::kNothing},       Message{-17, 83, Fill::kFileName},
+    Message{-15, 86, Fill::kFileName},      Message{-14, 85, Fill::kLineLimit},
+    Message{-13, 88, Fill::kNothing},       Message{-12, 84, Fill::kFileName},
+    Message{-11, 82, Fill::kFileName},      Message{-5, 81, Fill::kNothing},
+    Message{-4, 92, Fill::kHelpFileName},   Message{1, 56, Fill::kNothing},
+    Message{2, 95, Fill::kNothing},         Message{3, 147, Fill::kRevisions},
+    Message{4, 148, Fill::kTypes},          Message{5, 149, Fill::kBoth},
 };
 static_assert(std::is_sorted(kMessages.begin(), kMessages.end(),
                              [](const Message& a, const Message& b) { return a.code < b.code; }));
@@ -47,9 +48,10 @@ struct ExitCode {
     int exit;
 };
 constexpr std::array kExitCodes{
-    ExitCode{0, 0},   ExitCode{-20, 1}, ExitCode{2, 2},   ExitCode{-21, 3}, ExitCode{-11, 4},
-    ExitCode{-17, 4}, ExitCode{-26, 5}, ExitCode{-27, 5}, ExitCode{-1, 6},  ExitCode{-2, 6},
-    ExitCode{-7, 7},  ExitCode{-6, 7},  ExitCode{-5, 7},
+    ExitCode{0, 0},   ExitCode{-20, 1}, ExitCode{-33, 1}, ExitCode{-32, 3},
+    ExitCode{-31, 4}, ExitCode{2, 2},   ExitCode{-21, 3}, ExitCode{-11, 4},
+    ExitCode{-17, 4}, ExitCode{-26, 5}, ExitCode{-27, 5}, ExitCode{-1, 6},
+    ExitCode{-2, 6},  ExitCode{-7, 7},  ExitCode{-6, 7},  ExitCode{-5, 7},
 };
 constexpr int kOtherExit = 8;
 

@@ -53,6 +53,22 @@ ViewerResult SelAccess::clearSel() {
     std::uint16_t reservation = 0;
     if (const ViewerResult reserved = reserveSel(reservation); reserved != ViewerResult::kOk)
         return reserved;
+    return erase(reservation);
+}
+
+ViewerResult SelAccess::clearSelIfUnchanged(const SelInfo& read) {
+    std::uint16_t reservation = 0;
+    if (const ViewerResult reserved = reserveSel(reservation); reserved != ViewerResult::kOk)
+        return reserved;
+    SelInfo now;
+    if (const ViewerResult info = getSelInfo(now); info != ViewerResult::kOk)
+        return info;
+    if (now.entries != read.entries || now.additionTime != read.additionTime)
+        return ViewerResult::kSelChangedNotCleared;
+    return erase(reservation);
+}
+
+ViewerResult SelAccess::erase(std::uint16_t reservation) {
     std::uint8_t action = cmd::kEraseInitiate;
     for (int poll = 0; poll <= kClearPollLimit; ++poll) {
         if (!exchange(cmd::clearSelRequest(reservation, action)))

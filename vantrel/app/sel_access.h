@@ -36,9 +36,16 @@ class SelAccess {
     // Reserve SEL, Clear SEL (initiate), then the status until the erasure
     // completes (bounded; -20 when the bound is reached).
     ViewerResult clearSel();
+    // The same, but only while the SEL still holds what `read` (the Get SEL
+    // Info of the read) described: after the reservation is taken, Get SEL
+    // Info must give the same entry count and last-addition time, else the
+    // log is left as it is and the result is -33.
+    ViewerResult clearSelIfUnchanged(const SelInfo& read);
 
   private:
     bool exchange(const BmcRequest& request);
+    // Clear SEL under the reservation, then its status until completed.
+    ViewerResult erase(std::uint16_t reservation);
 
     BmcTransport& transport_;
     platform::Clock& clock_;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -15,9 +16,24 @@ namespace vantrel {
 // Longest full event description kept per row.
 inline constexpr std::size_t kDetailTextMax = 255;
 
+// Which columns a detail keeps beside the description, where their column
+// cut them: the time stamp, the sensor and the generator (its channel, a
+// long "before clock set" text of another language).
+inline constexpr std::array<int, 3> kKeptColumns{1, 2, 4};
+
+// The details of one decoded row. The texts are kept as code page bytes in
+// one string (the description, then each kept column after a NUL, empty
+// when the column shows it whole): a log of 65,535 rows keeps them in a
+// few megabytes.
 struct EventDetail {
     std::int32_t rowNumber = 0;
-    std::u16string description;
+    std::string texts;
+
+    void set(std::u16string_view description,
+             const std::array<std::u16string_view, kKeptColumns.size()>& cut);
+    std::u16string description() const;
+    // Kept column k (of kKeptColumns), empty when its column shows it whole.
+    std::u16string cutColumn(std::size_t k) const;
 };
 
 // What a read of the SEL leaves: the event table rows (each row width + 5
@@ -30,6 +46,10 @@ struct SelModel {
     // The time-order key of each row (timeOrderKey), kept with the row so
     // that sorting by time orders by time and not by the date text.
     std::vector<std::uint64_t> rowTimes;
+    // The whole record number of each decoded row (0 for raw rows): column
+    // 0 shows it cut to its width, so the info window, the sort and the
+    // saved file take it from here.
+    std::vector<std::int32_t> rowNumbers;
     std::vector<EventDetail> details;
     std::int32_t unsupportedRevisions = 0;
     std::uint8_t lastEvmRev = 0;
@@ -47,5 +67,10 @@ std::uint64_t recordTimeKey(std::span<const std::uint8_t, 16> record);
 // The key of a time stamp column's text (as formatTimeStamp wrote it):
 // "before clock set" sorts first, a date by its time, anything else last.
 std::uint64_t timeKeyOfText(const UiText& ui, std::u16string_view text);
+
+// The record number of row `index`: the kept one, else what column 0 shows.
+std::int32_t rowNumberOf(const SelModel& model, std::size_t index);
+// Empties the table (rows, their times and numbers).
+void clearRows(SelModel& model);
 
 } // namespace vantrel

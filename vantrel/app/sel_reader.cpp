@@ -14,21 +14,6 @@ constexpr std::uint8_t kEvmRev10 = 0x03;
 constexpr std::uint8_t kEvmRev15 = 0x04;
 constexpr std::int32_t kRowSpare = 5;
 
-// The row number a decoded row's column 0 shows, read back as a decimal
-// number; 0 when it shows none.
-std::int32_t readRowNumber(std::u16string_view column, std::int32_t limit) {
-    std::size_t i = 0;
-    while (i < column.size() && column[i] == u' ')
-        ++i;
-    std::int64_t n = 0;
-    for (; i < column.size() && column[i] >= u'0' && column[i] <= u'9'; ++i) {
-        n = n * 10 + (column[i] - u'0');
-        if (n > limit)
-            return 0;
-    }
-    return static_cast<std::int32_t>(n);
-}
-
 class Walk {
   public:
     Walk(SelAccess& access, const SelReadSetup& setup, SelModel& model, const DecodeContext* decode,
@@ -71,8 +56,11 @@ ViewerResult Walk::allocate(std::uint16_t entries) {
         model_.rows.assign(entries,
                            std::u16string(static_cast<std::size_t>(rowWidth() + kRowSpare), u' '));
         model_.rowTimes.assign(entries, 0);
+        model_.rowNumbers.assign(entries, 0);
     } catch (const std::bad_alloc&) {
         model_.rows = {};
+        model_.rowTimes = {};
+        model_.rowNumbers = {};
         model_.details = {};
         return ViewerResult::kOutOfMemory;
     }
@@ -92,12 +80,20 @@ void Walk::storeRecord(const SelRecordBytes& record) {
         renderDecodedRow(*decode_, record, shown_ + 1, setup_.columnWidths);
     const std::size_t keep = std::min(decodedRow.line.size(), row.size() - 1);
     row.replace(0, keep, decodedRow.line, 0, keep);
-    const std::int32_t slot = readRowNumber(decodedRow.columns[0], model_.info.entries);
-    if (slot > 0) {
-        EventDetail& detail = model_.details[static_cast<std::size_t>(slot)];
-        detail.rowNumber = slot;
-        detail.description = decodedRow.columns[3].substr(0, kDetailTextMax);
+    // The slot of the row's whole number: column 0 may be too narrow to
+    // show all of its digits.
+    const std::int32_t slot = shown_ + 1;
+    model_.rowNumbers[static_cast<std::size_t>(shown_)] = slot;
+    EventDetail& detail = model_.details[static_cast<std::size_t>(slot)];
+    detail.rowNumber = slot;
+    std::array<std::u16string_view, kKeptColumns.size()> cut{};
+    for (std::size_t k = 0; k < kKeptColumns.size(); ++k) {
+        const auto column = static_cast<std::size_t>(kKeptColumns[k]);
+        const std::u16string_view text = decodedRow.columns[column];
+        if (text.size() > static_cast<std::size_t>(setup_.columnWidths[column]))
+            cut[k] = text.substr(0, kDetailTextMax);
     }
+    detail.set(std::u16string_view(decodedRow.columns[3]).substr(0, kDetailTextMax), cut);
     ++shown_;
 }
 
@@ -138,6 +134,7 @@ ViewerResult Walk::finish(ViewerResult walked) {
     model_.shownRows = shown_;
     model_.rows.resize(static_cast<std::size_t>(shown_));
     model_.rowTimes.resize(static_cast<std::size_t>(shown_));
+    model_.rowNumbers.resize(static_cast<std::size_t>(shown_));
     if (setup_.rebuildTable) {
         if (const ViewerResult rebuilt = setup_.rebuildTable(decoded());
             rebuilt != ViewerResult::kOk)
@@ -156,16 +153,12 @@ ViewerResult Walk::finish(ViewerResult walked) {
 
 ViewerResult Walk::run() {
     if (const ViewerResult info = access_.getSelInfo(model_.info); info != ViewerResult::kOk) {
-        model_.rows.clear();
-        model_.rowTimes.clear();
-        model_.shownRows = 0;
+        clearRows(model_);
         return info;
     }
     const std::uint16_t entries = model_.info.entries;
     if (entries == 0) {
-        model_.rows.clear();
-        model_.rowTimes.clear();
-        model_.shownRows = 0;
+        clearRows(model_);
         return ViewerResult::kSelEmpty;
     }
     if (const ViewerResult allocated = allocate(entries); allocated != ViewerResult::kOk) {
@@ -198,6 +191,51 @@ std::uint64_t recordTimeKey(std::span<const std::uint8_t, 16> record) {
     return timeOrderKey(
         static_cast<std::uint32_t>(record[3]) | static_cast<std::uint32_t>(record[4]) << 8 |
         static_cast<std::uint32_t>(record[5]) << 16 | static_cast<std::uint32_t>(record[6]) << 24);
+}
+
+void EventDetail::set(std::u16string_view description,
+                      const std::array<std::u16string_view, kKeptColumns.size()>& cut) {
+    texts = narrowText(description);
+    for (const std::u16string_view text : cut) {
+        texts.push_back('\0');
+        texts += narrowText(text);
+    }
+    texts.shrink_to_fit();
+}
+
+std::u16string EventDetail::description() const {
+    return widenText(std::string_view(texts).substr(0, texts.find('\0')));
+}
+
+std::u16string EventDetail::cutColumn(std::size_t k) const {
+    std::size_t at = texts.find('\0');
+    for (std::size_t i = 0; i < k && at != std::string::npos; ++i)
+        at = texts.find('\0', at + 1);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = texts.find('\0', at + 1);
+    return widenText(std::string_view(texts).substr(
+        at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+}
+
+void clearRows(SelModel& model) {
+    model.rows.clear();
+    model.rowTimes.clear();
+    model.rowNumbers.clear();
+    model.shownRows = 0;
+}
+
+std::int32_t rowNumberOf(const SelModel& model, std::size_t index) {
+    if (index < model.rowNumbers.size() && model.rowNumbers[index] > 0)
+        return model.rowNumbers[index];
+    if (index >= model.rows.size())
+        return 0;
+    const std::u16string& row = model.rows[index];
+    std::size_t i = row.find_first_not_of(u' ');
+    std::int64_t n = 0;
+    for (; i < row.size() && row[i] >= u'0' && row[i] <= u'9' && n <= 0xFFFF; ++i)
+        n = n * 10 + (row[i] - u'0');
+    return n > 0xFFFF ? 0 : static_cast<std::int32_t>(n);
 }
 
 ViewerResult withFullness(ViewerResult read, const SelInfo& info) {

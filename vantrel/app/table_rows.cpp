@@ -26,6 +26,11 @@ std::int64_t leadingNumber(std::u16string_view text) {
     return n;
 }
 
+std::u16string ui16Number(std::int64_t n) {
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 std::u16string column(std::u16string_view row, std::size_t start, std::size_t width) {
     std::u16string text(row.substr(std::min(start, row.size()), width));
     text.resize(width, u' ');
@@ -85,12 +90,11 @@ ViewerResult sortRows(SelModel& model, int sortColumn, const ColumnWidths& width
         std::size_t start = 0;
         for (int c = 0; c < kDecodedColumns; ++c) {
             const auto width = static_cast<std::size_t>(std::max(widths[c], 0));
-            if (c == 0)
-                records[r].number = leadingNumber(column(row, start, width));
-            else
+            if (c != 0)
                 records[r].texts[c] = column(row, start, width);
             start += width + 1;
         }
+        records[r].number = rowNumberOf(model, r);
         records[r].time = r < model.rowTimes.size() ? model.rowTimes[r] : 0;
     }
     std::stable_sort(records.begin(), records.end(), [&](const SortRecord& a, const SortRecord& b) {
@@ -101,6 +105,7 @@ ViewerResult sortRows(SelModel& model, int sortColumn, const ColumnWidths& width
         return a.texts[sortColumn] < b.texts[sortColumn];
     });
     model.rowTimes.resize(rows);
+    model.rowNumbers.resize(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         std::u16string line = column(ui.format(kRowNumberText, {records[r].number}), 0,
                                      static_cast<std::size_t>(std::max(widths[0], 0)));
@@ -112,12 +117,13 @@ ViewerResult sortRows(SelModel& model, int sortColumn, const ColumnWidths& width
         line.resize(std::max(line.size(), row.size()), u' ');
         row = line.substr(0, std::max(row.size(), line.size()));
         model.rowTimes[r] = records[r].time;
+        model.rowNumbers[r] = static_cast<std::int32_t>(records[r].number);
     }
     return ViewerResult::kOk;
 }
 
-std::vector<std::u16string> infoLines(std::u16string_view row, const SelModel& model,
-                                      bool fileView) {
+std::vector<std::u16string> infoLines(std::u16string_view row, std::int32_t number,
+                                      const SelModel& model, bool fileView) {
     std::vector<std::u16string> lines;
     if (row.find(kColumnSeparator) == std::u16string_view::npos) {
         for (std::size_t at = 0; at < row.size(); at += kRawPiece)
@@ -127,10 +133,18 @@ std::vector<std::u16string> infoLines(std::u16string_view row, const SelModel& m
     std::vector<std::u16string> columns = splitAtSeparators(row);
     columns.resize(kDecodedColumns);
     std::u16string description = columns[3];
-    const std::int64_t n = leadingNumber(columns[0]);
+    const std::int64_t n = number > 0 ? number : leadingNumber(columns[0]);
+    if (number > 0)
+        columns[0] = ui16Number(number);
     if (!fileView && n > 0 && static_cast<std::size_t>(n) < model.details.size() &&
-        model.details[static_cast<std::size_t>(n)].rowNumber == n)
-        description = model.details[static_cast<std::size_t>(n)].description;
+        model.details[static_cast<std::size_t>(n)].rowNumber == n) {
+        const EventDetail& detail = model.details[static_cast<std::size_t>(n)];
+        description = detail.description();
+        // The whole texts of the columns that cut them.
+        for (std::size_t k = 0; k < kKeptColumns.size(); ++k)
+            if (std::u16string whole = detail.cutColumn(k); !whole.empty())
+                columns[static_cast<std::size_t>(kKeptColumns[k])] = std::move(whole);
+    }
     lines.push_back(labelled(u"NUM               :", columns[0]));
     lines.push_back(labelled(u"TIME STAMP        :", columns[1]));
     wrapped(lines, u"SENSOR TYPE & NUM :", columns[2]);

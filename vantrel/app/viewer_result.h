@@ -29,6 +29,13 @@ enum class ViewerResult : std::int32_t {
     kReserveSelLength = -23,
     kClearSelLength = -24,
     kSelEntryLength = -25,
+    // A command-line save that saved nothing: the file exists and was kept
+    // (the overwrite question was declined or met the end of the input).
+    kFileKept = -31,
+    // A command-line save of an empty SEL: nothing to save.
+    kSelEmptyNotSaved = -32,
+    // A save-and-clear found events added since the read: not cleared.
+    kSelChangedNotCleared = -33,
 };
 
 constexpr std::int32_t code(ViewerResult result) {

@@ -74,14 +74,18 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
                                           .error = host.error};
         return exitCodeFor(runInteractive(machine, interactive, state));
     }
-    CommandLineRun run{.console = host.console,
+    // A save to standard output keeps it for the file: the run's own text
+    // goes to standard error.
+    const bool savesToOutput = state.options.save && state.options.fileName == kStandardOutputName;
+    CommandLineRun run{.console = savesToOutput && host.error ? host.error : host.console,
                        .clearScreen = host.clearScreen,
                        .ui = ui,
                        .access = access,
                        .names = names,
                        .dos = machine.dos,
                        .keyboard = machine.keyboard,
-                       .columnWidths = state.settings.columnWidths};
+                       .columnWidths = state.settings.columnWidths,
+                       .standardOutput = host.standardOutput};
     return exitCodeFor(runCommandLine(run, state.options, parsed, state.model));
 }
 

@@ -9,9 +9,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -40,6 +42,10 @@ struct ViewerState {
     // final result, so a script sees that the viewer met an error.
     std::int32_t lastFailure = 0;
     StringFile strings;
+    // The other languages' string files beside the program, loaded by the
+    // first Open: a saved file's header may be in any of them.
+    std::vector<std::unique_ptr<StringFile>> otherLanguages;
+    bool otherLanguagesLoaded = false;
     screen::ToolkitTexts toolkitTexts;
     std::uint8_t ipmiVersion = 0;
 };
@@ -52,6 +58,8 @@ struct ViewerHost {
     std::function<void()> clearScreen;
     // One line for standard error.
     std::function<void(std::string_view)> error;
+    // The bytes of "/save -" for standard output; false when a write failed.
+    std::function<bool(std::string_view)> standardOutput = nullptr;
     // The DOS directory of the program, where the built language files are.
     std::string programDirectory;
 };

@@ -108,6 +108,26 @@ std::optional<LoopEnd> MainWindow::onSelInfo() {
     return std::nullopt;
 }
 
+// Esc and q on the menu bar: the keys a terminal user leaves a program with.
+bool MainWindow::leavesWindow(const screen::Key& key) {
+    return key.is(screen::KeyCode::kEsc) || key.isChar('q') || key.isChar('Q');
+}
+
+// Asks before leaving: OK leaves as File, Exit does.
+bool MainWindow::confirmExit() {
+    const std::vector<std::string> lines{ui(text::kExitQuestion)};
+    return screen::messageBox(context_.screen, context_.keys,
+                              screen::MessageBoxSpec{.title = {},
+                                                     .lines = lines,
+                                                     .align = screen::Align::kCentre,
+                                                     .frame = &screen::kDoubleFrame,
+                                                     .frameAttr = kSelInfoFrameAttr,
+                                                     .textAttr = kSelInfoTextAttr,
+                                                     .shadow = true,
+                                                     .buttons = screen::Buttons::kOkCancel}) ==
+           screen::kButtonOk;
+}
+
 std::optional<LoopEnd> MainWindow::onClear() {
     const std::vector<std::string> lines{ui(text::kClearQuestion)};
     const int answer =
@@ -132,9 +152,7 @@ std::optional<LoopEnd> MainWindow::onClear() {
         report(code(ViewerResult::kClearSelFailed));
         return std::nullopt;
     }
-    state_.model.rows.clear();
-    state_.model.rowTimes.clear();
-    state_.model.shownRows = 0;
+    clearRows(state_.model);
     rebuildEventTable(tableDecoded());
     table_->draw();
     menu_->enableItem(command::kSave, false);

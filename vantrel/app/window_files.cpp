@@ -61,17 +61,41 @@ std::optional<LoopEnd> MainWindow::onSave() {
     return std::nullopt;
 }
 
+// The string files of the program's directory (every language it ships)
+// that belong to this viewer, loaded once.
+std::vector<UiText> MainWindow::otherLanguages() {
+    if (!state_.otherLanguagesLoaded) {
+        state_.otherLanguagesLoaded = true;
+        const std::string directory = context_.programDirectory;
+        const std::string prefix = directory.empty() ? std::string() : directory + "\\";
+        for (const platform::DirEntry& entry : context_.dos.find(prefix + "*.STR")) {
+            auto file = std::make_unique<StringFile>();
+            const auto title =
+                file->load(context_.dos, prefix + entry.name) == StringFileStatus::kOk
+                    ? file->uiString(0)
+                    : std::nullopt;
+            if (title && narrowText(*title) == kViewerTitle)
+                state_.otherLanguages.push_back(std::move(file));
+        }
+    }
+    std::vector<UiText> texts;
+    for (const auto& file : state_.otherLanguages)
+        texts.emplace_back(*file);
+    return texts;
+}
+
 // Reads the file at the opened path into the table; `again` after a change
 // of resolution, when the window is new and the file view goes on.
 void MainWindow::openFile(bool again) {
     screen::ProgressBox progress(context_.screen, context_.clock);
     const std::vector<std::string> lines{ui(text::kOpening)};
     progress.open(lines);
-    SavedLayout layout{.decoded = true, .columnWidths = {}, .progress = [&progress](int percent) {
-                           progress.update(percent);
-                       }};
+    SavedLayout layout{.decoded = true,
+                       .columnWidths = state_.settings.columnWidths,
+                       .progress = [&progress](int percent) { progress.update(percent); }};
+    const std::vector<UiText> others = otherLanguages();
     const ViewerResult opened = openSavedFile(context_.dos, state_.openedPath,
-                                              UiText(state_.strings), state_.model, layout);
+                                              UiText(state_.strings), state_.model, layout, others);
     progress.close();
     const bool shown = opened == ViewerResult::kOk || opened == ViewerResult::kSavedRowMisaligned;
     if (shown) {

@@ -53,6 +53,8 @@ inline constexpr std::uint32_t kAboutTitle = 75;
 inline constexpr std::uint32_t kErrorTitle = 104;
 inline constexpr std::uint32_t kInformationTitle = 105;
 inline constexpr std::uint32_t kClearQuestion = 139;
+// The question before Esc or q leaves the main window.
+inline constexpr std::uint32_t kExitQuestion = 682;
 inline constexpr std::uint32_t kOpening = 144;
 inline constexpr std::uint32_t kSaving = 145;
 inline constexpr std::uint32_t kTopicListTitle = 150;

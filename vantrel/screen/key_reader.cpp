@@ -24,16 +24,17 @@ struct ScanKey {
 
 // Extended keys (character 00h or E0h) by scan code.
 constexpr std::array kScanKeys{
-    ScanKey{0x48, KeyCode::kUp},     ScanKey{0x50, KeyCode::kDown},
-    ScanKey{0x4D, KeyCode::kRight},  ScanKey{0x4B, KeyCode::kLeft},
-    ScanKey{0x47, KeyCode::kHome},   ScanKey{0x4F, KeyCode::kEnd},
-    ScanKey{0x52, KeyCode::kInsert}, ScanKey{0x53, KeyCode::kDelete},
-    ScanKey{0x49, KeyCode::kPageUp}, ScanKey{0x51, KeyCode::kPageDown},
-    ScanKey{0x3B, KeyCode::kF1},     ScanKey{0x3C, KeyCode::kF2},
-    ScanKey{0x3D, KeyCode::kF3},     ScanKey{0x3E, KeyCode::kF4},
-    ScanKey{0x3F, KeyCode::kF5},     ScanKey{0x40, KeyCode::kF6},
-    ScanKey{0x41, KeyCode::kF7},     ScanKey{0x42, KeyCode::kF8},
-    ScanKey{0x43, KeyCode::kF9},     ScanKey{0x44, KeyCode::kF10},
+    ScanKey{0x48, KeyCode::kUp},       ScanKey{0x50, KeyCode::kDown},
+    ScanKey{0x4D, KeyCode::kRight},    ScanKey{0x4B, KeyCode::kLeft},
+    ScanKey{0x47, KeyCode::kHome},     ScanKey{0x4F, KeyCode::kEnd},
+    ScanKey{0x52, KeyCode::kInsert},   ScanKey{0x53, KeyCode::kDelete},
+    ScanKey{0x49, KeyCode::kPageUp},   ScanKey{0x51, KeyCode::kPageDown},
+    ScanKey{0x3B, KeyCode::kF1},       ScanKey{0x3C, KeyCode::kF2},
+    ScanKey{0x3D, KeyCode::kF3},       ScanKey{0x3E, KeyCode::kF4},
+    ScanKey{0x3F, KeyCode::kF5},       ScanKey{0x40, KeyCode::kF6},
+    ScanKey{0x41, KeyCode::kF7},       ScanKey{0x42, KeyCode::kF8},
+    ScanKey{0x43, KeyCode::kF9},       ScanKey{0x44, KeyCode::kF10},
+    ScanKey{0x77, KeyCode::kCtrlHome}, ScanKey{0x75, KeyCode::kCtrlEnd},
 };
 
 } // namespace

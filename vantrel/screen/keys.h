@@ -31,6 +31,8 @@ enum class KeyCode : std::uint8_t {
     kF8 = 18,
     kF9 = 19,
     kF10 = 20,
+    kCtrlHome = 21, // the first row of a list
+    kCtrlEnd = 22,  // the last row of a list
     kEsc = 23,
 };
 

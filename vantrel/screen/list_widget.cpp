@@ -33,11 +33,12 @@ int thumbCell(int position, int range, int length) {
 } // namespace
 
 const ListWidget::Binding ListWidget::kBindings[] = {
-    {KeyCode::kUp, &ListWidget::lineUp},        {KeyCode::kDown, &ListWidget::lineDown},
-    {KeyCode::kPageUp, &ListWidget::pageUp},    {KeyCode::kPageDown, &ListWidget::pageDown},
-    {KeyCode::kLeft, &ListWidget::columnLeft},  {KeyCode::kRight, &ListWidget::columnRight},
-    {KeyCode::kHome, &ListWidget::firstColumn}, {KeyCode::kEnd, &ListWidget::lastColumn},
-    {KeyCode::kF5, &ListWidget::nextColumn},    {KeyCode::kF6, &ListWidget::previousColumn},
+    {KeyCode::kUp, &ListWidget::lineUp},         {KeyCode::kDown, &ListWidget::lineDown},
+    {KeyCode::kPageUp, &ListWidget::pageUp},     {KeyCode::kPageDown, &ListWidget::pageDown},
+    {KeyCode::kLeft, &ListWidget::columnLeft},   {KeyCode::kRight, &ListWidget::columnRight},
+    {KeyCode::kHome, &ListWidget::firstColumn},  {KeyCode::kEnd, &ListWidget::lastColumn},
+    {KeyCode::kF5, &ListWidget::nextColumn},     {KeyCode::kF6, &ListWidget::previousColumn},
+    {KeyCode::kCtrlHome, &ListWidget::firstRow}, {KeyCode::kCtrlEnd, &ListWidget::lastRow},
 };
 
 UiStatus ListWidget::create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out) {
@@ -207,13 +208,15 @@ void ListWidget::drawScrollBars() {
     const Rect& f = spec_.frame;
     const auto attr = spec_.colours.scrollBar;
     if (rowCount() > visibleRows()) {
-        const int length = f.height() - 2;
+        // Beside the rows only: the column header keeps its frame.
+        const int top = f.top + 1 + headerLines();
+        const int length = f.height() - 2 - headerLines();
         for (int i = 0; i < length; ++i) {
-            screen_.putChar(f.right, f.top + 1 + i, kTrack, attr);
+            screen_.putChar(f.right, top + i, kTrack, attr);
         }
         const int position = spec_.selectable ? selected_ : first_;
         const int range = spec_.selectable ? rowCount() - 1 : maxFirst();
-        screen_.putChar(f.right, f.top + 1 + thumbCell(position, range, length), kThumb, attr);
+        screen_.putChar(f.right, top + thumbCell(position, range, length), kThumb, attr);
     }
     if (longest_ > innerWidth()) {
         const int length = innerWidth();
@@ -268,6 +271,22 @@ void ListWidget::lineDown() {
         return;
     }
     select(selected_ + 1);
+}
+
+// Ctrl+Home and Ctrl+End: the first and the last row, in one key however
+// long the list.
+void ListWidget::firstRow() {
+    first_ = 0;
+    if (spec_.selectable) {
+        select(0);
+    }
+}
+
+void ListWidget::lastRow() {
+    first_ = maxFirst();
+    if (spec_.selectable) {
+        select(rowCount() - 1);
+    }
 }
 
 void ListWidget::pageUp() {

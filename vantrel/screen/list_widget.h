@@ -126,6 +126,8 @@ class ListWidget {
     void columnRight();
     void firstColumn();
     void lastColumn();
+    void firstRow();
+    void lastRow();
     void nextColumn();
     void previousColumn();
     void scrollTo(int offset);

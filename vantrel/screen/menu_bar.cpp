@@ -37,6 +37,9 @@ constexpr BarBinding kBarBindings[] = {
     {keyOf(KeyCode::kF8), BarAction::kToCaller},
     {keyOf(KeyCode::kF9), BarAction::kToCaller},
     {keyOf(KeyCode::kF10), BarAction::kToCaller},
+    {keyOf(KeyCode::kEsc), BarAction::kToCaller},
+    {charKey('q'), BarAction::kToCaller},
+    {charKey('Q'), BarAction::kToCaller},
 };
 
 BarAction barAction(const Key& key) {

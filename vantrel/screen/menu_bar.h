@@ -42,8 +42,9 @@ struct MenuColours {
 };
 
 // What a run of the menu bar ended with: a chosen item's identifier, or
-// (identifier 0) a key for the caller. Esc is returned only at the end of
-// piped input (key.endOfInput set), so the caller can end its loop.
+// (identifier 0) a key for the caller: Tab, Space, F-keys, Esc and q among
+// them; an Esc with key.endOfInput set stands for the end of piped input,
+// so the caller can end its loop.
 struct MenuResult {
     std::uint32_t id = 0;
     Key key;

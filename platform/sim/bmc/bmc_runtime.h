@@ -131,6 +131,9 @@ struct Runtime {
     MachineState& state;
     Reservation sdrReservation;
     Reservation selReservation;
+    // The SEL entry Get SEL Entry gave last: a walk asks for the one after
+    // it next, found without a search.
+    std::size_t selCursor = 0;
     std::uint16_t lastReservation = 0;
     std::optional<PendingSdr> pendingSdr;
     bool sdrUpdateMode = false;

@@ -22,9 +22,14 @@ std::uint16_t entryId(const Bytes& entry) {
     return entry.size() < 2 ? 0 : le16(entry, 0);
 }
 
-std::optional<std::size_t> findEntry(const SelLog& sel, std::uint16_t id) {
+// The entry with the ID; `hint` is where to look first (a walk reads the
+// entries in order, so the one after the last read is usually it).
+std::optional<std::size_t> findEntry(const SelLog& sel, std::uint16_t id, std::size_t hint = 0) {
     if (sel.entries.empty())
         return std::nullopt;
+    if (hint < sel.entries.size() && id != kFirstEntry && id != kLastEntry &&
+        entryId(sel.entries[hint]) == id)
+        return hint;
     if (id == kFirstEntry)
         return 0;
     if (id == kLastEntry)
@@ -78,9 +83,10 @@ Reply getSelEntry(Runtime& runtime, const Controller&, const Request& request) {
     if ((offset != 0 || reservation != 0) && !reservationHolds(runtime.selReservation, reservation))
         return fail(Cc::ReservationCancelled);
     const SelLog& sel = runtime.state.sel;
-    const auto index = findEntry(sel, le16(request.data, 2));
+    const auto index = findEntry(sel, le16(request.data, 2), runtime.selCursor + 1);
     if (!index)
         return fail(Cc::NotPresent);
+    runtime.selCursor = *index;
     const Bytes& entry = sel.entries[*index];
     if (offset >= entry.size())
         return fail(Cc::OutOfRange);

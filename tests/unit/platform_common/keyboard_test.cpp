@@ -62,6 +62,8 @@ TEST(PipedKeyboard, MapsBytesAndSequencesToBiosKeyWords) {
         {"\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
          {0x47E0, 0x52E0, 0x53E0, 0x4FE0, 0x49E0, 0x51E0}},
         {"\x1b[1;5A\x1b[3;2~", {0x48E0, 0x53E0}}, // modifiers do not change the key
+        // ... but Ctrl on Home and End: the PC's Ctrl+Home and Ctrl+End.
+        {"\x1b[1;5H\x1b[1;5F\x1b[7;5~\x1b[8;5~\x1b[1;2H", {0x77E0, 0x75E0, 0x77E0, 0x75E0, 0x47E0}},
         // Function keys: character 00h.
         {"\x1bOP\x1bOQ\x1bOR\x1bOS", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
         {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",

@@ -20,7 +20,7 @@ TEST(HeadlessScreen, OffersTheTextModesByWidthAndRows) {
         {80, 25, true, {80, 25}},  {40, 25, true, {40, 25}},   {80, 43, true, {80, 43}},
         {80, 50, true, {80, 50}},  {80, 0, true, {80, 50}},    {40, 0, true, {40, 25}},
         {80, 30, false, {40, 25}}, {132, 25, false, {40, 25}}, {320, 200, false, {40, 25}},
-        {40, 50, false, {40, 25}}, {0, 0, false, {40, 25}},
+        {40, 50, false, {40, 25}}, {0, 0, false, {40, 25}},    {80, 24, true, {80, 24}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -41,7 +41,10 @@ TEST(TextModes, TheDisplayLimitsTheTallestMode) {
     const Case cases[] = {
         {80, 0, {80, 49}, platform::ScreenSize{80, 43}},
         {80, 0, {100, 30}, platform::ScreenSize{80, 25}},
-        {80, 0, {80, 24}, std::nullopt},
+        {80, 0, {80, 24}, platform::ScreenSize{80, 24}},
+        {80, 25, {80, 24}, std::nullopt},
+        {80, 24, {80, 24}, platform::ScreenSize{80, 24}},
+        {80, 24, {80, 23}, std::nullopt},
         {80, 25, {79, 60}, std::nullopt},
         {40, 25, {79, 25}, platform::ScreenSize{40, 25}},
         {80, 50, {80, 50}, platform::ScreenSize{80, 50}},

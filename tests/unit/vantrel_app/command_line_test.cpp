@@ -28,6 +28,20 @@ TEST(CommandLine, ModesAndErrors) {
         {{"/hex", "events.txt"}, -26, false, false, true, false, "events.txt"},
         {{"/save", "a", "b"}, -26, false, true, false, false, "a"},
         {{"/"}, -27, false, false, false, false, ""},
+        // A save followed by a clear; a clear with a file but no save is not.
+        {{"/save", "sel.txt", "/clear"}, 0, true, true, false, false, "sel.txt"},
+        {{"/clear", "/save", "/hex", "sel.txt"}, 0, true, true, true, false, "sel.txt"},
+        {{"/clear", "/save"}, -26, true, true, false, false, ""},
+        // Absolute Linux paths and "-" (standard output) are file names.
+        {{"/save", "/var/log/sel/sel-2026-11-02.txt"},
+         0,
+         false,
+         true,
+         false,
+         false,
+         "/var/log/sel/sel-2026-11-02.txt"},
+        {{"/save", "-"}, 0, false, true, false, false, "-"},
+        {{"/save", "/x"}, -27, false, true, false, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

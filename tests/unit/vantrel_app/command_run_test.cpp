@@ -1,6 +1,7 @@
 // Command-line runs against the simulated board, with DOS drives over
 // temporary host directories.
 #include "app/command_run.h"
+#include "app/result_message.h"
 #include "common/host_dos.h"
 #include "sel_rig.h"
 
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 class OneKey final : public platform::Keyboard {
   public:
     explicit OneKey(platform::KeyWord key) : key_(key) {}
+    void set(platform::KeyWord key) { key_ = key; }
     platform::KeyWord readKey() override {
         ++reads;
         return key_;
@@ -45,14 +47,22 @@ struct CommandRunTest : testing::Test {
     std::int32_t run(std::vector<std::string_view> args) {
         CommandOptions options;
         const std::int32_t parsed = parseCommandLine(args, options);
-        CommandLineRun cli{[this](std::string_view t) { out += t; },
+        CommandLineRun cli{[this](std::string_view t) {
+                               out += t;
+                               if (onConsole)
+                                   onConsole(t);
+                           },
                            [this] { ++clears; },
                            rig.strings.ui,
                            *rig.access,
                            rig.names,
                            dos,
                            keyboard,
-                           {4, 19, 50, 146, 27}};
+                           {4, 19, 50, 146, 27},
+                           [this](std::string_view t) {
+                               standardOutput += t;
+                               return !standardOutputClosed;
+                           }};
         return runCommandLine(cli, options, parsed, rig.model_);
     }
 
@@ -68,6 +78,9 @@ struct CommandRunTest : testing::Test {
     OneKey keyboard{'n'};
     SelRig rig;
     std::string out;
+    std::string standardOutput;
+    bool standardOutputClosed = false;
+    std::function<void(std::string_view)> onConsole;
     int clears = 0;
 };
 
@@ -90,29 +103,129 @@ TEST_F(CommandRunTest, HexSaveAndTheOverwriteQuestion) {
     EXPECT_NE(first.find("ID: 00 00 Type: 02 "), std::string::npos);
     EXPECT_EQ(first.find("Num \t"), std::string::npos);
     out.clear();
-    EXPECT_EQ(run({"/save", "RAW.TXT"}), 0); // 'n': the file stays raw
-    EXPECT_EQ(keyboard.reads, 1);
-    EXPECT_NE(out.find("Overwrite"), std::string::npos) << out;
-    EXPECT_EQ(hostFile(drive / "RAW.TXT"), first);
+    // 'n', or the end of a piped input (no Y): the file stays raw and
+    // the run, which saved nothing, says so.
+    for (const platform::KeyWord key : {platform::KeyWord{'n'}, platform::KeyWord{0}}) {
+        keyboard.set(key);
+        out.clear();
+        EXPECT_EQ(run({"/save", "RAW.TXT"}), -31);
+        EXPECT_NE(out.find("Overwrite"), std::string::npos) << out;
+        EXPECT_TRUE(out.ends_with("The file 'RAW.TXT' exists and was kept: nothing was saved.\n\n"))
+            << out;
+        EXPECT_EQ(hostFile(drive / "RAW.TXT"), first);
+    }
+    EXPECT_EQ(keyboard.reads, 2);
+    keyboard.set('Y');
+    EXPECT_EQ(run({"/save", "RAW.TXT"}), 0);
+    EXPECT_NE(hostFile(drive / "RAW.TXT"), first);
 }
 
 TEST_F(CommandRunTest, SaveRefusals) {
-    EXPECT_EQ(run({"/save", "TOOLONGNAME.TXT"}), -11);
+    EXPECT_EQ(run({"/save", "LOGS\\"}), -11);
     EXPECT_TRUE(out.ends_with("not a valid DOS name (at most 8 characters, a dot and 3 more).\n\n"
-                              "The file 'TOOLONGNAME.TXT' could not be opened or created.\n\n"))
+                              "The file 'LOGS\\' could not be opened or created.\n\n"))
         << out;
-    EXPECT_FALSE(fs::exists(drive / "TOOLONGNAME.TXT"));
     out.clear();
     EXPECT_EQ(run({"/save", "D:\\EVENTS.TXT"}), -30);
     EXPECT_NE(out.find("The drive cannot be used"), std::string::npos) << out;
 }
 
-TEST_F(CommandRunTest, SaveOfAnUnreadableLog) {
+TEST_F(CommandRunTest, SaveOfAnEmptyOrUnreadableLog) {
+    rig.state.faults.push_back(storageFault(sim::FaultKind::NoAnswer, 0x43));
+    rig.start();
+    EXPECT_EQ(run({"/save", "BROKEN.TXT"}), -21);
+    EXPECT_EQ(exitCodeFor(-21), 3);
+    EXPECT_FALSE(fs::exists(drive / "BROKEN.TXT"));
+    EXPECT_TRUE(out.ends_with("The System Event Log could not be read from the BMC.\n\n")) << out;
+
+    // An empty log is told as such; the exit code stays the one of an
+    // unreadable log (3), which scripts may rely on.
+    rig.state.faults.clear();
     rig.state.sel.entries.clear();
     rig.start();
-    EXPECT_EQ(run({"/save", "EMPTY.TXT"}), -21);
+    out.clear();
+    EXPECT_EQ(run({"/save", "EMPTY.TXT"}), -32);
+    EXPECT_EQ(exitCodeFor(-32), 3);
     EXPECT_FALSE(fs::exists(drive / "EMPTY.TXT"));
-    EXPECT_TRUE(out.ends_with("The System Event Log could not be read from the BMC.\n\n")) << out;
+    EXPECT_TRUE(out.ends_with("The System Event Log is empty.\n\n")) << out;
+}
+
+// Long names and absolute Linux paths as pellam takes them; "-" writes the
+// file to standard output.
+TEST_F(CommandRunTest, SaveToLongNamesLinuxPathsAndStandardOutput) {
+    const fs::path linux = drive / "var" / "log" / "sel";
+    fs::create_directories(linux);
+    const std::string absolute = "/var/log/sel/sel-2026-11-02.txt";
+    EXPECT_EQ(run({"/save", absolute}), 0) << out;
+    const std::string saved = hostFile(linux / "sel-2026-11-02.txt");
+    EXPECT_TRUE(saved.starts_with("SEL Version: 1.5\r\r\n")) << saved.substr(0, 40);
+    EXPECT_EQ(run({"/save", "a-rather-long-name.events"}), 0) << out;
+    EXPECT_EQ(hostFile(drive / "a-rather-long-name.events"), saved);
+
+    EXPECT_EQ(run({"/save", "-"}), 0) << out;
+    EXPECT_EQ(standardOutput, saved);
+    EXPECT_TRUE(out.ends_with("The file was saved.\n\n"));
+    EXPECT_FALSE(fs::exists(drive / "-"));
+    // A closed standard output is a failed write, not a save.
+    standardOutputClosed = true;
+    EXPECT_EQ(run({"/save", "-"}), -17);
+}
+
+// A link at the save name is asked about like a file and then replaced by
+// the saved file: nothing is written through it, even when it leads
+// nowhere; a save that cannot finish leaves the old file whole.
+TEST_F(CommandRunTest, SaveNeverWritesThroughALink) {
+    const fs::path outside = root / "outside.txt";
+    fs::create_symlink(outside, drive / "LINKED.TXT");
+    keyboard.set('y');
+    EXPECT_EQ(run({"/save", "LINKED.TXT"}), 0) << out;
+    EXPECT_NE(out.find("Overwrite"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+    EXPECT_FALSE(fs::is_symlink(drive / "LINKED.TXT"));
+    EXPECT_TRUE(hostFile(drive / "LINKED.TXT").starts_with("SEL Version"));
+    // A link planted at the temporary's name is removed, not followed.
+    fs::create_symlink(outside, drive / "LINKED.$$$");
+    EXPECT_EQ(run({"/save", "LINKED.TXT"}), 0) << out;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(outside)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(drive / "LINKED.$$$")));
+}
+
+// /save FILE /clear: the clear follows only a whole save and only while
+// the log holds nothing the save has not.
+TEST_F(CommandRunTest, SaveAndClearLosesNoEvent) {
+    const auto entries = rig.state.sel.entries.size();
+    ASSERT_GT(entries, 0u);
+    EXPECT_EQ(run({"/save", "ROTATE.TXT", "/clear"}), 0) << out;
+    EXPECT_TRUE(rig.state.sel.entries.empty());
+    EXPECT_NE(hostFile(drive / "ROTATE.TXT").find("Number of Entries: " + std::to_string(entries)),
+              std::string::npos);
+    EXPECT_TRUE(out.ends_with("Clearing the System Event Log...\n\n"
+                              "The System Event Log was cleared.\n\n"))
+        << out;
+
+    // An event logged between the read and the clear: saved file and log
+    // both stand, the log keeps every event.
+    sim::fillSel(rig.state.sel, 5);
+    rig.start();
+    onConsole = [this](std::string_view text) {
+        if (text.starts_with("Saving the SEL"))
+            sim::fillSel(rig.state.sel, 6);
+    };
+    out.clear();
+    EXPECT_EQ(run({"/save", "ROTATE2.TXT", "/clear"}), -33);
+    EXPECT_EQ(exitCodeFor(-33), 1);
+    EXPECT_EQ(rig.state.sel.entries.size(), 6u);
+    EXPECT_EQ(rig.storageCount(0x47), 0);
+    EXPECT_NE(hostFile(drive / "ROTATE2.TXT").find("Number of Entries: 5"), std::string::npos);
+    EXPECT_TRUE(out.ends_with("Events were added to the System Event Log since it was read:\n"
+                              "the log was saved but not cleared.\n\n"))
+        << out;
+
+    // A save that saved nothing clears nothing.
+    onConsole = nullptr;
+    keyboard.set('n');
+    EXPECT_EQ(run({"/save", "ROTATE2.TXT", "/clear"}), -31);
+    EXPECT_EQ(rig.state.sel.entries.size(), 6u);
 }
 
 TEST_F(CommandRunTest, ClearEmptiesTheLog) {

@@ -1,4 +1,5 @@
 // Saving the event table as text and opening such a file back.
+#include "../vantrel_lang/memory_dos.h"
 #include "../vantrel_resources/fake_dos.h"
 #include "app/saved_file.h"
 #include "sel_rig.h"
@@ -116,9 +117,17 @@ TEST_F(SavedFileTest, SaveFailures) {
     EXPECT_EQ(saveTable(dos, "A.TXT", rig.strings.ui, rig.model_, layout),
               ViewerResult::kFileOpenFailed);
     dos.failOpenForWrite = false;
+    dos.put("A.TXT", "the old save");
     dos.failClose = true;
     EXPECT_EQ(saveTable(dos, "A.TXT", rig.strings.ui, rig.model_, layout),
               ViewerResult::kFileWriteFailed);
+    // Written beside it: the old file stays whole, the temporary is gone.
+    EXPECT_EQ(dos.bytes("A.TXT"), "the old save");
+    EXPECT_EQ(dos.fileCount(), 1u);
+    dos.failClose = false;
+    ASSERT_EQ(saveTable(dos, "A.TXT", rig.strings.ui, rig.model_, layout), ViewerResult::kOk);
+    EXPECT_TRUE(dos.bytes("A.TXT").starts_with("SEL Version: 1.5"));
+    EXPECT_EQ(dos.fileCount(), 1u);
 }
 
 // A saved decoded file of two rows with the widths 2, 3, 4, 5, 6.
@@ -172,12 +181,98 @@ TEST_F(SavedFileTest, OpenFailures) {
     SavedLayout found;
     EXPECT_EQ(openSavedFile(dos, "MISSING.TXT", rig.strings.ui, opened, found),
               ViewerResult::kFileOpenFailed);
-    // Fields of 2 + 234 + 4 + 5 + 6 = 251 characters: a line of 255 bytes.
+    // Columns 1 to 4 of 236 + 4 + 5 + 6 = 251 characters: wider than any
+    // widths the settings allow (their sum is at most 250, column 0 at
+    // least 1 wide, and the last field holds a closing blank).
     std::string wide = savedFile("1");
-    wide.replace(wide.find("ab\tcde"), 6, "ab\t" + std::string(234, 'c'));
+    wide.replace(wide.find("ab\tcde"), 6, "ab\t" + std::string(236, 'c'));
     dos.put("WIDE.TXT", wide);
     EXPECT_EQ(openSavedFile(dos, "WIDE.TXT", rig.strings.ui, opened, found),
               ViewerResult::kSavedRowsTooWide);
+}
+
+// Every file the viewer saves opens again: the widest widths the settings
+// allow, and the line ends an editor or a copy may have changed.
+TEST_F(SavedFileTest, EveryFileItSavesOpensInEveryLineEndSpelling) {
+    rig.setup.columnWidths = {4, 19, 50, 150, 27};
+    read(3, true);
+    layout.columnWidths = rig.setup.columnWidths;
+    ASSERT_EQ(saveTable(dos, "WIDE.TXT", rig.strings.ui, rig.model_, layout), ViewerResult::kOk);
+    const std::string own = dos.bytes("WIDE.TXT");
+    EXPECT_EQ(split(own)[7].size(), 255u);
+    const struct {
+        const char* what;
+        const char* end;
+    } spellings[] = {{"CR CR LF", "\r\r\n"}, {"CR LF", "\r\n"}, {"LF", "\n"}, {"CR", "\r"}};
+    for (const auto& spelling : spellings) {
+        SCOPED_TRACE(spelling.what);
+        std::string bytes;
+        for (const std::string& line : split(own))
+            bytes += line + spelling.end;
+        dos.put("COPY.TXT", bytes);
+        SelModel opened;
+        SavedLayout found{.decoded = true, .columnWidths = layout.columnWidths};
+        ASSERT_EQ(openSavedFile(dos, "COPY.TXT", rig.strings.ui, opened, found), ViewerResult::kOk);
+        EXPECT_TRUE(found.decoded);
+        ASSERT_EQ(opened.shownRows, 3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::u16string row = opened.rows[i];
+            placeColumnSeparators(row, layout.columnWidths);
+            std::u16string original = rig.model_.rows[i];
+            placeColumnSeparators(original, layout.columnWidths);
+            EXPECT_EQ(row.substr(0, 255), original.substr(0, 255)) << i;
+            EXPECT_EQ(opened.rowNumbers[i], static_cast<std::int32_t>(i + 1));
+        }
+    }
+}
+
+// A file saved under German opens under English: its header is matched
+// against every language the viewer is given.
+TEST_F(SavedFileTest, AFileSavedInAnotherLanguageOpens) {
+    read(3, true);
+    MemoryDos germanDos;
+    germanDos.files["vivurde.str"] = readHostFile(std::string(LANG_BIN_DIR) + "/vivurde.str");
+    StringFile germanFile;
+    ASSERT_EQ(germanFile.load(germanDos, "vivurde.str"), StringFileStatus::kOk);
+    const UiText german(germanFile);
+    ASSERT_EQ(saveTable(dos, "DE.TXT", german, rig.model_, layout), ViewerResult::kOk);
+    ASSERT_TRUE(dos.bytes("DE.TXT").starts_with("SEL-Version: 1.5\r\r\nAnzahl Eintr"));
+    SelModel opened;
+    SavedLayout found;
+    EXPECT_EQ(openSavedFile(dos, "DE.TXT", rig.strings.ui, opened, found),
+              ViewerResult::kNotASavedFile);
+    const UiText others[] = {rig.strings.ui, german};
+    ASSERT_EQ(openSavedFile(dos, "DE.TXT", rig.strings.ui, opened, found, others),
+              ViewerResult::kOk);
+    EXPECT_TRUE(found.decoded);
+    EXPECT_EQ(opened.shownRows, 3);
+    EXPECT_EQ(opened.rowNumbers[2], 3);
+}
+
+// Column 0 shows a row's number cut to its width; the saved file keeps the
+// whole number (column 0 widened for every row) and gives it back.
+TEST_F(SavedFileTest, RowNumbersBeyondColumnZeroSurviveSaveAndOpen) {
+    rig.setup.columnWidths = {1, 19, 50, 146, 27};
+    read(12, true);
+    layout.columnWidths = {1, 19, 50, 146, 27};
+    EXPECT_EQ(narrowText(rig.model_.rows[11]).substr(0, 1), "1"); // "12" cut
+    ASSERT_EQ(saveTable(dos, "LONG.TXT", rig.strings.ui, rig.model_, layout), ViewerResult::kOk);
+    const auto lines = split(dos.bytes("LONG.TXT"));
+    EXPECT_TRUE(lines[7].starts_with("1 \t")) << lines[7];
+    EXPECT_TRUE(lines[18].starts_with("12\t")) << lines[18];
+    SelModel opened;
+    SavedLayout found{.decoded = true, .columnWidths = layout.columnWidths};
+    ASSERT_EQ(openSavedFile(dos, "LONG.TXT", rig.strings.ui, opened, found), ViewerResult::kOk);
+    ASSERT_EQ(opened.shownRows, 12);
+    EXPECT_EQ(found.columnWidths[0], 1);
+    EXPECT_EQ(opened.rowNumbers[11], 12);
+    EXPECT_EQ(rowNumberOf(opened, 11), 12);
+    // Laid out at the asked width: the same row as the table showed.
+    std::u16string row = opened.rows[11];
+    std::u16string original = rig.model_.rows[11];
+    placeColumnSeparators(row, layout.columnWidths);
+    placeColumnSeparators(original, layout.columnWidths);
+    EXPECT_EQ(row.substr(0, 200), original.substr(0, 200));
 }
 
 } // namespace

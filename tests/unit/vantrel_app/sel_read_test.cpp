@@ -58,9 +58,9 @@ TEST(SelRead, ThePresetLogDecodesIntoRowsAndDetails) {
     // Memory names come from the board's SMBIOS table.
     const auto found = std::find_if(
         rig.model_.details.begin(), rig.model_.details.end(),
-        [](const EventDetail& d) { return narrow(d.description).starts_with("Memory error: "); });
+        [](const EventDetail& d) { return narrow(d.description()).starts_with("Memory error: "); });
     ASSERT_NE(found, rig.model_.details.end());
-    EXPECT_EQ(narrow(found->description),
+    EXPECT_EQ(narrow(found->description()),
               "Memory error: DIMM_A1 Channel A , group 2, syndrome 05h - asserted");
     EXPECT_TRUE(rig.console.empty());
 }

@@ -44,7 +44,7 @@ struct SelRig {
     ViewerResult readRaw() { return readLogRaw(*access, strings.ui, setup, model_); }
     std::string row(std::size_t i) const { return narrow(model_.rows.at(i)); }
     std::string detail(std::size_t slot) const {
-        return narrow(model_.details.at(slot).description);
+        return narrow(model_.details.at(slot).description());
     }
 
     sim::MachineState state;

@@ -22,7 +22,7 @@ const std::map<std::uint32_t, std::string> kFilled = {
     {185, "d"},   {186, "d"},    {188, "d"},  {500, "d"},  {501, "ds"},   {595, "dd"},
     {599, "s"},   {602, "s"},    {604, "d"},  {605, "d"},  {608, "s"},    {609, "sdd"},
     {610, "sd"},  {611, "sddd"}, {612, "s"},  {613, "s"},  {614, "s"},    {617, "d"},
-    {618, "dd"},  {621, "d"},
+    {618, "dd"},  {621, "d"},    {622, "s"},
 };
 
 // Every number the viewer shows a text for. The others (27, 31, 79, 87, 91,
@@ -33,7 +33,7 @@ std::vector<std::uint32_t> usedNumbers() {
     const std::pair<std::uint32_t, std::uint32_t> ranges[] = {
         {0, 26},    {28, 30},   {32, 78},   {80, 86},   {88, 90},   {92, 101},
         {104, 105}, {127, 132}, {139, 141}, {143, 166}, {168, 174}, {176, 177},
-        {180, 186}, {188, 595}, {597, 606}, {608, 621},
+        {180, 186}, {188, 595}, {597, 606}, {608, 682},
     };
     for (const auto& [first, last] : ranges)
         for (auto n = first; n <= last; ++n)
@@ -83,7 +83,7 @@ class ShippedStrings : public ::testing::TestWithParam<const char*> {
 
 TEST_P(ShippedStrings, TitleIsTheProgramsOwn) {
     EXPECT_EQ(text(0), "Vantrel Ver 1.1");
-    EXPECT_EQ(file_.count(), 622u);
+    EXPECT_EQ(file_.count(), 683u);
 }
 
 TEST_P(ShippedStrings, EveryUsedStringHasTextAndTheRightPlaceholders) {

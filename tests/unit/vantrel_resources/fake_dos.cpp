@@ -94,8 +94,11 @@ platform::OpenResult FakeDos::open(std::string_view path, platform::FileMode mod
             return {nullptr, platform::DosError::FileNotFound};
         return {std::make_unique<ReadFile>(it->second.bytes, text), platform::DosError::None};
     }
-    if (mode != platform::FileMode::Write || failOpenForWrite)
+    const bool createNew = mode == platform::FileMode::CreateNew;
+    if ((mode != platform::FileMode::Write && !createNew) || failOpenForWrite)
         return {nullptr, platform::DosError::AccessDenied};
+    if (createNew && has(std::string(path)))
+        return {nullptr, platform::DosError::FileExists};
     put(std::string(path), "");
     return {std::make_unique<WriteFile>(*this, std::string(path), text), platform::DosError::None};
 }

@@ -133,6 +133,9 @@ TEST_F(ListTest, TooSmallRectanglesAreRefused) {
     EXPECT_EQ(ListWidget::create(screen, smallest, list), UiStatus::kOk);
 }
 
+constexpr platform::KeyWord kCtrlHome = 0x77E0;
+constexpr platform::KeyWord kCtrlEnd = 0x75E0;
+
 TEST_F(ListTest, PageDownMovesByOnePage) {
     auto list = makeList(Rect{0, 0, 19, 21}); // 20 visible lines
     list->setRows(numberedRows(100));
@@ -143,10 +146,23 @@ TEST_F(ListTest, PageDownMovesByOnePage) {
         int selected;
     };
     const Step steps[] = {
-        {kw::kPageDown, 20, 20}, {kw::kPageDown, 40, 40}, {kw::kPageUp, 20, 20},
-        {kw::kUp, 19, 19},       {kw::kDown, 19, 20},     {kw::kPageDown, 39, 40},
-        {kw::kPageDown, 59, 60}, {kw::kPageDown, 79, 80}, {kw::kPageDown, 80, 99},
-        {kw::kPageDown, 80, 99}, {kw::kDown, 80, 99},     {kw::kPageUp, 60, 79},
+        {kw::kPageDown, 20, 20},
+        {kw::kPageDown, 40, 40},
+        {kw::kPageUp, 20, 20},
+        {kw::kUp, 19, 19},
+        {kw::kDown, 19, 20},
+        {kw::kPageDown, 39, 40},
+        {kw::kPageDown, 59, 60},
+        {kw::kPageDown, 79, 80},
+        {kw::kPageDown, 80, 99},
+        {kw::kPageDown, 80, 99},
+        {kw::kDown, 80, 99},
+        {kw::kPageUp, 60, 79},
+        // Ctrl+Home and Ctrl+End: the first and the last row in one key.
+        {kCtrlHome, 0, 0},
+        {kCtrlEnd, 80, 99},
+        {kw::kUp, 80, 98},
+        {kCtrlHome, 0, 0},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -177,6 +193,7 @@ TEST_F(ListTest, WithoutSelectionUpAndDownScrollTheView) {
     const std::pair<platform::KeyWord, int> steps[] = {
         {kw::kUp, 0},        {kw::kDown, 1},      {kw::kPageDown, 21}, {kw::kPageDown, 41},
         {kw::kPageDown, 61}, {kw::kPageDown, 80}, {kw::kDown, 80},     {kw::kPageUp, 60},
+        {kCtrlEnd, 80},      {kCtrlHome, 0},
     };
     for (const auto& [key, first] : steps) {
         SCOPED_TRACE(first);

@@ -176,9 +176,12 @@ TEST_F(MenuTest, KeysForTheCaller) {
         {"Tab", {kw::kTab}, charKey(kCharTab)},
         {"Space", {kw::kSpace}, charKey(kCharSpace)},
         {"F1 after closing", {kw::kEnter, kw::kEsc, kw::kF1}, keyOf(KeyCode::kF1)},
-        {"ignored first",
-         {kw::kEsc, kw::kUp, kw::kPageDown, kw::kLetterX, kw::kHome},
-         keyOf(KeyCode::kHome)},
+        {"ignored first", {kw::kUp, kw::kPageDown, kw::kLetterX, kw::kHome}, keyOf(KeyCode::kHome)},
+        // Esc and q on the bar leave it to the caller (the viewer asks
+        // before it exits); Esc in a drop-down only closes it.
+        {"Esc", {kw::kEsc}, keyOf(KeyCode::kEsc)},
+        {"q", {0x1071}, charKey('q')},
+        {"Q", {0x1051}, charKey('Q')},
         {"Down on a title without drop-down",
          {kw::kLeft, kw::kDown, kw::kF10},
          keyOf(KeyCode::kF10)},

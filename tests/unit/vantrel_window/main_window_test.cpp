@@ -71,9 +71,9 @@ TEST(MainWindow, StartsWithTheSelInTheTableAndRowOneInTheInfoWindow) {
 ╔═════════════════════════════ Vantrel Ver 1.1 ════════════════════════════════╗
  File  SEL  View  Help                                                          
 ┌────┬───────────────────┬──────────────────────────────────────────────────┬──┐
-│Num │Time Stamp         │Sensor Type & Number                              │Ev█
-├────┼───────────────────┼──────────────────────────────────────────────────┼──░
-│1   │10/24/2026 06:04:05│Event Logging Disabled #02h                       │Lo░
+│Num │Time Stamp         │Sensor Type & Number                              │Ev│
+├────┼───────────────────┼──────────────────────────────────────────────────┼──┤
+│1   │10/24/2026 06:04:05│Event Logging Disabled #02h                       │Lo█
 │2   │Before clock set   │System Boot Initiated #05h                        │In░
 │3   │Before clock set   │Power Supply #0Dh                                 │Pr░
 │4   │Before clock set   │System Event #03h                                 │Ti░
@@ -88,7 +88,7 @@ TEST(MainWindow, StartsWithTheSelInTheTableAndRowOneInTheInfoWindow) {
 │NUM               :1                                                          │
 │TIME STAMP        :10/24/2026 06:04:05                                        │
 │SENSOR TYPE & NUM :Event Logging Disabled #02h                                │
-│GENERATOR ID      :BMC (LUN/channel byte 00h),                                │
+│GENERATOR ID      :BMC (LUN/channel byte 00h), channel 0                      │
 │EVENT DESCRIPTION :Log area reset/cleared - asserted                          │
 │                                                                              │
 └──────────────────────────────────────────────────────────────────────────────┘
@@ -98,8 +98,8 @@ TEST(MainWindow, StartsWithTheSelInTheTableAndRowOneInTheInfoWindow) {
 tttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttttt
 SSSSSbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
 ................................................................................
-...............................................................................h
-...............................................................................h
+................................................................................
+................................................................................
 .bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbh
 ...............................................................................h
 ...............................................................................h
@@ -218,7 +218,7 @@ TEST(MainWindow, SortsByEveryColumn) {
     };
     const Case cases[] = {
         {1, R"(
-│47  │Before clock set   │System Boot Initiated #05h                        │In░
+│47  │Before clock set   │System Boot Initiated #05h                        │In█
 │2   │Before clock set   │System Boot Initiated #05h                        │In░
 │3   │Before clock set   │Power Supply #0Dh                                 │Pr░
 │4   │Before clock set   │System Event #03h                                 │Ti░
@@ -230,19 +230,19 @@ TEST(MainWindow, SortsByEveryColumn) {
 │7   │10/24/2026 06:14:39│System Firmware Progress #04h                     │Sy░
 )"},
         {2, R"(
-│23  │10/24/2026 07:55:45│Critical Interrupt #0Bh                           │PC░
+│23  │10/24/2026 07:55:45│Critical Interrupt #0Bh                           │PC█
 │24  │10/24/2026 07:55:46│Critical Interrupt #0Bh                           │PC░
 │35  │10/24/2026 08:27:28│Drive Slot #60h                                   │St░
 │36  │10/24/2026 08:27:29│Drive Slot #61h                                   │St░
 │1   │10/24/2026 06:04:05│Event Logging Disabled #02h                       │Lo░
-│50  │11/02/2026 08:14:50│Event Logging Disabled #02h                       │Un░
+│50  │11/02/2026 08:14:50│Event Logging Disabled #02h                       │SE░
 │18  │10/24/2026 07:37:25│Fan #51h                                          │Lo░
 │19  │10/24/2026 07:38:25│Fan #51h                                          │Lo░
 │37  │10/24/2026 08:27:30│Fan #58h                                          │Re░
 │20  │10/24/2026 07:54:05│Memory #0Ah                                       │Co░
 )"},
         {3, R"(
-│38  │10/24/2026 08:27:31│Power Supply #0Dh                                 │ T░
+│38  │10/24/2026 08:27:31│Power Supply #0Dh                                 │ T█
 │22  │10/24/2026 07:54:07│Memory #0Ah                                       │Co░
 │20  │10/24/2026 07:54:05│Memory #0Ah                                       │Co░
 │27  │10/24/2026 07:57:27│Processor #08h                                    │FR░
@@ -254,7 +254,7 @@ TEST(MainWindow, SortsByEveryColumn) {
 │47  │Before clock set   │System Boot Initiated #05h                        │In░
 )"},
         {4, R"(
-│11  │10/24/2026 06:14:46│POST Error #04h                                   │Un░
+│11  │10/24/2026 06:14:46│POST Error #04h                                   │Un█
 │6   │10/24/2026 06:14:26│System Firmware Progress #04h                     │Sy░
 │7   │10/24/2026 06:14:39│System Firmware Progress #04h                     │Sy░
 │8   │10/24/2026 06:14:40│System Firmware Progress #04h                     │Sy░
@@ -357,7 +357,7 @@ TEST(MainWindow, InfoWindowHidesAndShowsAgain) {
 │NUM               :1                                                          │
 │TIME STAMP        :10/24/2026 06:04:05                                        │
 │SENSOR TYPE & NUM :Event Logging Disabled #02h                                │
-│GENERATOR ID      :BMC (LUN/channel byte 00h),                                │
+│GENERATOR ID      :BMC (LUN/channel byte 00h), channel 0                      │
 │EVENT DESCRIPTION :Log area reset/cleared - asserted                          │
 │                                                                              │
 └──────────────────────────────────────────────────────────────────────────────┘
@@ -404,9 +404,9 @@ re clock╔═════════════════ About ═══�
 ╔═════════════════════════════ Vantrel Ver 1.1 ════════════════════════════════╗
  File  SEL  View  Help                                                          
 ┌────┬───────────────────┬──────────────────────────────────────────────────┬──┐
-│Num╔═════════════════════════════Vantrel Help═════════════════════════════╗│Ev█
-├───║┌────────────────────────────── Topics ──────────────────────────────┐║ ──░
-│1  ║│Reading the event log                                               █║ Lo░
+│Num╔═════════════════════════════Vantrel Help═════════════════════════════╗│Ev│
+├───║┌────────────────────────────── Topics ──────────────────────────────┐║ ──┤
+│1  ║│Reading the event log                                               █║ Lo█
 │2  ║│Keys                                                                ░║ In░
 │3  ║│Menus                                                               ░║ Pr░
 │4  ║│Sorting                                                             ░║ Ti░
@@ -651,6 +651,31 @@ TEST(MainWindow, EmptySelIsReportedInAnInformationBox) {
     EXPECT_EQ(rig.state.lastFailure, 0);
     EXPECT_FALSE(rig.menuStates[command::kSave]);
     EXPECT_FALSE(rig.menuStates[command::kSort]);
+}
+
+// Esc and q on the menu bar ask before leaving: OK leaves at once (the
+// keys after it are never read), Cancel keeps the window.
+TEST(MainWindow, EscAndQAskBeforeLeaving) {
+    constexpr platform::KeyWord kLetterQ = 0x1071;
+    const struct {
+        const char* what;
+        platform::KeyWord key;
+        platform::KeyWord answer;
+        bool leaves;
+    } cases[] = {
+        {"q, OK", kLetterQ, kw::kEnter, true},
+        {"Esc, OK", kw::kEsc, kw::kEnter, true},
+        {"q, Cancel", kLetterQ, kw::kEsc, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRig rig;
+        EXPECT_EQ(rig.run({c.key, c.answer, kw::kTab, kw::kDown}, {1, 2, 3}), LoopEnd::kExit);
+        EXPECT_NE(rig.screenTextOf(1, Rect{0, 0, 79, 24}).find("Exit the viewer?"),
+                  std::string::npos)
+            << rig.screenTextOf(1, Rect{0, 0, 79, 24});
+        EXPECT_EQ(rig.shots.count(3) == 0, c.leaves);
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 # every row). Keys move through the table, save the SEL through the file
 # dialog, sort by time and exit; the pane is compared with the expected
 # picture, the saved file with the command-line save of the same board.
-# Terminals of 79 x 25 and 100 x 24 are refused.
+# At 80 x 24 (the usual terminal) the viewer runs one row shorter, q asks
+# before leaving, and SIGTERM or SIGHUP leave the terminal as it was (the
+# alternate screen left). Terminals of 79 x 25 and 80 x 23 are refused.
 # Usage: viewer_in_tmux.sh BIN_DIR CASE_DIR. Exit 77: tmux is missing.
 set -u
 bin=$1
@@ -83,7 +85,62 @@ run_viewer() {
     tmux_cmd kill-server >/dev/null 2>&1
 }
 
-# too_small WIDTH HEIGHT: a terminal under 80 x 25 is refused with one line
+# small_terminal: 80 x 24 shows the table and the status line on the last
+# row; Ctrl+End and Ctrl+Home reach the last and first rows; q and Enter
+# leave with exit code 0.
+small_terminal() {
+    size=80x24
+    server=$size
+    work="$dir/$size"
+    mkdir "$work"
+    "$bin/bmcsim" new server "$work/machine.json" >/dev/null || exit 1
+    tmux_cmd new-session -d -x 80 -y 24 "cd '$work'; \
+        env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color TZ=UTC \
+        '$bin/vantrel'; echo \$? > '$work/rc'" || exit 1
+    tmux_cmd send-keys -t 0 Space
+    wait_for "Num"
+    tmux_cmd capture-pane -p -t 0 | sed -n 24p | grep -q "Left/Right: choose a menu" || {
+        echo "$size: the status line is not on row 24:"; tmux_cmd capture-pane -p -t 0; exit 1; }
+    # Ctrl+End and Ctrl+Home: the last and the first row in one key.
+    tmux_cmd send-keys -t 0 Tab C-End
+    wait_for "NUM               :50 "
+    tmux_cmd send-keys -t 0 C-Home
+    wait_for "NUM               :1 "
+    tmux_cmd send-keys -t 0 Tab Tab
+    wait_for "Left/Right: choose a menu"
+    tmux_cmd send-keys -t 0 q
+    wait_for "Exit the viewer?"
+    tmux_cmd send-keys -t 0 Enter
+    wait_for_end
+    [ "$(cat "$work/rc")" = 0 ] || { echo "$size: exit code $(cat "$work/rc")"; exit 1; }
+    tmux_cmd kill-server >/dev/null 2>&1
+}
+
+# ended_by SIGNAL: the viewer killed by SIGNAL leaves the shell's screen
+# (the line printed before it started) and ends by that signal.
+ended_by() {
+    size="80x24-$1"
+    server=$size
+    work="$dir/$size"
+    mkdir "$work"
+    "$bin/bmcsim" new server "$work/machine.json" >/dev/null || exit 1
+    tmux_cmd new-session -d -x 80 -y 24 "cd '$work'; echo shell-before-viewer; \
+        env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color TZ=UTC \
+        '$bin/vantrel' < /dev/tty & echo \$! > '$work/pid'; wait \$!; echo \$? > '$work/rc'; \
+        sleep 30" || exit 1
+    tmux_cmd send-keys -t 0 Space
+    wait_for "Num"
+    kill -"$1" "$(cat "$work/pid")"
+    wait_for_end
+    wait_for "shell-before-viewer"
+    if tmux_cmd capture-pane -p -t 0 | grep -q "Vantrel Ver 1.1"; then
+        echo "$size: the viewer's screen stayed:"; tmux_cmd capture-pane -p -t 0; exit 1
+    fi
+    [ "$(cat "$work/rc")" -gt 128 ] || { echo "$size: exit code $(cat "$work/rc")"; exit 1; }
+    tmux_cmd kill-server >/dev/null 2>&1
+}
+
+# too_small WIDTH HEIGHT: a terminal under 80 x 24 is refused with one line
 # and exit code 7; the machine file is not touched.
 too_small() {
     size="$1x$2"
@@ -97,7 +154,7 @@ too_small() {
         '$bin/vantrel' 2> '$work/err'; echo \$? > '$work/rc'" || exit 1
     wait_for_end
     [ "$(cat "$work/rc")" = 7 ] || { echo "$size: exit code $(cat "$work/rc"), not 7"; exit 1; }
-    want="vantrel: the full-screen viewer needs a terminal of at least 80 x 25 characters"
+    want="vantrel: the full-screen viewer needs a terminal of at least 80 x 24 characters"
     [ "$(cat "$work/err")" = "$want" ] || { echo "$size: said:"; cat "$work/err"; exit 1; }
     cmp -s "$work/machine.json" "$work/machine.before" || { echo "$size: machine changed"; exit 1; }
     tmux_cmd kill-server >/dev/null 2>&1
@@ -105,6 +162,9 @@ too_small() {
 
 run_viewer 80 25 Low pane-80x25.txt
 run_viewer 132 50 High pane-132x50.txt
+small_terminal
+ended_by TERM
+ended_by HUP
 too_small 79 25
-too_small 100 24
+too_small 80 23
 exit 0
