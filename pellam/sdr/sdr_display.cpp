@@ -150,9 +150,11 @@ ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName) {
     if (!saveName.empty() && read == ErrorCode::kSuccess)
         saved = saveRepository(lib, sdr.repositoryRecords(), saveName);
     lib.say("\n");
-    const ErrorCode shown = read != ErrorCode::kSuccess
-                                ? run.report(read)
-                                : showSdrRecords(lib, sdr.repositoryRecords());
+    ErrorCode shown = read;
+    if (read == ErrorCode::kSuccess)
+        shown = showSdrRecords(lib, sdr.repositoryRecords());
+    else if (!sdr.readFailureSaid())
+        shown = run.report(read);
     sdr.releaseRecords();
     return shown != ErrorCode::kSuccess ? shown : saved;
 }
