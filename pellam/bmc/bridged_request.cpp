@@ -108,10 +108,11 @@ ErrorCode CProto::forwardedResult(std::span<const std::uint8_t> response, std::s
     const std::size_t start = run().bmc.ipmi10Messaging ? 1 : 0;
 
     state_.bridgedCompletionCode = frame[start + kForwardedCodeAt];
-    if (state_.bridgedCompletionCode != 0)
-        return ErrorCode::kMessageReceiveFailed;
+    // Another request's answer, whatever it holds, is not this one's.
     if (frame[start + kSequenceAt] >> 2 != sequence)
         return ErrorCode::kAlreadyReported;
+    if (state_.bridgedCompletionCode != 0)
+        return ErrorCode::kMessageReceiveFailed;
     std::size_t dataLength = 0;
     const MsgInfo info = checkForwardedFrame(frame, start, last, responderAddress, command,
                                              state_.bridgedResponse, dataLength);
