@@ -6,6 +6,8 @@
 #include "console/lib_funct.h"
 #include "core/scratch_buffer.h"
 
+#include <new>
+
 namespace pellam {
 namespace {
 
@@ -54,10 +56,16 @@ int runPellam(LibFunct& lib, std::span<const std::string> args, const ModeAction
     RunContext& run = lib.run();
     if (!allocateScratch(run))
         return processExitCode(reportInsufficientMemory(run), run.exitOverride);
-    const ErrorCode detected = detectAtStart(run, lib, actions);
-    const ErrorCode result = examineAndRun(run, lib, args, actions, detected);
-    releaseScratch(run);
-    return processExitCode(result, run.exitOverride);
+    // Memory that runs out anywhere in the run ends it with its own message
+    // and code, never with the process aborted.
+    try {
+        const ErrorCode detected = detectAtStart(run, lib, actions);
+        const ErrorCode result = examineAndRun(run, lib, args, actions, detected);
+        releaseScratch(run);
+        return processExitCode(result, run.exitOverride);
+    } catch (const std::bad_alloc&) {
+        return processExitCode(reportInsufficientMemory(run), run.exitOverride);
+    }
 }
 
 } // namespace pellam

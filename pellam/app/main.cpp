@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <list>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,11 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
 
 } // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// The program's work; memory that runs out before or after the run (the
+// machine, the saving of the simulated board) throws out of it.
+int runProgram(int argc, char** argv) {
     // A closed output or a file-size limit makes the write fail with its
     // error instead of ending the process: the run goes on, the board is
     // saved (or its save fails cleanly) and the exit code tells.
@@ -154,4 +159,26 @@ int main(int argc, char** argv) {
     if (!saved && exitCode == 0)
         exitCode = kPlatformFailure;
     return exitCode;
+}
+
+// Out of memory outside the run: the run's own message and exit code, as
+// far as the little memory left allows, never an abort.
+void sayInsufficientMemory() {
+    const auto text = pellam::messageText(pellam::ErrorCode::kInsufficientMemory);
+    std::fflush(stdout);
+    std::fputs("Error, ", stdout);
+    std::fwrite(text->data(), 1, text->size(), stdout);
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::bad_alloc&) {
+        sayInsufficientMemory();
+        return pellam::processExitCode(pellam::ErrorCode::kInsufficientMemory, 0);
+    }
 }

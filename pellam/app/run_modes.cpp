@@ -125,7 +125,8 @@ ErrorCode Mode::sdrDisplay() {
     return withRunLog(RunLogKind::Sdr, false, [&] { return actions.sdrDisplay(run, saveName()); });
 }
 
-// Each device address of the target in turn, placed in the first slot.
+// Each device address of the target in turn, placed in the first slot; the
+// first failure is the result.
 ErrorCode Mode::fruDisplay() {
     if (!actions.fruDisplay)
         return unavailable();
@@ -135,7 +136,9 @@ ErrorCode Mode::fruDisplay() {
             ErrorCode result = ErrorCode::kSuccess;
             for (std::size_t i = 0; i < addresses.size() && addresses[i] != 0; ++i) {
                 target.addresses[0] = addresses[i];
-                result = actions.fruDisplay(run, target, saveName());
+                const ErrorCode shown = actions.fruDisplay(run, target, saveName());
+                if (result == ErrorCode::kSuccess)
+                    result = shown;
             }
             return result;
         });
@@ -154,7 +157,8 @@ ErrorCode Mode::script() {
 }
 
 // The file once for each listed address (00h alone when none was given: the
-// file's own address); the last programming decides.
+// file's own address); every address is tried, and the first failure is
+// the result: a device that was not programmed must not pass for one.
 ErrorCode Mode::fruProgram() {
     if (!actions.fruProgram)
         return unavailable();
@@ -165,7 +169,9 @@ ErrorCode Mode::fruProgram() {
             ErrorCode result = ErrorCode::kSuccess;
             std::size_t i = 0;
             do {
-                result = actions.fruProgram(run, target, list[i]);
+                const ErrorCode programmed = actions.fruProgram(run, target, list[i]);
+                if (result == ErrorCode::kSuccess)
+                    result = programmed;
             } while (++i < list.size() && list[i] != 0);
             if (result == ErrorCode::kSuccess && run.programmed)
                 result = lib.say(kProgrammingComplete);

@@ -21,6 +21,8 @@ constexpr std::uint8_t kSequenceAfterWrap = 2;
 
 constexpr std::uint32_t kBeforeSendMs = 10;
 constexpr std::uint32_t kMessageWaitMs = 5000;
+// Queued answers of other requests dropped before a request gives up.
+constexpr int kMaxStaleAnswers = 4;
 
 constexpr std::size_t kCompletionCode = 2;
 constexpr std::size_t kResponseData = 3;
@@ -68,15 +70,26 @@ ErrorCode CProto::sendBridgedRequest(std::uint8_t responderAddress, std::uint8_t
     if (kcsExchange(request, response, length) != 0 || response[kCompletionCode] != 0) {
         result = ErrorCode::kMessageSendFailed;
     } else {
-        const std::uint64_t deadline = timing_.deadline(kMessageWaitMs);
-        while ((kcsStatus() & kcs::kSmsAtn) == 0 && !timing_.passed(deadline)) {
-        }
         const std::array<std::uint8_t, 2> getMessage = {kNetFnApp,
                                                         ipmi10 ? kGetMessage10 : kGetMessage};
-        if (kcsExchange(getMessage, response, length) != 0)
-            result = ErrorCode::kMessageReceiveFailed;
-        else
+        // An answer of an earlier request (one whose Get Message was lost)
+        // may still wait in the queue before this one: it is collected and
+        // dropped, so that one lost answer does not put every later request
+        // one answer behind.
+        for (int stale = 0;; ++stale) {
+            const std::uint64_t deadline = timing_.deadline(kMessageWaitMs);
+            while ((kcsStatus() & kcs::kSmsAtn) == 0 && !timing_.passed(deadline)) {
+            }
+            if (kcsExchange(getMessage, response, length) != 0) {
+                result = ErrorCode::kMessageReceiveFailed;
+                break;
+            }
             result = forwardedResult(response, length, responderAddress, command, sequence);
+            const bool otherAnswer = result == ErrorCode::kAlreadyReported &&
+                                     length > kCompletionCode && response[kCompletionCode] == 0;
+            if (!otherAnswer || stale == kMaxStaleAnswers)
+                break;
+        }
     }
     if (!state_.quiet() && state_.errorLatch != 0)
         result = run().report(ErrorCode::kBmcResponseFailed);
@@ -95,10 +108,11 @@ ErrorCode CProto::forwardedResult(std::span<const std::uint8_t> response, std::s
     const std::size_t start = run().bmc.ipmi10Messaging ? 1 : 0;
 
     state_.bridgedCompletionCode = frame[start + kForwardedCodeAt];
-    if (state_.bridgedCompletionCode != 0)
-        return ErrorCode::kMessageReceiveFailed;
+    // Another request's answer, whatever it holds, is not this one's.
     if (frame[start + kSequenceAt] >> 2 != sequence)
         return ErrorCode::kAlreadyReported;
+    if (state_.bridgedCompletionCode != 0)
+        return ErrorCode::kMessageReceiveFailed;
     std::size_t dataLength = 0;
     const MsgInfo info = checkForwardedFrame(frame, start, last, responderAddress, command,
                                              state_.bridgedResponse, dataLength);

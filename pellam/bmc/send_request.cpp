@@ -82,15 +82,17 @@ ExchangeStatus CProto::masterWriteRead(std::uint8_t slaveAddress, std::uint8_t b
         mbmc ? static_cast<ExchangeStatus>(toNumber(smbusExchange(request, response, length)))
              : kcsExchange(request, response, length);
     // An answer without error that holds fewer bytes than were asked for is a
-    // failed read: the missing bytes never arrived.
-    if (status == 0 && length >= kResponseData && state_.response[kCompletionCode] == 0 &&
-        length < kResponseData + readCount)
+    // failed read: the missing bytes never arrived. One cut short before its
+    // completion code has no code at all, whatever was read for it.
+    const bool noCode = length < kResponseData;
+    if (status == 0 &&
+        (noCode || (state_.response[kCompletionCode] == 0 && length < kResponseData + readCount)))
         status = mbmc ? static_cast<ExchangeStatus>(toNumber(ErrorCode::kBmcResponseFailed))
                       : static_cast<ExchangeStatus>(kReadPhase | kShortAnswer);
     if (status == 0 && length > kResponseData)
         std::copy_n(response.begin() + kResponseData,
                     std::min<std::size_t>(length - kResponseData, data.size()), data.begin());
-    completionCode = state_.response[kCompletionCode];
+    completionCode = noCode ? 0 : state_.response[kCompletionCode];
     if (trace) {
         const std::span<const std::uint8_t> shown(state_.response.data(),
                                                   std::size_t{readCount} + kResponseData);

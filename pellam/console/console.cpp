@@ -146,7 +146,8 @@ ErrorCode LibFunct::askYesNo(std::string_view label, char& answer) {
 }
 
 ErrorCode LibFunct::entryLoop(std::string_view label, std::string_view defaultText,
-                              std::size_t maxLength, std::string& value, Echo echo, bool confirm) {
+                              std::size_t maxLength, std::string& value, Echo echo, bool confirm,
+                              const AnswerCheck& check) {
     const std::string preset = withoutTrailingBlanks(defaultText);
     std::string entry = preset;
     for (;;) {
@@ -155,9 +156,12 @@ ErrorCode LibFunct::entryLoop(std::string_view label, std::string_view defaultTe
         cutAtControl(entry);
         const std::size_t length = entry.size();
         const bool refused = length > maxLength || (confirm && length == 1 && !isTypeLabel(label));
-        bool accepted = !refused;
+        const ErrorCode unfit = !refused && check ? check(entry) : ErrorCode::kSuccess;
+        bool accepted = !refused && unfit == ErrorCode::kSuccess;
         if (refused) {
             run_.errors.warn(ErrorCode::kInvalidStringEntered);
+        } else if (!accepted) {
+            run_.errors.warn(unfit);
         } else if (confirm) {
             print(formatText("%s: %s\n", std::string(label).c_str(), entry.c_str()));
             char answer = 0;
@@ -177,9 +181,10 @@ ErrorCode LibFunct::entryLoop(std::string_view label, std::string_view defaultTe
 }
 
 ErrorCode LibFunct::enterConfirmedValue(std::string_view label, std::string_view defaultText,
-                                        std::size_t maxLength, std::string& value) {
+                                        std::size_t maxLength, std::string& value,
+                                        const AnswerCheck& check) {
     print(formatText("Please enter a value for %s\n", std::string(label).c_str()));
-    return entryLoop(label, defaultText, maxLength, value, Echo::Clear, true);
+    return entryLoop(label, defaultText, maxLength, value, Echo::Clear, true, check);
 }
 
 ErrorCode LibFunct::enterValue(std::string_view label, std::string_view defaultText,

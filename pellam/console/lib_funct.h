@@ -4,6 +4,7 @@
 #include "input/file_record.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,8 +64,12 @@ class LibFunct {
     // the end of piped input).
     ErrorCode askYesNo(std::string_view label, char& answer);
     // Value entry with "Confirm Field String"; 0 with `value` set, or kAlreadyReported.
+    // `check` (when given) names the warning an answer is refused with before
+    // it is confirmed, or gives 0 to let it through.
+    using AnswerCheck = std::function<ErrorCode(std::string_view)>;
     ErrorCode enterConfirmedValue(std::string_view label, std::string_view defaultText,
-                                  std::size_t maxLength, std::string& value);
+                                  std::size_t maxLength, std::string& value,
+                                  const AnswerCheck& check = {});
     // Value entry without confirmation; 0, or kAlreadyReported when the input ended while
     // the entry was being refused.
     ErrorCode enterValue(std::string_view label, std::string_view defaultText,
@@ -92,7 +97,7 @@ class LibFunct {
     static bool applyEditKey(std::string& text, platform::KeyWord key, std::size_t maxLength);
     ErrorCode checkContent(platform::DosFile& file);
     ErrorCode entryLoop(std::string_view label, std::string_view defaultText, std::size_t maxLength,
-                        std::string& value, Echo echo, bool confirm);
+                        std::string& value, Echo echo, bool confirm, const AnswerCheck& check = {});
 
     RunContext& run_;
 };

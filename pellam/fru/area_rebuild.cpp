@@ -37,6 +37,7 @@ class AreaBuilder {
     ErrorCode chassisType();
     void manufacturingDate();
     ErrorCode placeFields();
+    ErrorCode unplacedValues();
     ErrorCode layOut();
 
     AreaRebuild& rebuild_;
@@ -89,7 +90,8 @@ void AreaBuilder::manufacturingDate() {
 ErrorCode AreaBuilder::placeFields() {
     const std::vector<FieldSlot*> slots = area_.slots(rebuild_.newFormat);
     const std::vector<const FieldSlot*> deviceSlots = deviceArea_.slots(rebuild_.newFormat);
-    for (std::size_t i = 0; i < slots.size() && !slots[i]->isEnd(); ++i) {
+    std::size_t i = 0;
+    for (; i < slots.size() && !slots[i]->isEnd(); ++i) {
         FruField* node = roomLeft() ? nextNode() : nullptr;
         if (node == nullptr)
             break;
@@ -97,8 +99,10 @@ ErrorCode AreaBuilder::placeFields() {
             ResolveFieldValue(rebuild_.sources, *node, *slots[i], *deviceSlots[i], rebuild_.value);
         if (result != ErrorCode::kSuccess)
             return result;
+        // Only an 8-bit ASCII field of one byte would read as the end of
+        // the fields (C1h); one byte of another type is a field like any.
         const std::size_t length = rebuild_.value.length;
-        if (length == 1)
+        if (length == 1 && node->type == FieldType::Ascii8)
             return ErrorCode::kFieldLengthOne;
         if (length > kFieldLengthMask)
             return rules_.tooLarge;
@@ -106,6 +110,17 @@ ErrorCode AreaBuilder::placeFields() {
         const auto bytes = rebuild_.value.view();
         slots[i]->data.assign(bytes.begin(), bytes.end());
         cursor_ += length;
+    }
+    const bool slotsEnded = i == slots.size() || slots[i]->isEnd();
+    return slotsEnded ? unplacedValues() : ErrorCode::kSuccess;
+}
+
+// A value given for a field the file's area does not have (a custom field
+// past its last one) would be lost without a word.
+ErrorCode AreaBuilder::unplacedValues() {
+    while (FruField* node = nextNode()) {
+        if (node->value)
+            return ErrorCode::kInvalidFruField;
     }
     return ErrorCode::kSuccess;
 }

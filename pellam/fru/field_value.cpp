@@ -208,8 +208,18 @@ ErrorCode variableValue(const platform::Environment& env, std::string_view name,
     return ErrorCode::kSuccess;
 }
 
-ErrorCode askOperator(LibFunct& console, const FruField& node, std::string& text) {
-    return console.enterConfirmedValue(node.name, "", node.maxLength, text);
+// A BCD plus answer with a character that is no digit could not be stored:
+// it is refused before it is confirmed, and asked again.
+ErrorCode answerFits(FieldType type, std::string_view answer) {
+    const bool digits =
+        std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return type != FieldType::BcdPlus || digits ? ErrorCode::kSuccess : ErrorCode::kInvalidBcd;
+}
+
+ErrorCode askOperator(LibFunct& console, const FruField& node, FieldType type, std::string& text) {
+    return console.enterConfirmedValue(
+        node.name, "", node.maxLength, text,
+        [type](std::string_view answer) { return answerFits(type, answer); });
 }
 
 // The test-station file: "%TSTSTA%\station\%ORVIKHEXID%.bbb", line as given;
@@ -228,7 +238,7 @@ ErrorCode fetchFromStation(LibFunct& console, const FruField& node, const Source
     std::from_chars(id->data(), id->data() + std::min<std::size_t>(id->size(), 2), station, 16);
     if (std::find(kPromptingStations.begin(), kPromptingStations.end(), station) !=
         kPromptingStations.end())
-        return askOperator(console, node, text);
+        return askOperator(console, node, source.type, text);
     return readFileLine(node, console.run().dos, fileName, source.line, text);
 }
 
@@ -259,7 +269,7 @@ ErrorCode fetchText(LibFunct& console, const FruField& node, const Source& sourc
                                                             : ErrorCode::kEnvVarLength;
     }
     case SourceKind::Stdin:
-        return askOperator(console, node, text);
+        return askOperator(console, node, source.type, text);
     }
     return ErrorCode::kAlreadyReported;
 }

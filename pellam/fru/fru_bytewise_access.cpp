@@ -35,6 +35,9 @@ ErrorCode FruDeviceAccess::bridged(const FruTarget& target, std::uint8_t address
 
 bool FruDeviceAccess::readByteOnce(const FruTarget& target, std::uint16_t offset,
                                    std::uint8_t& byte) {
+    // The latch tells of an earlier attempt's failure; this attempt stands
+    // or falls by its own answer.
+    latch() = 0;
     const TransportState& state = run_.transport;
     ErrorCode result = ErrorCode::kSuccess;
     if (target.controller == kBmcAddress) {
@@ -82,6 +85,7 @@ FruDeviceAccess::Run FruDeviceAccess::readByteWise(const FruTarget& target, std:
 
 bool FruDeviceAccess::sendByteOnce(const FruTarget& target, std::uint16_t offset,
                                    std::uint8_t byte) {
+    latch() = 0; // as for a read: each attempt on its own answer
     const bool ipmi10 = run_.bmc.ipmi10Messaging;
     if (target.controller == kBmcAddress) {
         const std::array<std::uint8_t, 1> one{byte};

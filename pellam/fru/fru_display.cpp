@@ -47,7 +47,7 @@ class Display {
 
   private:
     const FruImage& image() const { return *target_.deviceImage; }
-    ErrorCode saveFile(std::string_view saveName);
+    ErrorCode refuseSave();
     ErrorCode header();
     ErrorCode internalUse();
     ErrorCode infoArea(const AreaView& view);
@@ -244,20 +244,12 @@ ErrorCode Display::hexDump() {
     return ErrorCode::kSuccess;
 }
 
-// /S: the display cannot be saved as a FRU file; the file is made and left
-// empty.
-ErrorCode Display::saveFile(std::string_view saveName) {
-    FileRecord file;
-    const ErrorCode opened = lib_.openInput(saveName, file, OpenMode::Write);
-    if (opened != ErrorCode::kSuccess) {
-        if (opened != ErrorCode::kInputOpenFailed)
-            return opened;
-        return run_.report(run_.settings.saveNameIsDefault ? ErrorCode::kMasterFruOpenFailed
-                                                           : ErrorCode::kInputOpenFailed);
-    }
+// /S: the display cannot be saved as a FRU file. No file is made or touched
+// (an empty one would pass for a save), and the run fails once the display
+// is shown.
+ErrorCode Display::refuseSave() {
     lib_.print("The save to FRU file functionality is not supported\n");
-    file.close();
-    return ErrorCode::kSuccess;
+    return ErrorCode::kAlreadyReported;
 }
 
 ErrorCode Display::run(std::string_view saveName) {
@@ -279,10 +271,8 @@ ErrorCode Display::run(std::string_view saveName) {
         run_.errors.report(read, true);
         return read;
     }
-    if (run_.settings.save && !saveName.empty()) {
-        if (const ErrorCode saved = saveFile(saveName); saved != ErrorCode::kSuccess)
-            return saved;
-    }
+    const ErrorCode saved =
+        run_.settings.save && !saveName.empty() ? refuseSave() : ErrorCode::kSuccess;
     static const std::array<AreaView, 3> kViews = {{
         {InfoAreaKind::Chassis,
          "Display Chassis Area         \n",
@@ -314,7 +304,8 @@ ErrorCode Display::run(std::string_view saveName) {
         if (area() != ErrorCode::kSuccess)
             return ErrorCode::kAlreadyReported;
     }
-    return read;
+    // The damage the read found, else the refused save.
+    return read != ErrorCode::kSuccess ? read : saved;
 }
 
 } // namespace

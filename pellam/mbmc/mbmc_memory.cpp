@@ -16,6 +16,8 @@ namespace {
 constexpr std::uint8_t kMbmcBus = 0x12;
 constexpr std::uint8_t kMbmcSlave = 0x00;
 constexpr int kWriteAttempts = 50;
+constexpr int kProtectReadAttempts = 3;
+constexpr std::uint32_t kProtectReadPauseMs = 50;
 constexpr std::size_t kPasswordLength = 16;
 constexpr std::string_view kBuiltInPassword = "KWB";
 constexpr std::string_view kPasswordLabel = "Password (Q to quit)";
@@ -63,6 +65,20 @@ ErrorCode readConfigByte(CProto& proto, std::uint8_t& value, std::uint8_t& cc) {
     const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, byte, false, 1, cc, false);
     value = byte[0];
     return result;
+}
+
+// The configuration byte read before protection is put back on (relock,
+// option bit on). A refused or failed read is no reason to leave the board
+// unprotected: it is tried again, and one that keeps failing is a failure.
+ErrorCode readConfigByteToProtect(CProto& proto, std::uint8_t& value) {
+    for (int attempt = 0; attempt < kProtectReadAttempts; ++attempt) {
+        if (attempt > 0)
+            proto.timing().delay(kProtectReadPauseMs);
+        std::uint8_t cc = 0;
+        if (readConfigByte(proto, value, cc) == ErrorCode::kSuccess && cc == 0)
+            return ErrorCode::kSuccess;
+    }
+    return ErrorCode::kBmcFlashFailed;
 }
 
 // The configuration byte followed by a password, written with short verify.
@@ -186,11 +202,11 @@ ErrorCode relockMbmc(CProto& proto) {
     if (!kept && run.password.given)
         kept = run.password.bytes;
     std::uint8_t config = 0;
-    std::uint8_t cc = 0;
-    if (const ErrorCode read = readConfigByte(proto, config, cc); read != ErrorCode::kSuccess)
+    if (const ErrorCode read = readConfigByteToProtect(proto, config); read != ErrorCode::kSuccess)
         return read;
-    if (cc != 0 || (config & kMbmcProtectedBit) != 0)
+    if ((config & kMbmcProtectedBit) != 0)
         return ErrorCode::kSuccess;
+    std::uint8_t cc = 0;
     const auto locked = static_cast<std::uint8_t>(config | kMbmcProtectedBit);
     if (kept)
         return writeConfigBlock(proto, locked, *kept);
@@ -203,10 +219,18 @@ ErrorCode relockMbmc(CProto& proto) {
 ErrorCode setMbmcOption(CProto& proto, bool on) {
     const RunContext& run = proto.run();
     std::uint8_t config = 0;
-    std::uint8_t cc = 0;
-    if (const ErrorCode read = readConfigByte(proto, config, cc); read != ErrorCode::kSuccess)
-        return read;
-    if (cc != 0 || ((config & kMbmcOptionBit) != 0) == on)
+    if (on) {
+        if (const ErrorCode read = readConfigByteToProtect(proto, config);
+            read != ErrorCode::kSuccess)
+            return read;
+    } else {
+        std::uint8_t cc = 0;
+        if (const ErrorCode read = readConfigByte(proto, config, cc); read != ErrorCode::kSuccess)
+            return read;
+        if (cc != 0)
+            return ErrorCode::kSuccess;
+    }
+    if (((config & kMbmcOptionBit) != 0) == on)
         return ErrorCode::kSuccess;
     if (!run.password.given)
         return ErrorCode::kBmcFlashFailed;

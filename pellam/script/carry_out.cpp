@@ -86,9 +86,13 @@ class WorkRun {
             return run_.report(opened);
         ErrorCode result = ErrorCode::kSuccess;
         for (const std::string& file : work_.pefFiles) {
-            if (steps_.call(services_.programPefFile, std::string_view(file), names()) !=
-                ErrorCode::kSuccess) {
-                result = run_.report(ErrorCode::kPefWriteFailed);
+            const ErrorCode programmed =
+                steps_.call(services_.programPefFile, std::string_view(file), names());
+            if (programmed != ErrorCode::kSuccess) {
+                // A write the table itself found failing has been said once.
+                result = programmed == ErrorCode::kPefWriteFailed
+                             ? programmed
+                             : run_.report(ErrorCode::kPefWriteFailed);
                 break;
             }
         }

@@ -86,13 +86,18 @@ ErrorCode MbmcSteps::writeFlashByte(std::uint16_t address, std::uint8_t value) {
                        completionCode, configByte);
         if (written == ErrorCode::kSuccess && completionCode != 0)
             written = ErrorCode::kBmcFlashFailed;
-        lib_.say(written != ErrorCode::kSuccess ? "BMC flash operation failed"
-                                                : "Byte was successfully written!\n");
+        if (written == ErrorCode::kSuccess)
+            lib_.say("Byte was successfully written!\n");
     }
     const ErrorCode relocked = relock();
-    // A relock that works must not hide a write that did not.
-    if (relocked == ErrorCode::kSuccess && written != ErrorCode::kSuccess)
+    // A relock that works must not hide a write that did not: the write's
+    // failure is then the result, said once by the caller. When both failed
+    // the relock's is the result and the write's is said here.
+    if (written == ErrorCode::kSuccess)
+        return relocked;
+    if (relocked == ErrorCode::kSuccess)
         return ErrorCode::kBmcFlashFailed;
+    run_.report(ErrorCode::kBmcFlashFailed);
     return relocked;
 }
 

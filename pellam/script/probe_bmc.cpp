@@ -67,9 +67,10 @@ ErrorCode PlatformProbe::q210bSystem(Call& call) {
     return ErrorCode::kSuccess;
 }
 
-// The answer must repeat the value: every data byte equals the value's
-// character at its place (past the value's end, its terminator). A shorter
-// answer, or one without data, still counts as equal.
+// The answer must repeat the value: it holds every character of the value,
+// and each data byte equals the value's character at its place (past the
+// value's end, its terminator). A shorter answer names another setting
+// ("CS2400" is not "CS2400-R2"), and one without data names none.
 ErrorCode PlatformProbe::bmcConfig(Call& call) {
     const std::string& key = call.arg(1);
     const std::string& value = call.arg(2);
@@ -84,8 +85,8 @@ ErrorCode PlatformProbe::bmcConfig(Call& call) {
         return ErrorCode::kSuccess;
     }
     const ipmi::Response response = ipmi::exchange(proto_, ipmi::configQuery(key));
-    bool equal = response.succeeded();
     const auto data = response.data();
+    bool equal = response.succeeded() && data.size() >= value.size();
     for (std::size_t i = 0; equal && i < data.size(); ++i)
         equal = data[i] == (i < value.size() ? static_cast<std::uint8_t>(value[i]) : 0);
     call.found(equal);

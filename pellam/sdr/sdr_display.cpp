@@ -48,14 +48,36 @@ bool dumpRecord(LibFunct& lib, const SdrRecord& record) {
     return false;
 }
 
-// The file a save is written to before it takes the save file's name: the
-// same name with the extension $$$, beside it.
-std::string temporaryName(std::string_view saveName) {
+// The names a save may be written to before it takes the save file's name:
+// the same name with the extension $$$ beside it, and when that is taken,
+// $00 to $FF. Each is made new (never an existing file or link), so a name
+// planted beforehand only moves the save on to the next one.
+constexpr int kSpareTemporaries = 256;
+
+std::string temporaryName(std::string_view saveName, int spare) {
     const std::size_t slash = saveName.find_last_of("\\/:");
     const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
     const std::size_t dot = saveName.rfind('.');
     const std::size_t end = dot != std::string_view::npos && dot >= start ? dot : saveName.size();
-    return std::string(saveName.substr(0, end)) + ".$$$";
+    const std::string extension = spare < 0 ? std::string(".$$$") : formatText(".$%02X", spare);
+    return std::string(saveName.substr(0, end)) + extension;
+}
+
+// Creates the temporary file of a save; its name lands in `temporary`.
+ErrorCode createTemporary(RunContext& run, std::string_view saveName, FileRecord& file,
+                          std::string& temporary) {
+    for (int spare = -1; spare < kSpareTemporaries; ++spare) {
+        temporary = temporaryName(saveName, spare);
+        platform::OpenResult opened =
+            run.dos.open(temporary, platform::FileMode::CreateNew, platform::Translation::Text);
+        if (opened.file) {
+            file.attach(std::move(opened.file));
+            return ErrorCode::kSuccess;
+        }
+        if (opened.error != platform::DosError::FileExists)
+            break;
+    }
+    return ErrorCode::kInputOpenFailed;
 }
 
 // A save file that cannot be opened, or cannot take the written text's place.
@@ -70,11 +92,9 @@ ErrorCode reportOpenFailure(RunContext& run, ErrorCode opened) {
 // disk, size limit) leaves neither a truncated file nor a lost old one.
 ErrorCode saveRepository(LibFunct& lib, const SdrRecordList& records, std::string_view saveName) {
     RunContext& run = lib.run();
-    const std::string temporary = temporaryName(saveName);
+    std::string temporary;
     FileRecord file;
-    const ErrorCode opened = lib.openInput(temporary, file, OpenMode::Write);
-    if (opened == ErrorCode::kAlreadyReported)
-        return opened;
+    const ErrorCode opened = createTemporary(run, saveName, file, temporary);
     if (opened != ErrorCode::kSuccess)
         return reportOpenFailure(run, opened);
     const bool written = saveSdrAsText(run, records, *file.file());
@@ -130,9 +150,11 @@ ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName) {
     if (!saveName.empty() && read == ErrorCode::kSuccess)
         saved = saveRepository(lib, sdr.repositoryRecords(), saveName);
     lib.say("\n");
-    const ErrorCode shown = read != ErrorCode::kSuccess
-                                ? run.report(read)
-                                : showSdrRecords(lib, sdr.repositoryRecords());
+    ErrorCode shown = read;
+    if (read == ErrorCode::kSuccess)
+        shown = showSdrRecords(lib, sdr.repositoryRecords());
+    else if (!sdr.readFailureSaid())
+        shown = run.report(read);
     sdr.releaseRecords();
     return shown != ErrorCode::kSuccess ? shown : saved;
 }

@@ -58,6 +58,9 @@ class SDRFile {
     // Reads the repository from `startId` until the next record ID is FFFFh
     // into repositoryRecords(). 0 or a code, not reported.
     ErrorCode readSdrRepository(std::uint16_t startId);
+    // Whether the last read's failure has been said already (the KCS
+    // transport reports a failed exchange itself), so it is not said twice.
+    bool readFailureSaid() const { return readFailureSaid_; }
 
     // The run's completion-code reporting state; this reader is the one
     // that moves it.
@@ -84,6 +87,7 @@ class SDRFile {
     // `wroteAny` tells whether a record reached the repository.
     ErrorCode clearAndWrite(bool& wroteAny);
     ErrorCode writeRecord(const SdrRecord& record);
+    bool unreportedRefusal(const ipmi::Response& response);
     ErrorCode partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                          int& reReservations, std::uint16_t& recordId);
     ErrorCode storageRequest(const ipmi::Request& request, ipmi::Response& response,
@@ -97,6 +101,9 @@ class SDRFile {
     // failure) decides when the repository matches all the same.
     ErrorCode verify(ErrorCode failed);
 
+    // Records whether the transport has said why the exchange failed;
+    // returns `code`.
+    ErrorCode failedExchange(const ipmi::Response& response, ErrorCode code);
     ErrorCode readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop);
     ErrorCode readRecordRest(std::uint16_t reservation, std::uint16_t recordId, SdrRecord& record);
 
@@ -104,6 +111,7 @@ class SDRFile {
     CProto& proto_;
     SdrRecordList fileRecords_;
     SdrRecordList repositoryRecords_;
+    bool readFailureSaid_ = false;
 };
 
 // The /SDR mode's work: creates the repository object for the run (traced

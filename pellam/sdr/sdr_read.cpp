@@ -38,6 +38,18 @@ bool wholeShortRecord(const ipmi::Response& response) {
 
 } // namespace
 
+// A repository read's failed exchange. Over KCS the transport has reported
+// an exchange that failed (no answer, a broken one) with this same message;
+// a refusal, a short answer or any failure over the mBMC's SMBus is left to
+// the caller to say.
+ErrorCode SDRFile::failedExchange(const ipmi::Response& response, ErrorCode code) {
+    const bool refused =
+        response.answered() && response.completionCode() != ipmi::CompletionCode::Success;
+    readFailureSaid_ = run().transport.quiet() || (run().bmc.interfaceKind == InterfaceKind::Kcs &&
+                                                   !response.sent() && !refused);
+    return code;
+}
+
 ErrorCode SDRFile::reserveRepository(std::uint16_t& reservation) {
     const auto id = ipmi::reservationId(ipmi::exchange(proto_, ipmi::reserveSdrRepository()));
     if (!id)
@@ -64,7 +76,7 @@ ErrorCode SDRFile::readRecordRest(std::uint16_t reservation, std::uint16_t recor
         ipmi::Response response;
         if (getSdr({reservation, recordId, static_cast<std::uint8_t>(offset), count}, response) !=
             ErrorCode::kSuccess)
-            return ErrorCode::kBmcSendFailed;
+            return failedExchange(response, ErrorCode::kBmcSendFailed);
         if (!holdsExactly(response, count))
             return ErrorCode::kReadingSdrRecord;
         const std::span<const std::uint8_t> bytes = ipmi::getSdrReply(response)->bytes;
@@ -77,9 +89,11 @@ ErrorCode SDRFile::readRecordRest(std::uint16_t reservation, std::uint16_t recor
 // One record at `recordId`; `nextId` receives the ID of the record after it.
 // Sets `stop` when the repository turned out to be empty.
 ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop) {
-    std::uint16_t reservation = 0;
-    if (reserveRepository(reservation) != ErrorCode::kSuccess)
-        return ErrorCode::kBmcResponseFailed;
+    const ipmi::Response reserved = ipmi::exchange(proto_, ipmi::reserveSdrRepository());
+    const auto id = ipmi::reservationId(reserved);
+    if (!id)
+        return failedExchange(reserved, ErrorCode::kBmcResponseFailed);
+    const std::uint16_t reservation = *id;
     const std::uint8_t count = firstReadCount(run());
     ipmi::Response response;
     if (getSdr({reservation, recordId, 0, count}, response) != ErrorCode::kSuccess) {
@@ -88,7 +102,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         const bool notPresent =
             response.answered() && response.completionCode() == ipmi::CompletionCode::NotPresent;
         if (!ccReporting().notYetEnabled() || !notPresent)
-            return ErrorCode::kBmcResponseFailed;
+            return failedExchange(response, ErrorCode::kBmcResponseFailed);
         lib_.print("\nNo Sensor Data Records found on the server \n");
         ccReporting().markRepositoryEmpty();
         stop = true;
@@ -115,6 +129,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
 
 ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
     repositoryRecords_.clear();
+    readFailureSaid_ = false;
     // A repository found empty earlier in the run may have been written
     // since: a new pass looks again.
     ccReporting().lookAgain();

@@ -13,9 +13,18 @@ constexpr int kMaxReReservations = 3;
 
 } // namespace
 
+// A completion code the transport kept quiet about (completion codes not
+// reported yet): the write failed, and nobody has said so.
+bool SDRFile::unreportedRefusal(const ipmi::Response& response) {
+    const TransportState& transport = run().transport;
+    return response.answered() && response.completionCode() != ipmi::CompletionCode::Success &&
+           !transport.ccReporting.reportsFailures() && !transport.quiet();
+}
+
 // Sends one piece; while the controller answers "reservation cancelled" and
 // the record has re-reservations left, reserves again and resends. 0 with
-// the ID the repository gave the record, or kAlreadyReported.
+// the ID the repository gave the record, kSdrWriteFailed (not reported), or
+// kAlreadyReported.
 ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                               int& reReservations, std::uint16_t& recordId) {
     ipmi::Response response;
@@ -30,15 +39,17 @@ ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& p
         result = storageRequest(piece.request(), response);
     }
     if (result != ErrorCode::kSuccess)
-        return result;
+        return unreportedRefusal(response) ? ErrorCode::kSdrWriteFailed : result;
+    // Without the record ID the piece cannot be known to have been taken.
     const auto added = ipmi::addedRecordId(response);
     if (!added)
-        return ErrorCode::kAlreadyReported;
+        return ErrorCode::kSdrWriteFailed;
     recordId = *added;
     return ErrorCode::kSuccess;
 }
 
-// One record: 0, kSdrRecordLength for a length byte above 64 (nothing sent), or kAlreadyReported.
+// One record: 0, kSdrRecordLength for a length byte above 64 (nothing sent),
+// kSdrWriteFailed, or kAlreadyReported.
 ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
     if (record.bodyLength() > SdrRecord::kMaxBodyLength)
         return ErrorCode::kSdrRecordLength;

@@ -212,28 +212,41 @@ DosError HostDos::checkWritable(const Resolved& where) const {
 
 namespace {
 
+// Every mode that writes refuses a symbolic link as the last component
+// (O_NOFOLLOW): a link planted where a log or a save goes must not lead the
+// write elsewhere. A file written fresh is emptied only once it is known to
+// be a regular file, never at open().
 struct OpenPlan {
     int flags;
     const char* stdioMode;
     bool writes;
     bool mustExist;
+    bool truncate;
 };
 
 OpenPlan planFor(platform::FileMode mode) {
     using platform::FileMode;
     switch (mode) {
     case FileMode::Read:
-        return {O_RDONLY, "rb", false, true};
+        return {O_RDONLY, "rb", false, true, false};
     case FileMode::Write:
-        return {O_WRONLY | O_CREAT | O_TRUNC, "wb", true, false};
+        return {O_WRONLY | O_CREAT | O_NOFOLLOW, "wb", true, false, true};
     case FileMode::Append:
-        return {O_WRONLY | O_CREAT | O_APPEND, "ab", true, false};
+        return {O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, "ab", true, false, false};
     case FileMode::ReadWrite:
-        return {O_RDWR, "r+b", true, true};
+        return {O_RDWR | O_NOFOLLOW, "r+b", true, true, false};
     case FileMode::CreateNew:
         break;
     }
-    return {O_WRONLY | O_CREAT | O_EXCL, "wb", true, false};
+    return {O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, "wb", true, false, false};
+}
+
+// A regular file, switched back to blocking and emptied when the plan says.
+bool settleOpened(int fd, const OpenPlan& plan) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+           ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+           (!plan.truncate || ::ftruncate(fd, 0) == 0);
 }
 
 } // namespace
@@ -259,9 +272,7 @@ platform::OpenResult HostDos::open(std::string_view path, platform::FileMode mod
     int fd = ::open(host.c_str(), plan.flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0)
         return {nullptr, errorFromErrno(errno, DosError::FileNotFound)};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    if (!settleOpened(fd, plan)) {
         ::close(fd);
         return {nullptr, DosError::AccessDenied};
     }
@@ -277,8 +288,11 @@ DosError HostDos::remove(std::string_view path) {
     Resolved where = resolve(path);
     if (where.error != DosError::None)
         return where.error;
+    // The null device has no drive and no host file: nothing to remove.
+    if (where.nullDevice)
+        return DosError::AccessDenied;
     std::string host = where.host();
-    if (where.nullDevice || where.name.empty() || isDirectory(host))
+    if (where.name.empty() || isDirectory(host))
         return DosError::AccessDenied;
     if (!exists(host))
         return DosError::FileNotFound;
@@ -331,6 +345,10 @@ DosError HostDos::rename(std::string_view from, std::string_view to) {
 
 DosError HostDos::replace(std::string_view from, std::string_view to) {
     Resolved source, target;
+    // What was written to the null device has nowhere to go: the save to
+    // "nul" is done.
+    if (const Resolved sink = resolve(to); sink.nullDevice && resolve(from).nullDevice)
+        return DosError::None;
     if (const DosError error = resolveMove(from, to, source, target); error != DosError::None)
         return error;
     const std::string oldHost = source.host();

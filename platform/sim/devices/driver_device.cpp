@@ -14,7 +14,10 @@ constexpr std::uint8_t kDriverLun = 0x02;
 // Get Message data: channel, NetFn/LUN, checksum, responder, sequence/LUN,
 // command, completion code, ..., checksum.
 constexpr std::size_t kAnswerNetFn = 1;
+constexpr std::size_t kAnswerSequence = 4;
 constexpr std::size_t kAnswerCommand = 5;
+// Answers of other requests dropped while waiting for one's own.
+constexpr int kMaxStrayAnswers = 8;
 constexpr std::size_t kAnswerCode = 6;
 
 std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
@@ -57,10 +60,18 @@ platform::IpmiDevice::Status DriverDevice::bridged(std::span<const std::uint8_t>
         return Status::NoAnswer;
     if (sent.bytes.size() < 3 || sent.bytes[2] != 0x00)
         return Status::NoAnswer; // not acknowledged on the IPMB
+    // Like the kernel, the driver gives a request only the answer of its own
+    // sequence number: answers of another (late, stray) are dropped.
     const Bytes get{kNetFnApp, kGetMessage};
-    const BmcReply got = bmc_.handle(get);
-    if (!got.answered || got.bytes.size() < 3 + kAnswerCode + 2 || got.bytes[2] != 0x00)
-        return Status::NoAnswer;
+    BmcReply got;
+    for (int collected = 0;; ++collected) {
+        got = bmc_.handle(get);
+        if (!got.answered || got.bytes.size() < 3 + kAnswerCode + 2 || got.bytes[2] != 0x00 ||
+            collected == kMaxStrayAnswers)
+            return Status::NoAnswer;
+        if (got.bytes[3 + kAnswerSequence] >> 2 == sequence_)
+            break;
+    }
     const std::span<const std::uint8_t> data = std::span(got.bytes).subspan(3);
     answer = {static_cast<std::uint8_t>((data[kAnswerNetFn] & 0xFC) | (to.lun & 0x03)),
               data[kAnswerCommand]};

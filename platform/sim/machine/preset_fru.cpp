@@ -3,12 +3,12 @@
 
 namespace sim::preset {
 
-Bytes baseboardFru() {
+Bytes baseboardFru(const char* boardName) {
     FruImageParts parts;
     parts.chassis = FruChassisArea{0x17, "CS2400CHS", "QCHS71340022", {"Rack 2U"}};
     parts.board = FruBoardArea{fruMinutes(2007, 7, 3, 14, 26),
                                "Calder Systems",
-                               "CS2400BB",
+                               boardName,
                                "BQCS72400115",
                                "D31427-205",
                                "FRU Ver 0.05",

@@ -14,7 +14,8 @@ inline constexpr std::uint32_t kManufacturerId = 0x000157;
 // 2026-11-02 08:14:05 UTC: the last power-on of the preset board.
 inline constexpr std::uint32_t kPowerOnTime = 1793607245;
 
-Bytes baseboardFru();
+// The baseboard's FRU; its board product name is the one SMBIOS gives.
+Bytes baseboardFru(const char* boardName);
 Bytes backplaneFru();
 Bytes spdEeprom();    // AT24C02 on the BMC's private bus 1
 Bytes ds1624Eeprom(); // DS1624S on the BMC's private bus 2

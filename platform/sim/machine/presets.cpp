@@ -47,7 +47,7 @@ PefConfig pefDefaults() {
 void addBoard(MachineState& m, std::uint8_t ipmiVersion, std::uint16_t selFirstId,
               const BoardModel& model = {}) {
     m.bmc.ipmiVersion = ipmiVersion;
-    m.fru[0].data = baseboardFru();
+    m.fru[0].data = baseboardFru(model.boardName);
     m.i2c = {{0x03, 0xA0, "AT24C02", spdEeprom()}, {0x05, 0x90, "DS1624S", ds1624Eeprom()}};
     m.sdr.records = sensorRecords(!m.ipmb.empty());
     m.sdr.addTimestamp = kPowerOnTime - 30 * 86400;

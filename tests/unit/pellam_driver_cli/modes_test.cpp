@@ -2,6 +2,7 @@
 #include "cli_rig.h"
 
 #include <gtest/gtest.h>
+#include <new>
 
 namespace pellam::test {
 namespace {
@@ -68,7 +69,8 @@ TEST(Modes, ARunLogThatCannotBeOpenedEndsTheModeWithItsCode) {
     }
 }
 
-TEST(Modes, FruDisplayVisitsEachAddressAndTheLastResultDecides) {
+// Every address is shown; the first failure is the result, wherever it is.
+TEST(Modes, FruDisplayVisitsEachAddressAndTheFirstFailureDecides) {
     CliRig cli;
     int displays = 0;
     cli.actions.fruDisplay = [&](RunContext&, const FruTargetArgs& target, std::string_view) {
@@ -77,32 +79,38 @@ TEST(Modes, FruDisplayVisitsEachAddressAndTheLastResultDecides) {
     };
     EXPECT_EQ(cli.run({"/D", "FRU", "AT24C02", "00", "03", "A0", "A2"}), 10);
     EXPECT_EQ(displays, 2);
-    EXPECT_EQ(cli.run({"/D", "FRU", "AT24C02", "00", "03", "A2", "A0"}), 0);
-    EXPECT_EQ(cli.run({"/D", "FRU", "AT24C02", "00", "03", "A2", "A0", "A2"}), 10);
-    EXPECT_EQ(displays, 7);
+    EXPECT_EQ(cli.run({"/D", "FRU", "AT24C02", "00", "03", "A2", "A0"}), 10);
+    EXPECT_EQ(cli.run({"/D", "FRU", "AT24C02", "00", "03", "A0", "A4"}), 0);
+    EXPECT_EQ(displays, 6);
 }
 
 TEST(Modes, FruProgrammingCompletesWithTheRebootAdvice) {
+    // Every address is programmed; the first failure is the result, so a
+    // device that was not programmed never ends with the advice.
     struct Case {
+        const char* name;
         bool writes;
-        ErrorCode last;
+        int failing; // the programming that fails (1 or 2), 0 for none
+        ErrorCode code;
         bool advised;
         int exitCode;
     };
     const Case cases[] = {
-        {true, ErrorCode::kSuccess, true, 0},
-        {false, ErrorCode::kSuccess, false, 0}, // nothing written: nothing to reboot for
-        {true, ErrorCode::kAlreadyReported, false, 10},
+        {"all programmed", true, 0, ErrorCode::kSuccess, true, 0},
+        // Nothing written: nothing to reboot for.
+        {"nothing written", false, 0, ErrorCode::kSuccess, false, 0},
+        {"last fails", true, 2, ErrorCode::kAlreadyReported, false, 10},
+        {"first fails", true, 1, ErrorCode::kFruAreaWriteFailed, false, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.advised);
+        SCOPED_TRACE(c.name);
         CliRig cli;
         cli.putFile("B.FRU");
         int programmed = 0;
         cli.actions.fruProgram = [&](RunContext& run, const FruTargetArgs&, std::uint8_t) {
             ++programmed;
             run.programmed = run.programmed || c.writes;
-            return programmed == 2 ? c.last : ErrorCode::kSuccess;
+            return programmed == c.failing ? c.code : ErrorCode::kSuccess;
         };
         EXPECT_EQ(cli.run({"/TMP", "/FRU", "b", "20", "22"}), c.exitCode);
         EXPECT_EQ(programmed, 2);
@@ -156,6 +164,19 @@ TEST(Modes, SdrProgrammingOnTheMiniBmcUnlocksAndRelocksAroundIt) {
         // The advice goes to the console only.
         EXPECT_EQ(cli.rig.dos.contents("SDR.TMP"), "");
     }
+}
+
+// Memory that runs out in a mode ends the run with its message and code
+// (10, exit code 1), not with the process aborted.
+TEST(Modes, MemoryThatRunsOutIsReportedNotAborted) {
+    CliRig cli;
+    cli.putFile("R.SDR");
+    cli.actions.sdrProgram = [](RunContext& run, std::string_view) -> ErrorCode {
+        run.programmed = true;
+        throw std::bad_alloc();
+    };
+    EXPECT_EQ(cli.run({"/SDR", "r"}), 1);
+    EXPECT_EQ(cli.output, kBannerText + errorLine(ErrorCode::kInsufficientMemory));
 }
 
 TEST(Modes, SdrProgrammingFirstFailureWinsOverLaterOnes) {

@@ -161,19 +161,84 @@ TEST(RebuildBoardArea, OverflowIs48) {
 }
 
 TEST(RebuildProductArea, EndsWhereTheFileEnds) {
-    // Manufacturer, name and part number, then the end marker: a version
-    // given by FRUFIELD finds no slot and the area still ends there.
+    // Manufacturer, name and part number, then the end marker: fields the
+    // script leaves alone are not added, and the area still ends there.
     const Bytes raw = test::infoArea(
         3, {0x19}, {test::asciiField("M1"), test::asciiField("N1"), test::asciiField("P1")});
     RebuildRig rig(InfoAreaKind::Product, raw, FieldListKind::Product);
     rig.set("MN", "@DEF");
     rig.set("PN", "NEW");
     rig.set("P#", "@DEF");
-    rig.set("PV", "V2");
     ASSERT_EQ(rig.rebuild(), ErrorCode::kSuccess);
     EXPECT_EQ(rig.raw(), test::infoArea(3, {0x19},
                                         {test::asciiField("M1"), test::asciiField("NEW"),
                                          test::asciiField("P1")}));
+}
+
+// A value given for a field the file's area does not have would be lost
+// without a word: it is refused with 97, whatever the value.
+TEST(RebuildArea, AValueForAFieldTheFileLacksIs97) {
+    struct Case {
+        const char* name;
+        InfoAreaKind kind;
+        FieldListKind list;
+        Bytes raw;
+        const char* code;
+        ErrorCode result;
+    };
+    const Bytes product = test::infoArea(
+        3, {0x19}, {test::asciiField("M1"), test::asciiField("N1"), test::asciiField("P1")});
+    const Bytes oneCustom = test::infoArea(
+        3, {0x17}, {test::asciiField("PN1"), test::asciiField("SN"), test::asciiField("C1")});
+    const Case cases[] = {
+        {"version past the product's end", InfoAreaKind::Product, FieldListKind::Product, product,
+         "PV", ErrorCode::kInvalidFruField},
+        {"custom field 1 of none", InfoAreaKind::Chassis, FieldListKind::Chassis, kChassis, "AM1",
+         ErrorCode::kInvalidFruField},
+        {"custom field 2 of one", InfoAreaKind::Chassis, FieldListKind::Chassis, oneCustom, "AM2",
+         ErrorCode::kInvalidFruField},
+        {"custom field 1 of one", InfoAreaKind::Chassis, FieldListKind::Chassis, oneCustom, "AM1",
+         ErrorCode::kSuccess},
+    };
+    for (const Case& c : cases) {
+        for (const char* value : {"@DEF", "V2"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + value);
+            RebuildRig rig(c.kind, c.raw, c.list);
+            const bool chassis = c.kind == InfoAreaKind::Chassis;
+            for (const char* kept : chassis ? std::vector<const char*>{"CT", "P#", "S#", "AM1"}
+                                            : std::vector<const char*>{"MN", "PN", "P#"})
+                rig.set(kept, "@DEF");
+            rig.set(c.code, value);
+            EXPECT_EQ(rig.rebuild(), c.result);
+        }
+    }
+}
+
+// Only an 8-bit ASCII field of one byte would read as the end marker (C1h);
+// one byte of BCD plus (41h), 6-bit ASCII (81h) or binary (01h) is a field
+// like any other and comes back as the file has it.
+TEST(RebuildArea, OneByteFieldsOtherThan8BitAsciiAreKept) {
+    struct Case {
+        const char* name;
+        Bytes field;
+    };
+    const Case cases[] = {
+        {"BCD plus", {0x41, 0x12}},
+        {"6-bit ASCII", {0x81, 0x21}},
+        {"binary", {0x01, 0x7F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes raw = test::infoArea(2, {0x17}, {c.field, test::asciiField("SN")});
+        RebuildRig rig(InfoAreaKind::Chassis, raw, FieldListKind::Chassis);
+        rig.set("CT", "@DEF");
+        rig.set("P#", "@DEF");
+        rig.set("S#", "@DEF");
+        ASSERT_EQ(rig.rebuild(), ErrorCode::kSuccess);
+        EXPECT_EQ(rig.raw(), raw);
+    }
+    // (A literal of one character is 8-bit ASCII and still refused: see
+    // FaultsByCode.)
 }
 
 TEST(RebuildProductArea, SixBitAndBcdSourcesKeepTheirTypes) {

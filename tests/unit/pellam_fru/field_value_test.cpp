@@ -263,12 +263,40 @@ TEST(ResolveFieldValue, OperatorAnswersAndConfirms) {
     EXPECT_EQ(r.out.text(), "");
 }
 
-TEST(ResolveFieldValue, OperatorOneCharacterIsRefusedAndAskedAgain) {
-    Resolution r;
-    r.keyboard.type("X\rXY\ry");
-    EXPECT_EQ(r.resolve("@STDIN:ASCII"), ErrorCode::kSuccess);
-    EXPECT_EQ(r.bytes(), (Bytes{'X', 'Y'}));
-    EXPECT_NE(r.out.text().find("Warning, invalid string entered"), std::string::npos);
+// An answer that cannot be stored is refused with a warning before it is
+// confirmed, and asked again: it never reaches the confirmation, and never
+// fails the run later.
+TEST(ResolveFieldValue, OperatorAnswersThatCannotBeStoredAreAskedAgain) {
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* keys;
+        const char* warning;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"one character",
+         "@STDIN:ASCII",
+         "X\rXY\ry",
+         "Warning, invalid string entered",
+         {'X', 'Y'}},
+        {"BCD with a letter",
+         "@STDIN:BCD",
+         "12A4\r1234\ry",
+         "Warning, invalid Binary Coded Decimal (BCD) number was found",
+         {0x12, 0x34}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Resolution r;
+        r.keyboard.type(c.keys);
+        EXPECT_EQ(r.resolve(c.source), ErrorCode::kSuccess);
+        EXPECT_EQ(r.bytes(), c.bytes);
+        const std::string shown = r.out.text();
+        EXPECT_NE(shown.find(c.warning), std::string::npos);
+        // Only the answer that can be stored is confirmed.
+        EXPECT_EQ(shown.find("Confirm Field String"), shown.rfind("Confirm Field String"));
+    }
 }
 
 TEST(ResolveFieldValue, OperatorWhoLeavesFails) {

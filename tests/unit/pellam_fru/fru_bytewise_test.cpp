@@ -102,14 +102,11 @@ TEST(ByteWiseWrite, AttemptBudgetAndPauses) {
         double beforeMs;   // and below
     };
     const std::vector<Case> cases = {
-        // Read-back keeps differing; the quiet flag keeps the latched
-        // forwarding silent, so every send succeeds: four writes, each
-        // followed by a read-back.
+        // Read-back keeps differing, every send succeeds: four writes, each
+        // followed by a read-back. Each attempt stands on its own answer
+        // (the latch of the one before does not condemn it), quiet or not.
         {"read-back wrong, quiet", false, true, 8, 20 + 400 + 8000 + 8000, 20000},
-        // Not quiet: the latch set after the first attempt makes every
-        // later forwarding report 125, a failed send that costs the budget
-        // twice: three attempts (a write and a read-back, then two writes).
-        {"read-back wrong", false, false, 4, 20 + 400 + 8000, 16000},
+        {"read-back wrong", false, false, 8, 20 + 400 + 8000 + 8000, 20000},
         {"sends fail", true, false, 2, 20 + 400, 8000},
     };
     for (const Case& c : cases) {

@@ -262,8 +262,13 @@ inline platform::OpenResult MemoryDos::open(std::string_view path, platform::Fil
         return result;
     }
     const bool appending = mode == platform::FileMode::Append;
-    const bool writing = mode == platform::FileMode::Write || appending;
-    if (mode == platform::FileMode::Write)
+    const bool creating = mode == platform::FileMode::CreateNew;
+    const bool writing = mode == platform::FileMode::Write || appending || creating;
+    if (creating && files.count(key) != 0) {
+        result.error = platform::DosError::FileExists;
+        return result;
+    }
+    if (mode == platform::FileMode::Write || creating)
         files[key].clear();
     else if (appending)
         files[key];

@@ -78,5 +78,24 @@ TEST(BridgedOnSimTest, AFailedSendMessageIsASendFailure) {
     EXPECT_EQ(rig.out.text(), "");
 }
 
+// A Get Message lost on the way (never reaching the controller) leaves its
+// answer queued: the next request meets it first, drops it by its sequence
+// number and takes its own, and so does every request after it.
+TEST(BridgedOnSimTest, AnAnswerLeftQueuedByALostGetMessageIsDropped) {
+    sim::FaultRule lost = test::fault(sim::FaultKind::NoAnswer, 0x06, 0x33, {}, 1);
+    SimRig rig("server");
+    ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
+    rig.arm({lost});
+    const sim::Satellite& backplane = rig.state.ipmb.at(0);
+    EXPECT_NE(readSatelliteFru(rig.run(), backplane.address, 0x0000, 8), ErrorCode::kSuccess);
+    rig.out.take();
+    for (const std::uint16_t offset : {0x0010, 0x0020, 0x0030}) {
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(readSatelliteFru(rig.run(), backplane.address, offset, 8), ErrorCode::kSuccess);
+        expectFruBytes(rig.run(), backplane.fru.at(0), offset, 8);
+    }
+    EXPECT_EQ(rig.out.text(), "");
+}
+
 } // namespace
 } // namespace pellam

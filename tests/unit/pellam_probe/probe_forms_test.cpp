@@ -146,9 +146,9 @@ TEST(ProbeForms, BmcRequests) {
              {
                  {{"BMCCONFIG", "BOARD", "CS2400"}, kOk, kFound},
                  {{"BMCCONFIG", "BOARD", "CS2500"}, kOk, kNot},
-                 // An answer shorter than the value still counts as equal; one
-                 // longer does not.
-                 {{"BMCCONFIG", "BOARD", "CS2400-R2"}, kOk, kFound},
+                 // The answer must hold the whole value and nothing more: a
+                 // shorter answer names another setting, a longer one too.
+                 {{"BMCCONFIG", "BOARD", "CS2400-R2"}, kOk, kNot},
                  {{"BMCCONFIG", "BOARD", "CS24"}, kOk, kNot},
                  {{"BMCCONFIG", "NOSUCHKEY", "CS2400"}, kOk, kNot},
                  {{"BMCCONFIG", "PLATFORMNAMEX", "CALDER"}, kOk, kFound},

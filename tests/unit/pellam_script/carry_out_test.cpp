@@ -201,10 +201,10 @@ TEST(ImmediateCommands, MbmcPgmWritesOnTheMbmcInterfaceAndPutsItBack) {
         // The write's failure is the result when the relock works.
         {"write fails", true, false, "MBMC_PGM 0040 3C", "write 0040 1", ErrorCode::kBmcFlashFailed,
          "unlock\nwrite 0040 1\nrelock\n", ErrorCode::kBmcFlashFailed,
-         "BMC flash operation failed"},
+         "Writing byte to BMC Internal Flash..\nError, BMC flash operation failed\n"},
         {"write and relock fail", true, false, "MBMC_PGM 0040 3C", "write 0040 1",
          ErrorCode::kBmcSendFailed, "unlock\nwrite 0040 1\nrelock\n", ErrorCode::kBmcSendFailed,
-         "BMC flash operation failed"},
+         "Writing byte to BMC Internal Flash..\nError, BMC flash operation failed\n"},
         {"relock fails", true, false, "MBMC_PGM 0040 3C", "relock", ErrorCode::kBmcSendFailed,
          "unlock\nwrite 0040 1\nrelock\n", ErrorCode::kBmcSendFailed, "successfully written!"},
     };

@@ -182,22 +182,48 @@ TEST(SdrProgram, CancelledReservationIsRenewedUpToThreeTimesPerRecord) {
 // Without the read-back nothing else would notice: the first failure of the
 // clear or the writing is the result, and the programmed mark needs a
 // record that was written.
+// Without the read-back (/NV) no completion code has been reported yet: a
+// write the controller refuses, or a last piece answered without the record
+// ID, is named (169) rather than ending the run without a line.
 TEST(SdrProgram, WithoutReadBackAClearOrWriteFailureIsTheResult) {
     struct Case {
         const char* name;
         bool eraseNeverEnds;
+        std::optional<sim::FaultRule> fault;
         ErrorCode result;
+        const char* said;
     };
-    for (const Case& c : {Case{"clear fails", true, ErrorCode::kSdrRepositoryClearFailed},
-                          Case{"write fails", false, ErrorCode::kAlreadyReported}}) {
+    sim::FaultRule refused = partialAddCancelled(std::nullopt);
+    refused.cc = 0xC0;
+    // A record of 20 bytes goes in two pieces; the second answer holds only
+    // its header and completion code.
+    sim::FaultRule noRecordId = partialAddCancelled(std::nullopt);
+    noRecordId.kind = sim::FaultKind::ShortReply;
+    noRecordId.length = 3;
+    noRecordId.skip = 1;
+    const Case cases[] = {
+        {"clear fails", true, std::nullopt, ErrorCode::kSdrRepositoryClearFailed,
+         "Error, failed to clear the SDR repository\n"},
+        {"reservation cancelled throughout", false, partialAddCancelled(std::nullopt),
+         ErrorCode::kSdrWriteFailed, "Error, SDR file unsuccessfully written\n"},
+        {"write refused", false, refused, ErrorCode::kSdrWriteFailed,
+         "Error, SDR file unsuccessfully written\n"},
+        {"last piece without record ID", false, noRecordId, ErrorCode::kSdrWriteFailed,
+         "Error, SDR file unsuccessfully written\n"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SdrRig rig("server", {partialAddCancelled(std::nullopt)});
+        SdrRig rig("server");
+        if (c.fault)
+            rig.state.faults = {*c.fault};
         rig.start();
         rig.eraseNeverEnds(c.eraseNeverEnds);
         rig.run().settings.noVerify = true;
         EXPECT_EQ(rig.program(sdrFile(countingRecord(20))), c.result);
         EXPECT_FALSE(rig.run().programmed);
-        EXPECT_EQ(rig.out.text().find("written, but not validated"), std::string::npos);
+        const std::string shown = rig.out.text();
+        EXPECT_NE(shown.find(c.said), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("written, but not validated"), std::string::npos);
     }
 }
 
