@@ -1,6 +1,7 @@
 // The pellam program: the machine comes from the platform layer (simulated
 // by default, see BMC_PLATFORM), the rest is one run of the utility.
 #include "app/entry.h"
+#include "app/gnu_options.h"
 #include "app/script_services.h"
 #include "bmc/cproto.h"
 #include "core/output_sink.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <list>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,23 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     return actions;
 }
 
+// --help and --version answer without the machine; an unknown long option
+// is refused. Nothing when the run goes on.
+std::optional<int> answerGnuOptions(const pellam::GnuOptions& options) {
+    if (!options.unknown.empty()) {
+        std::fprintf(stderr,
+                     "pellam: unrecognized option '%s'\n"
+                     "Try 'pellam --help' for more information.\n",
+                     options.unknown.c_str());
+        return pellam::kBadLongOptionExit;
+    }
+    if (!options.help && !options.version)
+        return std::nullopt;
+    const std::string text = options.help ? pellam::gnuHelpText() : pellam::versionText();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : kPlatformFailure;
+}
+
 } // namespace
 
 namespace {
@@ -129,6 +148,10 @@ int runProgram(int argc, char** argv) {
     // saved (or its save fails cleanly) and the exit code tells.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<std::string> allArgs(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const pellam::GnuOptions options = pellam::takeGnuOptions(allArgs);
+    if (const auto early = answerGnuOptions(options))
+        return *early;
     const platform::ProcessEnvironment env;
     std::string error;
     const auto session = platform::openPlatform(env, error);
@@ -137,16 +160,17 @@ int runProgram(int argc, char** argv) {
         return kPlatformFailure;
     }
     pellam::StdioSink out(stdout);
+    pellam::StdioSink err(stderr);
     int exitCode = 0;
     {
         platform::Platform& machine = session->platform();
-        pellam::RunContext run(machine, out);
+        pellam::RunContext run(machine, out, err);
+        run.settings.quiet = options.quiet;
         run.bmcMachine.emplace(
             pellam::BmcPlatform{machine.ports, machine.bios, machine.clock, machine.ipmi});
         pellam::LibFunct lib(run);
         pellam::CProto proto(run);
-        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-        exitCode = pellam::runPellam(lib, args, makeModeActions(machine, lib, proto));
+        exitCode = pellam::runPellam(lib, options.rest, makeModeActions(machine, lib, proto));
     }
     out.flush();
     const bool saved = session->finish(error);

@@ -48,11 +48,35 @@ bool isTypeLabel(std::string_view label) {
     });
 }
 
+// A step as one line: no carriage returns, no trailing blanks; empty for a wipe.
+std::string progressLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        if (c != '\r')
+            line.push_back(c);
+    }
+    line = withoutTrailingBlanks(line);
+    return line.empty() ? line : line + "\n";
+}
+
 } // namespace
 
 void LibFunct::print(std::string_view text) {
     run_.out.write(text);
     run_.out.flush();
+}
+
+ErrorCode LibFunct::progress(std::string_view text, bool logged) {
+    if (!run_.settings.quiet)
+        print(run_.out.terminal() ? std::string(text) : progressLine(text));
+    if (logged && !writeRunLog(text))
+        return run_.report(ErrorCode::kRunLogWriteFailed);
+    return ErrorCode::kSuccess;
+}
+
+void LibFunct::progressEnd() {
+    if (run_.out.terminal() && !run_.settings.quiet)
+        print("\n");
 }
 
 bool LibFunct::writeRunLog(std::string_view text) {

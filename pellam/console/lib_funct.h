@@ -56,6 +56,14 @@ class LibFunct {
     ErrorCode say(std::string_view text);
     // Console only, flushed.
     void print(std::string_view text);
+    // A progress step ending in a carriage return, or a wipe ("\r   \r"). On
+    // a terminal the text as it is; into a file or pipe the step as one line
+    // without its carriage returns and trailing blanks, a wipe not at all;
+    // nothing with --quiet. With `logged` the text as it is also goes to the
+    // run log (a failed write is reported and returned).
+    ErrorCode progress(std::string_view text, bool logged = false);
+    // Ends a run of steps: the line feed after the last step on a terminal.
+    void progressEnd();
 
     // One-line editor: `text` holds the initial text and receives the result.
     EditEnd editLine(std::string& text, std::size_t maxLength, std::string_view label,

@@ -14,6 +14,9 @@ class OutputSink {
     virtual ~OutputSink() = default;
     virtual void write(std::string_view text) = 0;
     virtual void flush() = 0;
+    // A terminal shows progress rewritten in place; a file or pipe gets it
+    // one line per step.
+    virtual bool terminal() const = 0;
 };
 
 class StdioSink final : public OutputSink {
@@ -23,6 +26,7 @@ class StdioSink final : public OutputSink {
         std::fwrite(text.data(), 1, text.size(), stream_);
     }
     void flush() override { std::fflush(stream_); }
+    bool terminal() const override;
 
   private:
     std::FILE* stream_;
@@ -32,6 +36,9 @@ class StringSink final : public OutputSink {
   public:
     void write(std::string_view text) override { text_.append(text); }
     void flush() override { ++flushes_; }
+    // A terminal unless told otherwise.
+    bool terminal() const override { return terminal_; }
+    void setTerminal(bool terminal) { terminal_ = terminal; }
     const std::string& text() const { return text_; }
     int flushes() const { return flushes_; }
     // Returns what was written so far and starts over.
@@ -40,6 +47,7 @@ class StringSink final : public OutputSink {
   private:
     std::string text_;
     int flushes_ = 0;
+    bool terminal_ = true;
 };
 
 } // namespace pellam

@@ -415,28 +415,35 @@ int processExitCode(ErrorCode finalCode, std::uint8_t exitOverride) {
 
 ErrorCode PrgError::report(ErrorCode code, bool warning, std::uint32_t number,
                            std::optional<std::string_view> text) {
+    if (&err_ != &out_)
+        out_.flush();
+    return write(err_, code, warning, number, text);
+}
+
+ErrorCode PrgError::write(OutputSink& sink, ErrorCode code, bool warning, std::uint32_t number,
+                          std::optional<std::string_view> text) {
     if (code == ErrorCode::kSuccess)
         return code;
     if (quiet(code))
         return ErrorCode::kAlreadyReported;
-    out_.write(warning ? "Warning, " : "Error, ");
+    sink.write(warning ? "Warning, " : "Error, ");
     const auto message = messageText(code);
     if (message) {
         std::string line(*message);
         replaceFirst(line, "%d", std::to_string(number));
         // A missing text (only in the error listing) prints as nothing.
         replaceFirst(line, "%s", text.value_or(std::string_view{}));
-        out_.write(line);
+        sink.write(line);
     }
-    out_.write("\n");
-    out_.flush();
+    sink.write("\n");
+    sink.flush();
     return message ? code : ErrorCode::kAlreadyReported;
 }
 
 ErrorCode PrgError::listAll() {
     for (int number = 1; number <= 272; ++number) {
         out_.write(formatText("%02X.  ", static_cast<unsigned>(number)));
-        report(fromNumber(number));
+        write(out_, fromNumber(number), false, 0, std::nullopt);
     }
     return ErrorCode::kFileGroupEnd;
 }

@@ -315,10 +315,13 @@ int exitCodeFor(ErrorCode code);
 int processExitCode(ErrorCode finalCode, std::uint8_t exitOverride);
 
 // The one error reporter: turns a code into one console line "Error, ..." or
-// "Warning, ...". Messages go to standard output only, never to a run log.
+// "Warning, ...". Messages go to the error stream (standard error) only,
+// never to a run log; standard output is flushed first, so both streams on
+// one terminal or file keep their order.
 class PrgError {
   public:
-    explicit PrgError(OutputSink& out) : out_(out) {}
+    explicit PrgError(OutputSink& out) : out_(out), err_(out) {}
+    PrgError(OutputSink& out, OutputSink& err) : out_(out), err_(err) {}
 
     // Prints the line for `code` and returns the code itself, or
     // kAlreadyReported for the quiet codes and for codes without a message.
@@ -331,11 +334,16 @@ class PrgError {
 
     // The "/D ERR" listing: for kQuietSuccess (1) to kPefWriteFailed (272)
     // the number as "%02X.  " and then the report of that number with no
-    // line number and no text. Returns kFileGroupEnd (273).
+    // line number and no text, all on standard output. Returns
+    // kFileGroupEnd (273).
     ErrorCode listAll();
 
   private:
+    ErrorCode write(OutputSink& sink, ErrorCode code, bool warning, std::uint32_t number,
+                    std::optional<std::string_view> text);
+
     OutputSink& out_;
+    OutputSink& err_;
 };
 
 } // namespace pellam

@@ -29,6 +29,7 @@ struct RunSettings {
     bool allocationTrace = false;   // /MA
     bool manufacturingDate = false; // /MD: keep the description's date (cleared after one FRU)
     bool noVerify = false;          // /NV: no read-back after SDR programming
+    bool quiet = false;             // --quiet: no progress steps on the console
 };
 
 // Which system interface reaches the management controller.
@@ -74,12 +75,14 @@ struct ConsolePlatform {
 // passed where needed, so that tests can run many runs in one process.
 class RunContext {
   public:
-    RunContext(const ConsolePlatform& machine, OutputSink& out)
+    // `err` receives the error lines; without it they go to `out`.
+    RunContext(const ConsolePlatform& machine, OutputSink& out) : RunContext(machine, out, out) {}
+    RunContext(const ConsolePlatform& machine, OutputSink& out, OutputSink& err)
         : keyboard(machine.keyboard), dos(machine.dos), env(machine.env), clock(machine.clock),
-          out(out), errors(out) {}
-    RunContext(platform::Platform& machine, OutputSink& out)
+          out(out), errors(out, err) {}
+    RunContext(platform::Platform& machine, OutputSink& out, OutputSink& err)
         : RunContext(ConsolePlatform{machine.keyboard, machine.dos, machine.env, machine.clock},
-                     out) {}
+                     out, err) {}
     RunContext(const RunContext&) = delete;
     RunContext& operator=(const RunContext&) = delete;
 

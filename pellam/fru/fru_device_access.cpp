@@ -72,14 +72,15 @@ void FruDeviceAccess::progress(std::string_view verb, std::size_t first, std::si
     if (!show)
         return;
     const bool reading = verb == "Reading";
-    console_.say(formatText(reading ? "Reading FRU bytes %3X - %3X          \r"
-                                    : "Writing FRU bytes %3X - %3X            \r",
-                            static_cast<unsigned>(first), static_cast<unsigned>(last)));
+    console_.progress(formatText(reading ? "Reading FRU bytes %3X - %3X          \r"
+                                         : "Writing FRU bytes %3X - %3X            \r",
+                                 static_cast<unsigned>(first), static_cast<unsigned>(last)),
+                      true);
 }
 
 void FruDeviceAccess::clearProgress(bool show) {
     if (show)
-        console_.say("\r" + std::string(kProgressWipe, ' ') + "\r");
+        console_.progress("\r" + std::string(kProgressWipe, ' ') + "\r", true);
 }
 
 FruDeviceAccess::Method FruDeviceAccess::readMethod(const FruTarget& target) const {

@@ -34,7 +34,7 @@ ErrorCode PlatformProbe::run(ScriptInterpreter& script, const ScriptLine& line) 
     const ErrorCode code = runForm(call);
     script.setProbeResult(call.result);
     if (code == ErrorCode::kSuccess) {
-        lib_.say("\r" + std::string(kLineWipe, ' ') + "\r");
+        lib_.progress("\r" + std::string(kLineWipe, ' ') + "\r", true);
         run.transport.clearQuiet();
     }
     run.probeQuiet = false;

@@ -92,14 +92,14 @@ ErrorCode SDRFile::clearAndWrite(bool& wroteAny) {
         ++number;
         lib_.recordDump(std::span<const std::uint8_t, 64>(record.bytes.data(), 64),
                         formatText("Writing SDR Record #%d", number));
-        lib_.print(formatText("Writing SDR Record #%d    \r", number));
+        lib_.progress(formatText("Writing SDR Record #%d    \r", number));
         if (const ErrorCode code = writeRecord(record); code != ErrorCode::kSuccess) {
             result = run().report(code);
             break;
         }
         wroteAny = true;
     }
-    lib_.print("\n");
+    lib_.progressEnd();
     return result;
 }
 

@@ -35,13 +35,13 @@ ErrorCode CPEFFile::writeRecords() {
     bool written = true;
     int number = 1;
     for (const TableRecord& record : records_) {
-        lib_.print(formatText("Writing PEF Record #%d    \r", number++));
+        lib_.progress(formatText("Writing PEF Record #%d    \r", number++));
         if (!sendRecord(record)) {
             written = false;
             break;
         }
     }
-    lib_.print("\n");
+    lib_.progressEnd();
     if (!written)
         return run_.report(ErrorCode::kPefWriteFailed);
     return lib_.say("PEF file was successfully written!\n\n");

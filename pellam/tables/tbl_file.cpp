@@ -40,7 +40,7 @@ ErrorCode CTBLFile::writeRecords() {
     ErrorCode failure = ErrorCode::kSuccess;
     int number = 1;
     for (TableRecord& record : records_) {
-        lib_.print(formatText("Writing TBL Record #%d    \r", number++));
+        lib_.progress(formatText("Writing TBL Record #%d    \r", number++));
         std::uint8_t cc = 0;
         const ErrorCode written =
             mbmcMemoryAccess(proto_, address, record.data, true, record.length, cc, false);
@@ -50,7 +50,7 @@ ErrorCode CTBLFile::writeRecords() {
         }
         address = static_cast<std::uint16_t>(address + record.length);
     }
-    lib_.print("\n");
+    lib_.progressEnd();
     if (failure != ErrorCode::kSuccess)
         return run_.report(failure);
     return lib_.say("TBL file was successfully written!\n\n");

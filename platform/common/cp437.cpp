@@ -81,4 +81,17 @@ std::string cp437ToUtf8(std::string_view cp437) {
     return out;
 }
 
+std::string cp437TextToUtf8(std::string_view cp437) {
+    std::string out;
+    out.reserve(cp437.size());
+    for (const char ch : cp437) {
+        const auto byte = static_cast<std::uint8_t>(ch);
+        if (byte < 0x80)
+            out.push_back(ch);
+        else
+            appendUtf8(out, cp437ToUnicode(byte));
+    }
+    return out;
+}
+
 } // namespace common

@@ -20,4 +20,9 @@ void appendUtf8(std::string& out, char32_t cp);
 // CP437 text to UTF-8 (each byte through cp437ToUnicode).
 std::string cp437ToUtf8(std::string_view cp437);
 
+// CP437 console text to UTF-8: bytes below 80h (ASCII and the control
+// characters a console acts on: line feed, carriage return, tab, bell) stay
+// as they are, the others become their glyphs.
+std::string cp437TextToUtf8(std::string_view cp437);
+
 } // namespace common

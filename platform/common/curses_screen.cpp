@@ -180,7 +180,9 @@ bool CursesScreen::start() {
     raw();
     noecho();
     nonl();
-    setUpColours();
+    state.palette = Palette::None;
+    if (colours_)
+        setUpColours();
     started_ = true;
     return true;
 }

@@ -8,10 +8,11 @@ namespace common {
 // A text screen on the terminal through ncursesw: CP437 shown as Unicode,
 // CGA attributes as colours. ncurses starts only with the first setMode, so
 // a program that never sets a mode leaves the terminal as it was. The
-// terminal's size decides which modes are offered.
+// terminal's size decides which modes are offered. Without `colours`
+// (NO_COLOR) the attributes become bold and reverse video only.
 class CursesScreen final : public platform::Screen {
   public:
-    CursesScreen() = default;
+    explicit CursesScreen(bool colours = true) : colours_(colours) {}
     ~CursesScreen() override;
     CursesScreen(const CursesScreen&) = delete;
     CursesScreen& operator=(const CursesScreen&) = delete;
@@ -33,6 +34,7 @@ class CursesScreen final : public platform::Screen {
     void drawAll();
 
     ScreenBuffer buffer_;
+    bool colours_ = true;
     bool started_ = false;
 };
 

@@ -21,7 +21,7 @@ TIMEOUT_SECONDS = 60
 KNOWN_KEYS = {
     "description", "machine", "files", "env", "setup", "command", "stdin", "keys",
     "stdout", "stdout_contains", "stdout_excludes", "stderr", "stderr_contains", "exit",
-    "machine_unchanged", "after", "files_after", "files_absent",
+    "machine_unchanged", "after", "files_after", "files_absent", "streams",
 }
 KNOWN_AFTER_KEYS = {"command", "exit", "equals", "contains", "excludes", "stderr_contains"}
 MACHINE_NAME = "machine.json"
@@ -64,18 +64,29 @@ class Case:
             env[key] = self.expand(value)
         return env
 
-    def run(self, words, stdin=b""):
+    # Standard error joins standard output in one pipe (what a terminal or
+    # "2>&1" to a file shows) unless the case looks at standard error.
+    def joined(self):
+        streams = self.definition.get("streams")
+        if streams not in (None, "joined", "apart"):
+            raise ValueError("case.json: streams must be \"joined\" or \"apart\"")
+        if streams is None:
+            return not ("stderr" in self.definition or "stderr_contains" in self.definition)
+        return streams == "joined"
+
+    def run(self, words, stdin=b"", joined=False):
         words = [self.expand(w) for w in words]
         # A bare name is a built program; a path (e.g. under $CASE) is used as is.
         program = words[0] if "/" in words[0] else os.path.join(self.bin_dir, words[0])
         if not os.path.isfile(program):
             raise FileNotFoundError("no program " + program)
         result = subprocess.run([program] + words[1:], input=stdin, cwd=self.work,
-                                env=self.environment(), capture_output=True,
+                                env=self.environment(), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT if joined else subprocess.PIPE,
                                 timeout=TIMEOUT_SECONDS)
         return (result.returncode,
                 self.normalise(result.stdout.decode("latin-1")),
-                self.normalise(result.stderr.decode("latin-1")))
+                self.normalise((result.stderr or b"").decode("latin-1")))
 
     def prepare(self):
         files = self.definition.get("files")
@@ -135,7 +146,8 @@ class Case:
             unknown = set(check) - KNOWN_AFTER_KEYS
             if unknown:
                 raise ValueError("case.json: after[%d]: unknown keys %s" % (i, sorted(unknown)))
-            code, out, err = self.run(check["command"])
+            # As the command: one pipe unless standard error is looked at.
+            code, out, err = self.run(check["command"], joined="stderr_contains" not in check)
             what = "after[%d] %s" % (i, " ".join(check["command"]))
             if code != check.get("exit", 0):
                 self.failures.append("%s: exit %d, expected %d; stderr: %s"
@@ -159,7 +171,7 @@ class Case:
     def execute(self):
         self.prepare()
         before = self.machine_digest()
-        code, out, err = self.run(self.definition["command"], self.stdin())
+        code, out, err = self.run(self.definition["command"], self.stdin(), self.joined())
         expected_exit = self.definition.get("exit", 0)
         if code != expected_exit:
             self.failures.append("exit code %d, expected %d" % (code, expected_exit))

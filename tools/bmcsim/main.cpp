@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <string_view>
 
 namespace bmcsim {
 namespace {
@@ -28,6 +29,25 @@ void printHelp() {
 
 bool runHelp(const Args&, std::string&) {
     printHelp();
+    return true;
+}
+
+void printVersion() {
+    std::cout << "bmcsim (pellam and vantrel's simulated machine) 0.1\n"
+                 "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+                 "This is free software: you are free to change and redistribute it.\n"
+                 "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+// --help and --version as the only argument; false for anything else.
+bool answerLongOption(std::string_view arg) {
+    if (arg == "--help")
+        printHelp();
+    else if (arg == "--version")
+        printVersion();
+    else
+        return false;
+    std::cout.flush();
     return true;
 }
 
@@ -66,6 +86,8 @@ int main(int argc, char** argv) {
         std::cerr << "bmcsim: no command given (bmcsim help lists them)\n";
         return kExitBadInput;
     }
+    if (argc == 2 && answerLongOption(argv[1]))
+        return std::cout.good() ? kExitOk : kExitBadInput;
     std::string name = argv[1];
     Args args(argv + 2, argv + argc);
     for (const auto& command : commands()) {

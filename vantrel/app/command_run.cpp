@@ -76,8 +76,13 @@ void report(CommandLineRun& run, std::int32_t result, const SelModel& model,
                                 .fileName = options.fileName,
                                 .helpFileName = {},
                                 .unknownOption = options.unknownOption};
-    say(run, narrowText(resultMessage(run.ui, result, details)));
-    say(run, "\n\n");
+    const std::string message = narrowText(resultMessage(run.ui, result, details));
+    if (!run.error) {
+        say(run, message + "\n\n");
+        return;
+    }
+    run.error(message + "\n");
+    say(run, "\n");
 }
 
 // Drive ("C:"), then the name and extension of the last path component.

@@ -16,7 +16,8 @@
 namespace vantrel {
 
 // What a command-line run works with. Its text goes to `console` as plain
-// 8-bit text; `clearScreen` is called first (a terminal clears, a pipe or
+// 8-bit text, the result messages to `error` (standard error; without it to
+// `console`); `clearScreen` is called first (a terminal clears, a pipe or
 // file gets nothing).
 struct CommandLineRun {
     std::function<void(std::string_view)> console;
@@ -29,6 +30,7 @@ struct CommandLineRun {
     std::array<std::int32_t, kDecodedColumns> columnWidths{};
     // Where "/save -" writes the file; false when a write failed.
     std::function<bool(std::string_view)> standardOutput = nullptr;
+    std::function<void(std::string_view)> error;
 };
 
 // The console action of a run with arguments: the title lines, then the

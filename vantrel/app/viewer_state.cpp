@@ -14,18 +14,13 @@
 namespace vantrel {
 namespace {
 
-// The console message of a start-up failure, written without the string
-// file: title, blank line, message, blank line.
+// The message of a start-up failure, written without the string file.
 std::string startupMessage(std::int32_t result, std::string_view stringFile) {
-    std::string message;
     if (result == kStringFileMissing)
-        message = "*ERROR* String file '" + std::string(stringFile) + "' was not found.";
-    else if (result == kWrongStringFile)
-        message =
-            "*ERROR* Incorrect string file '" + std::string(stringFile) + "' for this program.";
-    else
-        message = "*ERROR* Unknown error code: " + std::to_string(result);
-    return std::string(kViewerTitle) + "\n\n" + message + "\n\n";
+        return "*ERROR* String file '" + std::string(stringFile) + "' was not found.";
+    if (result == kWrongStringFile)
+        return "*ERROR* Incorrect string file '" + std::string(stringFile) + "' for this program.";
+    return "*ERROR* Unknown error code: " + std::to_string(result);
 }
 
 // Settings, string file and its check, column header and toolkit texts.
@@ -55,7 +50,10 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
     ViewerState state;
     const std::int32_t started = startUp(machine, host, state);
     if (started != 0) {
-        host.console(startupMessage(started, state.settings.stringFile));
+        // Title and blank line, the message (on standard error), blank line.
+        host.console(std::string(kViewerTitle) + "\n\n");
+        host.error(startupMessage(started, state.settings.stringFile) + "\n");
+        host.console("\n");
         return exitCodeFor(started);
     }
     BmcTransport transport(machine.ports, machine.clock, host.console, machine.ipmi);
@@ -85,7 +83,8 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
                        .dos = machine.dos,
                        .keyboard = machine.keyboard,
                        .columnWidths = state.settings.columnWidths,
-                       .standardOutput = host.standardOutput};
+                       .standardOutput = host.standardOutput,
+                       .error = host.error};
     return exitCodeFor(runCommandLine(run, state.options, parsed, state.model));
 }
 

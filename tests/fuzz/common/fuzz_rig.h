@@ -49,6 +49,7 @@ class DiscardSink final : public pellam::OutputSink {
   public:
     void write(std::string_view text) override { written += text.size(); }
     void flush() override {}
+    bool terminal() const override { return false; }
     std::size_t written = 0;
 };
 

@@ -190,5 +190,48 @@ TEST_F(PrgErrorTest, ErrorListShowsEveryNumberWithItsReport) {
     EXPECT_EQ(lines, 263u);
 }
 
+// Both streams of one run into one record, as a terminal or "2>&1" shows them.
+class SharedSink final : public OutputSink {
+  public:
+    SharedSink(std::string& record, std::string tag) : record_(record), tag_(std::move(tag)) {}
+    void write(std::string_view text) override { pending_ += text; }
+    void flush() override {
+        if (!pending_.empty())
+            record_ += tag_ + pending_;
+        pending_.clear();
+    }
+    bool terminal() const override { return false; }
+
+  private:
+    std::string& record_;
+    std::string tag_;
+    std::string pending_;
+};
+
+TEST(PrgErrorStreams, ErrorLinesGoToTheErrorSinkAfterTheOutputBeforeThem) {
+    std::string record;
+    SharedSink out(record, "out:");
+    SharedSink err(record, "err:");
+    PrgError errors(out, err);
+    out.write("Loading Board Area\n");
+    EXPECT_EQ(errors.report(ErrorCode::kFruAreaWriteFailed), ErrorCode::kFruAreaWriteFailed);
+    out.write("after\n");
+    errors.warn(ErrorCode::kInvalidHexLength);
+    out.flush();
+    EXPECT_EQ(record, "out:Loading Board Area\n"
+                      "err:Error, unsuccessful write of FRU File Area to FRU memory.\n"
+                      "out:after\n"
+                      "err:Warning, invalid number of bytes used to indicate hex number\n");
+}
+
+TEST(PrgErrorStreams, TheErrorListingStaysOnStandardOutput) {
+    StringSink out;
+    StringSink err;
+    PrgError errors(out, err);
+    EXPECT_EQ(errors.listAll(), ErrorCode::kFileGroupEnd);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_NE(out.text().find("02.  Error, unsuccessful write"), std::string::npos);
+}
+
 } // namespace
 } // namespace pellam

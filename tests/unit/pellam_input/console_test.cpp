@@ -311,5 +311,39 @@ TEST_F(ConsoleTest, CleanTextEmptiesTextsWithControlCharacters) {
     }
 }
 
+struct ProgressCase {
+    const char* name;
+    bool terminal;
+    bool quiet;
+    std::string_view console; // what the console gets for step, step, wipe, end
+};
+
+TEST(ConsoleProgress, RewritesOnlyOnATerminalAndKeepsTheRunLog) {
+    const ProgressCase cases[] = {
+        {"terminal", true, false,
+         "Reading FRU bytes   0 -   7    \rReading FRU bytes   8 -   F    \r\r      \r\n"},
+        {"file or pipe", false, false,
+         "Reading FRU bytes   0 -   7\nReading FRU bytes   8 -   F\n"},
+        {"quiet terminal", true, true, ""},
+        {"quiet file", false, true, ""},
+    };
+    for (const ProgressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.out.setTerminal(c.terminal);
+        rig.run.settings.quiet = c.quiet;
+        rig.run.runLog =
+            rig.dos.open("LOG.TMP", platform::FileMode::Write, platform::Translation::Text).file;
+        LibFunct lib{rig.run};
+        EXPECT_EQ(lib.progress("Reading FRU bytes   0 -   7    \r", true), ErrorCode::kSuccess);
+        EXPECT_EQ(lib.progress("Reading FRU bytes   8 -   F    \r"), ErrorCode::kSuccess);
+        EXPECT_EQ(lib.progress("\r      \r", true), ErrorCode::kSuccess);
+        lib.progressEnd();
+        EXPECT_EQ(rig.out.text(), c.console);
+        // The run log gets the logged steps as they are, whatever the console is.
+        EXPECT_EQ(rig.dos.contents("LOG.TMP"), "Reading FRU bytes   0 -   7    \r\r      \r");
+    }
+}
+
 } // namespace
 } // namespace pellam

@@ -168,5 +168,14 @@ TEST(Cp437, EveryByteHasItsOwnGlyph) {
     EXPECT_EQ(cp437ToUtf8(std::string(1, '\0')), " ");
 }
 
+TEST(Cp437, ConsoleTextKeepsTheControlCharacters) {
+    // German string file texts: ü (81h), ä (84h), ö (94h), ß (E1h), Ä (8Eh).
+    EXPECT_EQ(cp437TextToUtf8("Gr\x81\xE1"
+                              "e\r\n\tL\x94schen \x84 \x8E\a"),
+              "Grüße\r\n\tLöschen ä Ä\a");
+    EXPECT_EQ(cp437TextToUtf8("plain ASCII 0123 ~\n"), "plain ASCII 0123 ~\n");
+    EXPECT_EQ(cp437TextToUtf8(""), "");
+}
+
 } // namespace
 } // namespace common

@@ -62,7 +62,10 @@ struct CommandRunTest : testing::Test {
                            [this](std::string_view t) {
                                standardOutput += t;
                                return !standardOutputClosed;
-                           }};
+                           },
+                           {}};
+        if (splitErrors)
+            cli.error = [this](std::string_view t) { err += t; };
         return runCommandLine(cli, options, parsed, rig.model_);
     }
 
@@ -81,6 +84,8 @@ struct CommandRunTest : testing::Test {
     std::string standardOutput;
     bool standardOutputClosed = false;
     std::function<void(std::string_view)> onConsole;
+    std::string err;
+    bool splitErrors = false; // result messages to `err` as the program sends them to stderr
     int clears = 0;
 };
 
@@ -256,6 +261,23 @@ TEST_F(CommandRunTest, UsageAndParseErrors) {
     EXPECT_EQ(run({"/bogus"}), -27);
     EXPECT_TRUE(out.starts_with(kTitle + "Unknown option: /bogus\n\nUsage:")) << out;
     EXPECT_EQ(rig.recorder->requests.size(), 0u);
+}
+
+// With an error stream the result message alone goes there; what stays on the
+// console is the rest of the text, its blank line included.
+TEST_F(CommandRunTest, ResultMessagesGoToTheErrorStream) {
+    splitErrors = true;
+    EXPECT_EQ(run({"/bogus"}), -27);
+    EXPECT_EQ(err, "Unknown option: /bogus\n");
+    EXPECT_TRUE(out.starts_with(kTitle + "\nUsage:")) << out;
+    out.clear();
+    err.clear();
+    rig.state.faults.push_back(storageFault(sim::FaultKind::NoAnswer, 0x47));
+    rig.start();
+    EXPECT_EQ(run({"/clear"}), -20);
+    EXPECT_EQ(err, "The System Event Log could not be cleared.\n");
+    EXPECT_EQ(out.find("could not"), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("\n\n")) << out;
 }
 
 } // namespace

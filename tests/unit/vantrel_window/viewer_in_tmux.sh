@@ -160,6 +160,33 @@ too_small() {
     tmux_cmd kill-server >/dev/null 2>&1
 }
 
+# colours NO_COLOR WANT: the main window drawn with NO_COLOR set to the value;
+# WANT "yes" when the pane must hold colour codes, "no" when it must hold none.
+colours() {
+    size="colours-$2"
+    server=$size
+    work="$dir/$size"
+    mkdir "$work"
+    "$bin/bmcsim" new server "$work/machine.json" >/dev/null || exit 1
+    tmux_cmd new-session -d -x 80 -y 25 "cd '$work'; \
+        env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color NO_COLOR='$1' \
+        '$bin/vantrel'; echo \$? > '$work/rc'" || exit 1
+    tmux_cmd send-keys -t 0 Space
+    wait_for "Num"
+    tmux_cmd capture-pane -p -e -t 0 > "$work/pane"
+    # An SGR sequence with a foreground or background colour parameter.
+    if grep -qE "$(printf '\033')"'\[([0-9;]*;)?(3[0-8]|4[0-8]|9[0-7]|10[0-7])(;[0-9;]*)?m' \
+        "$work/pane"; then
+        found=yes
+    else
+        found=no
+    fi
+    [ "$found" = "$2" ] || { echo "NO_COLOR='$1': colour codes: $found, expected $2"; exit 1; }
+    tmux_cmd kill-server >/dev/null 2>&1
+}
+
+colours "" yes
+colours 1 no
 run_viewer 80 25 Low pane-80x25.txt
 run_viewer 132 50 High pane-132x50.txt
 small_terminal

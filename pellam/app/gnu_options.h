@@ -1,0 +1,28 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pellam {
+
+// The GNU-style long options around the DOS-style command line. They may
+// stand anywhere; every other argument is left for the DOS-style options.
+struct GnuOptions {
+    bool help = false;    // --help: the usage text, exit 0
+    bool version = false; // --version: the version line, exit 0
+    bool quiet = false;   // --quiet: no progress steps on the console
+    std::string unknown;  // the first unknown "--" option, as typed
+    std::vector<std::string> rest;
+};
+
+GnuOptions takeGnuOptions(std::span<const std::string> args);
+
+// `pellam --help` and `pellam --version`, each ended by a line feed.
+std::string gnuHelpText();
+std::string versionText();
+
+// Exit code of an unknown long option: a command-line error.
+inline constexpr int kBadLongOptionExit = 2;
+
+} // namespace pellam
