@@ -77,12 +77,15 @@ ErrorCode SDRFile::readRecordRest(std::uint16_t reservation, std::uint16_t recor
 // One record at `recordId`; `nextId` receives the ID of the record after it.
 // Sets `stop` when the repository turned out to be empty.
 ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop) {
+    const bool remote = overNetwork();
     std::uint16_t reservation = 0;
-    if (reserveRepository(reservation) != ErrorCode::kSuccess)
+    if ((remote ? passReservation(reservation) : reserveRepository(reservation)) !=
+        ErrorCode::kSuccess)
         return ErrorCode::kBmcResponseFailed;
     const std::uint8_t count = firstReadCount(run());
     ipmi::Response response;
-    if (getSdr({reservation, recordId, 0, count}, response) != ErrorCode::kSuccess) {
+    const ipmi::GetSdr first{reservation, recordId, 0, count};
+    if ((remote ? lanGetSdr(first, response) : getSdr(first, response)) != ErrorCode::kSuccess) {
         // Only the controller's "not present" answer says the repository is
         // empty; no answer at all is a failure, not an empty repository.
         const bool notPresent =
@@ -106,7 +109,8 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSdrRecordLength;
     record.type = record.bytes[3];
     record.recordLength = static_cast<std::uint16_t>(record.storedLength());
-    if (const ErrorCode code = readRecordRest(reservation, recordId, record);
+    if (const ErrorCode code = remote ? lanRecordRest(recordId, record)
+                                      : readRecordRest(reservation, recordId, record);
         code != ErrorCode::kSuccess)
         return code;
     repositoryRecords_.push_back(record);
@@ -115,6 +119,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
 
 ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
     repositoryRecords_.clear();
+    passReservation_.reset();
     // A repository found empty earlier in the run may have been written
     // since: a new pass looks again.
     ccReporting().lookAgain();
