@@ -154,15 +154,21 @@ FruDeviceAccess::Run FruDeviceAccess::readBmcFru(const FruTarget& target, std::u
                                                  std::span<std::uint8_t> out) {
     const bool show = out.size() > 1 && !quiet();
     Run run;
+    const bool remote = overNetwork();
     while (run.done < out.size()) {
-        const std::size_t n = std::min(kReadChunk, out.size() - run.done);
+        const std::size_t n = std::min(remote ? lanReadPiece_ : kReadChunk, out.size() - run.done);
         const auto at = static_cast<std::uint16_t>(offset + run.done);
         progress("Reading", at, at + n - 1, show);
         const ipmi::Request request =
             ipmi::ReadFruData{target.deviceId, at, static_cast<std::uint8_t>(n),
                               run_.bmc.ipmi10Messaging}
                 .request();
-        const ipmi::Response response = ipmi::exchange(transport_, request);
+        bool refused = false;
+        const ipmi::Response response =
+            remote ? lanExchange(request, true, n, lanReadPiece_, kReadChunk, refused)
+                   : ipmi::exchange(transport_, request);
+        if (refused)
+            continue;
         if (!response.sent())
             break;
         // Exactly the bytes asked for, and the count says so.
@@ -184,8 +190,9 @@ bool FruDeviceAccess::writeBmcFru(const FruTarget& target, std::uint16_t offset,
                                   std::span<const std::uint8_t> bytes) {
     const bool show = bytes.size() > 1;
     bool ok = true;
+    const bool remote = overNetwork();
     for (std::size_t done = 0; ok && done < bytes.size();) {
-        const std::size_t n = std::min(kWriteChunk, bytes.size() - done);
+        const std::size_t n = std::min(remote ? lanWritePiece_ : kWriteChunk, bytes.size() - done);
         const auto at = static_cast<std::uint16_t>(offset + done);
         progress("Writing", at, at + n - 1, show);
         const ipmi::Request request =
@@ -194,7 +201,13 @@ bool FruDeviceAccess::writeBmcFru(const FruTarget& target, std::uint16_t offset,
                 .request();
         ipmi::Response response;
         response.result = ErrorCode::kAlreadyReported;
-        for (int attempt = 0; attempt < kAttempts && !response.sent(); ++attempt)
+        if (remote) {
+            bool refused = false;
+            response = lanExchange(request, false, n, lanWritePiece_, kWriteChunk, refused);
+            if (refused)
+                continue;
+        }
+        for (int attempt = remote ? 1 : 0; attempt < kAttempts && !response.sent(); ++attempt)
             response = ipmi::exchange(transport_, request);
         ok = response.sent() && ipmi::fruDataWritten(response) == n;
         done += n;
