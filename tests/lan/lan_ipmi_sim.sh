@@ -102,7 +102,13 @@ case_sdr() {
   # What has no LAN form says so and ends non-zero.
   lan table pellam /D TBL
   lan smbios pellam /D SMB
-  for label in table smbios; do
+  printf 'MBMC_RMW 0100 F0 03\r\n' >rmw.cfg
+  printf 'MBMC_PGM 0100 5A\r\n' >pgm.cfg
+  lan rmw pellam /CFG rmw.cfg
+  lan pgm pellam /CFG pgm.cfg
+  expect_in rmw '^MBMC_RMW: the mini-BMC.s SMBus has no LAN form'
+  expect_in pgm '^MBMC_PGM: the mini-BMC.s SMBus has no LAN form'
+  for label in table smbios rmw pgm; do
     local var="rc_$label"
     [ "${!var}" != 0 ] || fail "$label: exit code 0 over LAN"
     expect_in "$label" 'no LAN form'
