@@ -104,7 +104,9 @@ class SDRFile {
     bool overNetwork();
     ErrorCode passReservation(std::uint16_t& reservation);
     ErrorCode lanGetSdr(ipmi::GetSdr get, ipmi::Response& response);
-    ErrorCode lanRecordRest(std::uint16_t recordId, SdrRecord& record);
+    ErrorCode lanFirstRead(std::uint16_t reservation, std::uint16_t recordId,
+                           ipmi::Response& response, std::uint8_t& count);
+    ErrorCode lanRecordRest(std::uint16_t recordId, SdrRecord& record, std::size_t from);
 
     LibFunct& lib_;
     CProto& proto_;
@@ -114,6 +116,7 @@ class SDRFile {
     // piece size the BMC last took.
     std::optional<std::uint16_t> passReservation_;
     std::uint8_t lanPiece_ = 0;
+    std::uint8_t lanFirst_ = 0;
 };
 
 // The /SDR mode's work: creates the repository object for the run (traced

@@ -82,10 +82,11 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
     if ((remote ? passReservation(reservation) : reserveRepository(reservation)) !=
         ErrorCode::kSuccess)
         return ErrorCode::kBmcResponseFailed;
-    const std::uint8_t count = firstReadCount(run());
+    std::uint8_t count = firstReadCount(run());
     ipmi::Response response;
-    const ipmi::GetSdr first{reservation, recordId, 0, count};
-    if ((remote ? lanGetSdr(first, response) : getSdr(first, response)) != ErrorCode::kSuccess) {
+    const ErrorCode read = remote ? lanFirstRead(reservation, recordId, response, count)
+                                  : getSdr({reservation, recordId, 0, count}, response);
+    if (read != ErrorCode::kSuccess) {
         // Only the controller's "not present" answer says the repository is
         // empty; no answer at all is a failure, not an empty repository.
         const bool notPresent =
@@ -98,7 +99,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSuccess;
     }
     ccReporting().enable();
-    if (!holdsExactly(response, count) && !wholeShortRecord(response))
+    if (!remote && !holdsExactly(response, count) && !wholeShortRecord(response))
         return ErrorCode::kWrongByteCount;
     const ipmi::GetSdrReply reply = *ipmi::getSdrReply(response);
     nextId = reply.nextRecordId;
@@ -109,7 +110,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSdrRecordLength;
     record.type = record.bytes[3];
     record.recordLength = static_cast<std::uint16_t>(record.storedLength());
-    if (const ErrorCode code = remote ? lanRecordRest(recordId, record)
+    if (const ErrorCode code = remote ? lanRecordRest(recordId, record, got)
                                       : readRecordRest(reservation, recordId, record);
         code != ErrorCode::kSuccess)
         return code;

@@ -1,9 +1,12 @@
 // Reading the SDR repository over the network, where every request costs a
 // round trip: one reservation serves the whole read pass (taken again only
-// when the BMC cancels it, C5h), and the rest of a record after its header
-// comes in pieces as large as the answer buffer holds, halved when the BMC
-// refuses the size (CAh, FFh or a short answer) down to the 16 bytes the
-// local interfaces read. The local interfaces keep their own requests.
+// when the BMC cancels it, C5h). A record's first read asks for as much as
+// the answer buffer holds (a record that fits comes whole); a BMC that
+// refuses a read past the record's end (CAh, FFh, or an answer that is
+// neither the bytes asked for nor a whole record) gets the header first for
+// the rest of the pass. The rest of a record comes in pieces as large as the
+// buffer holds, halved when the BMC refuses the size, down to the 16 bytes
+// the local interfaces read. The local interfaces keep their own requests.
 #include "ipmi/sdr_commands.h"
 #include "sdr/sdr_file.h"
 
@@ -21,6 +24,14 @@ constexpr std::uint8_t kSmallestPiece = 16;
 std::size_t recordBytes(const ipmi::Response& response) {
     constexpr std::size_t kLead = ipmi::Response::kHeader + ipmi::GetSdrReply::kNextIdBytes;
     return response.length >= kLead ? response.length - kLead : 0;
+}
+
+// A whole record: its header and exactly the body its length byte counts.
+bool completeRecord(const ipmi::Response& response) {
+    const std::size_t got = recordBytes(response);
+    if (got < SdrRecord::kHeaderBytes)
+        return false;
+    return std::size_t{ipmi::getSdrReply(response)->bytes[4]} + SdrRecord::kHeaderBytes == got;
 }
 
 bool sizeRefused(const ipmi::Response& response) {
@@ -42,6 +53,7 @@ ErrorCode SDRFile::passReservation(std::uint16_t& reservation) {
             return code;
         passReservation_ = reservation;
         lanPiece_ = kLargestPiece;
+        lanFirst_ = kLargestPiece;
     }
     reservation = *passReservation_;
     return ErrorCode::kSuccess;
@@ -75,10 +87,31 @@ ErrorCode SDRFile::lanGetSdr(ipmi::GetSdr get, ipmi::Response& response) {
     }
 }
 
-ErrorCode SDRFile::lanRecordRest(std::uint16_t recordId, SdrRecord& record) {
+ErrorCode SDRFile::lanFirstRead(std::uint16_t reservation, std::uint16_t recordId,
+                                ipmi::Response& response, std::uint8_t& count) {
+    // The local first read: the header, or 16 bytes on an IPMI 1.0 board.
+    const std::uint8_t header =
+        run().bmc.newFormat ? static_cast<std::uint8_t>(SdrRecord::kHeaderBytes) : kSmallestPiece;
+    for (;;) {
+        count = lanFirst_;
+        // A reservation taken again by an earlier try is the pass's now.
+        const ErrorCode code =
+            lanGetSdr({passReservation_.value_or(reservation), recordId, 0, count}, response);
+        const bool fits = code == ErrorCode::kSuccess &&
+                          (recordBytes(response) == count || completeRecord(response));
+        if (fits)
+            return code;
+        if (count <= header)
+            return code == ErrorCode::kSuccess ? ErrorCode::kWrongByteCount : code;
+        if (code != ErrorCode::kSuccess && !sizeRefused(response))
+            return code;
+        lanFirst_ = header;
+    }
+}
+
+ErrorCode SDRFile::lanRecordRest(std::uint16_t recordId, SdrRecord& record, std::size_t from) {
     const std::size_t total = record.storedLength();
-    // After the first read: the header, or 16 bytes on an IPMI 1.0 board.
-    std::size_t offset = run().bmc.newFormat ? SdrRecord::kHeaderBytes : kSmallestPiece;
+    std::size_t offset = from;
     while (offset < total) {
         const auto count =
             static_cast<std::uint8_t>(std::min<std::size_t>(lanPiece_, total - offset));

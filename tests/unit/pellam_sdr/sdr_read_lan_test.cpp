@@ -113,9 +113,8 @@ TEST(SdrReadLan, OneReservationAndPiecesAsLargeAsTheBufferHolds) {
     lan.rig.bmc().adjust = largerBuffer(59);
     lan.readsAll();
     EXPECT_EQ(lan.rig.bmc().count(kStorage, kReserveSdr), 1u);
-    // Header, then 59 bytes at most: 64 = 5 + 59, 17 = 5 + 12, 21 = 5 + 16,
-    // 69 = 5 + 59 + 5.
-    EXPECT_EQ(lan.counts(), (std::vector<int>{5, 59, 5, 12, 5, 16, 5, 59, 5}));
+    // 59 bytes a read: 64 = 59 + 5; 17 and 21 come whole; 69 = 59 + 10.
+    EXPECT_EQ(lan.counts(), (std::vector<int>{59, 5, 59, 59, 59, 10}));
 }
 
 TEST(SdrReadLan, ARefusedSizeHalvesThePieceForTheRestOfThePass) {
@@ -125,9 +124,10 @@ TEST(SdrReadLan, ARefusedSizeHalvesThePieceForTheRestOfThePass) {
         // A BMC that takes at most 20 bytes a request.
         lan.rig.bmc().adjust = largerBuffer(20, refusal);
         lan.readsAll();
-        // 59 refused, 29 refused, 16 taken: from then on 16-byte pieces.
-        EXPECT_EQ(lan.counts(),
-                  (std::vector<int>{5, 59, 29, 16, 16, 16, 11, 5, 12, 5, 16, 5, 16, 16, 16, 16}));
+        // The first read of 59 refused: headers first from then on; pieces
+        // of 59 and 29 refused, 16 taken, and 16 from then on.
+        EXPECT_EQ(lan.counts(), (std::vector<int>{59, 5, 59, 29, 16, 16, 16, 11, 5, 12, 5, 16, 5,
+                                                  16, 16, 16, 16}));
     }
 }
 
@@ -141,18 +141,20 @@ TEST(SdrReadLan, AShortAnswerCountsAsARefusedSize) {
             reply.bytes.resize(5 + 16);
     };
     lan.readsAll();
-    EXPECT_EQ(lan.counts().at(1), 59);
-    EXPECT_EQ(lan.counts().at(2), 29);
-    EXPECT_EQ(lan.counts().at(3), 16);
+    const auto counts = lan.counts();
+    ASSERT_GE(counts.size(), 5u);
+    EXPECT_EQ((std::vector<int>(counts.begin(), counts.begin() + 5)),
+              (std::vector<int>{59, 5, 59, 29, 16}));
 }
 
-// The simulated BMC's own 29-byte limit: 59 and 29 refused with CAh.
+// The simulated BMC's own 29-byte limit: the whole first record and the
+// pieces of 59 and 29 refused with CAh.
 TEST(SdrReadLan, TheSimulatedBmcTakesSixteenBytePiecesAfterTwoRefusals) {
     RemoteRig lan;
     lan.readsAll();
     EXPECT_EQ(lan.rig.bmc().count(kStorage, kReserveSdr), 1u);
     EXPECT_EQ(lan.counts(),
-              (std::vector<int>{5, 59, 29, 16, 16, 16, 11, 5, 12, 5, 16, 5, 16, 16, 16, 16}));
+              (std::vector<int>{59, 5, 59, 29, 16, 16, 16, 11, 5, 12, 5, 16, 5, 16, 16, 16, 16}));
 }
 
 TEST(SdrReadLan, ACancelledReservationIsTakenAgainOnce) {
