@@ -6,7 +6,8 @@
 #   pellam /FRU     against ipmitool fru write + fru read;
 #   vantrel /save   against ipmitool sel elist and ipmi-sel, 100 events.
 # Datagrams are counted by tests/lan/udp_relay.py in front of the simulator
-# (session set-up included, for every tool alike).
+# in one extra run (session set-up included, for every tool alike); times
+# are taken straight to the simulator.
 #   bench/lan_bench.sh [BIN_DIR] [RUNS]
 set -euo pipefail
 bin=$(cd "${1:-build/default/bin}" && pwd)
@@ -34,6 +35,7 @@ start() { # EMU
   for _ in $(seq 50); do [ -s relay.port ] && break; sleep 0.1; done
   relay_port=$(cat relay.port)
 }
+port=0
 stop() {
   kill "$relay_pid" 2>/dev/null || true
   wait "$relay_pid" 2>/dev/null || true
@@ -43,17 +45,17 @@ stop() {
 # Each tool's command line, with the relay's port.
 tool() { # NAME
   case $1 in
-  pellam-sdr) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$relay_port" BMC_USER=admin \
+  pellam-sdr) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$port" BMC_USER=admin \
     BMC_PASSWORD_FILE=password "$bin/pellam" /D SDR ;;
-  pellam-fru) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$relay_port" BMC_USER=admin \
+  pellam-fru) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$port" BMC_USER=admin \
     BMC_PASSWORD_FILE=password "$bin/pellam" /FRU BOARD.FRU <yes.txt ;;
-  vantrel) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$relay_port" BMC_USER=admin \
+  vantrel) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$port" BMC_USER=admin \
     BMC_PASSWORD_FILE=password "$bin/vantrel" /save sel.txt ;;
   ipmitool-*) IPMI_PASSWORD=$sim_password ipmitool -I lanplus -C 3 -H 127.0.0.1 \
-    -p "$relay_port" -U admin -E "${@:2}" ;;
-  ipmi-sensors) ipmi-sensors -D LAN_2_0 -h "127.0.0.1:$relay_port" --config-file=freeipmi.conf \
+    -p "$port" -U admin -E "${@:2}" ;;
+  ipmi-sensors) ipmi-sensors -D LAN_2_0 -h "127.0.0.1:$port" --config-file=freeipmi.conf \
     -W opensesspriv --sdr-cache-recreate --sdr-cache-directory="$work/cache" ;;
-  ipmi-sel) ipmi-sel -D LAN_2_0 -h "127.0.0.1:$relay_port" --config-file=freeipmi.conf \
+  ipmi-sel) ipmi-sel -D LAN_2_0 -h "127.0.0.1:$port" --config-file=freeipmi.conf \
     -W opensesspriv ;;
   esac
 }
@@ -64,20 +66,27 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # LABEL TOOL... (each TOOL "name args"): RUNS interleaved runs of each,
 # then one line per tool: datagrams and median milliseconds.
 measure() {
-  local label=$1 spec
+  local label=$1 spec t0 t1 before
   shift
   declare -A times=() counts=()
+  # Time straight to the simulator (the relay adds its own latency).
+  port=$lan_port
   for _ in $(seq "$runs"); do
     for spec in "$@"; do
-      local t0 t1 before
-      before=$(cat count.txt 2>/dev/null || echo 0)
       t0=$(date +%s%N)
       # shellcheck disable=SC2086 # the spec's words are separate arguments
       tool $spec >/dev/null 2>&1 || echo "  ($spec failed)"
       t1=$(date +%s%N)
       times[$spec]+="$(((t1 - t0) / 1000000)) "
-      counts[$spec]=$(($(cat count.txt) - before))
     done
+  done
+  # One more run of each through the relay, counted.
+  port=$relay_port
+  for spec in "$@"; do
+    before=$(cat count.txt 2>/dev/null || echo 0)
+    # shellcheck disable=SC2086
+    tool $spec >/dev/null 2>&1 || true
+    counts[$spec]=$(($(cat count.txt 2>/dev/null || echo 0) - before))
   done
   for spec in "$@"; do
     printf '%-14s %-45s %5s datagrams %5s ms\n' "$label" "$spec" "${counts[$spec]}" \
@@ -99,6 +108,7 @@ echo y >yes.txt
 ipmi_sim_with_fru "$work" >/dev/null
 ipmi_sim_stop
 start bmc.emu
+port=$lan_port
 tool pellam-fru >/dev/null 2>&1
 sim_ipmitool fru read 0 image.bin >/dev/null 2>&1
 measure "FRU" pellam-fru "ipmitool-fruw fru write 0 image.bin" "ipmitool-frur fru read 0 read.bin"
