@@ -232,7 +232,10 @@ ErrorCode OptionExaminer::display() {
         line_.mode = RunMode::FruDisplay;
         return readFruDisplayArgs(args_, at_, run_.bmc.interfaceKind, line_.fruTarget);
     }
-    if (equalsIgnoringCase(what, "TBL") && run_.bmc.interfaceKind == InterfaceKind::Mbmc) {
+    // Over the network the mode is taken, to say that it has no LAN form.
+    const bool remote = run_.bmcMachine && run_.bmcMachine->overNetwork();
+    if (equalsIgnoringCase(what, "TBL") &&
+        (run_.bmc.interfaceKind == InterfaceKind::Mbmc || remote)) {
         line_.mode = RunMode::TableDisplay;
         return readTableWindow(args_, at_, line_.table);
     }

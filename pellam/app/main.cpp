@@ -31,6 +31,11 @@ namespace {
 // run wrote to the simulated machine: the code of an already-reported failure.
 constexpr int kPlatformFailure = 10;
 
+constexpr const char* kNoLanSmbios =
+    "/D SMB: the SMBIOS table lies in the board's memory and has no LAN form\n";
+constexpr const char* kNoLanTable =
+    "/D TBL: the mini-BMC's memory lies behind the board's SMBus and has no LAN form\n";
+
 // The FRU target the command line describes, as a FRU object's only target.
 void adoptCommandLineTarget(pellam::CFRU& fru, const pellam::FruTargetArgs& args) {
     pellam::FruTarget target = pellam::defaultFruTarget(fru.run());
@@ -45,6 +50,20 @@ void adoptCommandLineTarget(pellam::CFRU& fru, const pellam::FruTargetArgs& args
     std::list<pellam::FruTarget> targets;
     targets.push_back(std::move(target));
     fru.adoptTargets(std::move(targets));
+}
+
+// Over the network the SMBIOS table (in the board's memory) and the mBMC's
+// memory (behind the board's SMBus) are out of reach: those modes say so.
+void refuseLocalOnly(pellam::ModeActions& actions, pellam::LibFunct& lib) {
+    const auto refuse = [&lib](const char* line) {
+        return [&lib, line](auto&&...) {
+            lib.print(line);
+            return pellam::ErrorCode::kAlreadyReported;
+        };
+    };
+    actions.smbiosFromTable = refuse(kNoLanSmbios);
+    actions.smbiosFromBios = refuse(kNoLanSmbios);
+    actions.tableDisplay = refuse(kNoLanTable);
 }
 
 // The modes' work, wired to the run's console services and transport object
@@ -67,6 +86,8 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     actions.tableDisplay = [&lib, &proto](pellam::RunContext&, const pellam::TableWindow& window) {
         return pellam::displayMbmcMemory(lib, proto, window.start, window.length);
     };
+    if (machine.ipmi != nullptr && machine.ipmi->overNetwork())
+        refuseLocalOnly(actions, lib);
     actions.scriptRun = [&machine, &lib, &proto](pellam::RunContext&, std::string_view fileName) {
         pellam::ScriptHooks hooks;
         hooks.detect = [&proto](pellam::RunContext&) { return pellam::detectBmc(proto); };

@@ -19,6 +19,10 @@ struct BmcPlatform {
     // The operating system's IPMI driver, when it owns the BMC's interface:
     // the KCS exchanges then go through it and the KCS ports stay untouched.
     platform::IpmiDevice* ipmi = nullptr;
+
+    // A BMC reached over the network: the board's SMBus, ports and memory
+    // are out of reach.
+    bool overNetwork() const { return ipmi != nullptr && ipmi->overNetwork(); }
 };
 
 // How the SMBus exchange addresses the mBMC: a normal request and response,

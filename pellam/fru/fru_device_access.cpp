@@ -160,29 +160,38 @@ std::uint16_t FruDeviceAccess::WriteFruBytes(const FruTarget& target, std::uint1
     return written && !latched ? static_cast<std::uint16_t>(bytes.size()) : 0;
 }
 
+ipmi::Response FruDeviceAccess::askRead(const ipmi::Request& request, std::size_t asked) {
+    ipmi::Response response;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        std::optional<QuietTransport> hush;
+        if (attempt < kAttempts)
+            hush.emplace(run_.transport);
+        response = ipmi::exchange(transport_, request);
+        if (wholeRead(response, asked))
+            break;
+    }
+    return response;
+}
+
 FruDeviceAccess::Run FruDeviceAccess::readBmcFru(const FruTarget& target, std::uint16_t offset,
                                                  std::span<std::uint8_t> out) {
     const bool show = out.size() > 1 && !quiet();
     Run run;
+    const bool remote = overNetwork();
     while (run.done < out.size()) {
-        const std::size_t n = std::min(kReadChunk, out.size() - run.done);
+        const std::size_t n = std::min(remote ? lanReadPiece_ : kReadChunk, out.size() - run.done);
         const auto at = static_cast<std::uint16_t>(offset + run.done);
         progress("Reading", at, at + n - 1, show);
         const ipmi::Request request =
             ipmi::ReadFruData{target.deviceId, at, static_cast<std::uint8_t>(n),
                               run_.bmc.ipmi10Messaging}
                 .request();
-        // A busy or lost answer is asked again, as writes are; only the last
-        // attempt's failure is reported.
-        ipmi::Response response;
-        for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-            std::optional<QuietTransport> hush;
-            if (attempt < kAttempts)
-                hush.emplace(run_.transport);
-            response = ipmi::exchange(transport_, request);
-            if (wholeRead(response, n))
-                break;
-        }
+        bool refused = false;
+        const ipmi::Response response =
+            remote ? lanExchange(request, true, n, lanReadPiece_, kReadChunk, refused)
+                   : askRead(request, n);
+        if (refused)
+            continue;
         if (!response.sent())
             break;
         if (!wholeRead(response, n)) {
@@ -203,8 +212,9 @@ bool FruDeviceAccess::writeBmcFru(const FruTarget& target, std::uint16_t offset,
                                   std::span<const std::uint8_t> bytes) {
     const bool show = bytes.size() > 1;
     bool ok = true;
+    const bool remote = overNetwork();
     for (std::size_t done = 0; ok && done < bytes.size();) {
-        const std::size_t n = std::min(kWriteChunk, bytes.size() - done);
+        const std::size_t n = std::min(remote ? lanWritePiece_ : kWriteChunk, bytes.size() - done);
         const auto at = static_cast<std::uint16_t>(offset + done);
         progress("Writing", at, at + n - 1, show);
         const ipmi::Request request =
@@ -213,7 +223,13 @@ bool FruDeviceAccess::writeBmcFru(const FruTarget& target, std::uint16_t offset,
                 .request();
         ipmi::Response response;
         response.result = ErrorCode::kAlreadyReported;
-        for (int attempt = 0; attempt < kAttempts && !response.sent(); ++attempt)
+        if (remote) {
+            bool refused = false;
+            response = lanExchange(request, false, n, lanWritePiece_, kWriteChunk, refused);
+            if (refused)
+                continue;
+        }
+        for (int attempt = remote ? 1 : 0; attempt < kAttempts && !response.sent(); ++attempt)
             response = ipmi::exchange(transport_, request);
         ok = response.sent() && ipmi::fruDataWritten(response) == n;
         done += n;

@@ -64,6 +64,15 @@ class FruDeviceAccess {
     ErrorCode bridged(const FruTarget& target, std::uint8_t address, const ipmi::Request& request);
     bool writeOneByte(const FruTarget& target, std::uint16_t offset, std::uint8_t byte);
 
+    // Over the network (fru_lan_pieces.cpp): larger pieces, smaller again
+    // when the BMC refuses the size.
+    bool overNetwork() const;
+    // Read FRU Data on a local interface: a busy or lost answer is asked
+    // again, up to four times; only the last attempt's failure is reported.
+    ipmi::Response askRead(const ipmi::Request& request, std::size_t asked);
+    ipmi::Response lanExchange(const ipmi::Request& request, bool reading, std::size_t asked,
+                               std::size_t& piece, std::size_t smallest, bool& refused);
+
     void progress(std::string_view verb, std::size_t first, std::size_t last, bool show);
     void clearProgress(bool show);
     void pause(std::uint32_t ms);
@@ -73,6 +82,10 @@ class FruDeviceAccess {
     CProto& transport_;
     LibFunct& console_;
     RunContext& run_;
+    // The piece sizes the BMC took last over the network (the message
+    // buffer's room at first).
+    std::size_t lanReadPiece_ = 60;
+    std::size_t lanWritePiece_ = 59;
 };
 
 } // namespace pellam

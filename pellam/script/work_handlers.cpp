@@ -83,6 +83,17 @@ bool lengthsFit(const ScriptLine& line, std::size_t byteCount) {
     return true;
 }
 
+// The mBMC's SMBus commands have no form over the network: said once per
+// line, and the script ends there.
+bool noLanForm(ScriptInterpreter& script, std::string_view command) {
+    const auto& machine = script.run().bmcMachine;
+    if (!machine || !machine->overNetwork())
+        return false;
+    script.lib().print(std::string(command) +
+                       ": the mini-BMC's SMBus has no LAN form (BMC_TRANSPORT=lan)\n");
+    return true;
+}
+
 } // namespace
 
 // The pass is decided by the messaging flag as the line is reached, even on
@@ -145,6 +156,8 @@ ErrorCode handleMbmcPgm(ScriptInterpreter& script, const ScriptLine& line,
                         const BlockState& block) {
     if (!block.lineActive())
         return ErrorCode::kSuccess;
+    if (noLanForm(script, "MBMC_PGM"))
+        return ErrorCode::kAlreadyReported;
     if (line.argumentCount() == 0)
         return ErrorCode::kNoValidArgument;
     if (line.argumentCount() != 2)
@@ -163,6 +176,8 @@ ErrorCode handleMbmcPgm(ScriptInterpreter& script, const ScriptLine& line,
 
 ErrorCode handleMbmcRmw(ScriptInterpreter& script, const ScriptLine& line,
                         const BlockState& block) {
+    if (block.lineActive() && noLanForm(script, "MBMC_RMW"))
+        return ErrorCode::kAlreadyReported;
     if (!block.lineActive() || script.run().bmc.interfaceKind != InterfaceKind::Mbmc)
         return ErrorCode::kSuccess;
     if (line.argumentCount() == 0)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -106,12 +107,24 @@ class SDRFile {
     ErrorCode failedExchange(const ipmi::Response& response, ErrorCode code);
     ErrorCode readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop);
     ErrorCode readRecordRest(std::uint16_t reservation, std::uint16_t recordId, SdrRecord& record);
+    // Over the network (sdr_read_lan.cpp): one reservation per pass, larger pieces.
+    bool overNetwork();
+    ErrorCode passReservation(std::uint16_t& reservation);
+    ErrorCode lanGetSdr(ipmi::GetSdr get, ipmi::Response& response);
+    ErrorCode lanFirstRead(std::uint16_t reservation, std::uint16_t recordId,
+                           ipmi::Response& response, std::uint8_t& count);
+    ErrorCode lanRecordRest(std::uint16_t recordId, SdrRecord& record, std::size_t from);
 
     LibFunct& lib_;
     CProto& proto_;
     SdrRecordList fileRecords_;
     SdrRecordList repositoryRecords_;
     bool readFailureSaid_ = false;
+    // The reservation of the current read pass over the network, and the
+    // piece size the BMC last took.
+    std::optional<std::uint16_t> passReservation_;
+    std::uint8_t lanPiece_ = 0;
+    std::uint8_t lanFirst_ = 0;
 };
 
 // The /SDR mode's work: creates the repository object for the run (traced

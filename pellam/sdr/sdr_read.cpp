@@ -89,14 +89,23 @@ ErrorCode SDRFile::readRecordRest(std::uint16_t reservation, std::uint16_t recor
 // One record at `recordId`; `nextId` receives the ID of the record after it.
 // Sets `stop` when the repository turned out to be empty.
 ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, bool& stop) {
-    const ipmi::Response reserved = ipmi::exchange(proto_, ipmi::reserveSdrRepository());
-    const auto id = ipmi::reservationId(reserved);
-    if (!id)
-        return failedExchange(reserved, ErrorCode::kBmcResponseFailed);
-    const std::uint16_t reservation = *id;
-    const std::uint8_t count = firstReadCount(run());
+    const bool remote = overNetwork();
+    std::uint16_t reservation = 0;
+    if (remote) {
+        if (passReservation(reservation) != ErrorCode::kSuccess)
+            return ErrorCode::kBmcResponseFailed;
+    } else {
+        const ipmi::Response reserved = ipmi::exchange(proto_, ipmi::reserveSdrRepository());
+        const auto id = ipmi::reservationId(reserved);
+        if (!id)
+            return failedExchange(reserved, ErrorCode::kBmcResponseFailed);
+        reservation = *id;
+    }
+    std::uint8_t count = firstReadCount(run());
     ipmi::Response response;
-    if (getSdr({reservation, recordId, 0, count}, response) != ErrorCode::kSuccess) {
+    const ErrorCode read = remote ? lanFirstRead(reservation, recordId, response, count)
+                                  : getSdr({reservation, recordId, 0, count}, response);
+    if (read != ErrorCode::kSuccess) {
         // Only the controller's "not present" answer says the repository is
         // empty; no answer at all is a failure, not an empty repository.
         const bool notPresent =
@@ -109,7 +118,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSuccess;
     }
     ccReporting().enable();
-    if (!holdsExactly(response, count) && !wholeShortRecord(response))
+    if (!remote && !holdsExactly(response, count) && !wholeShortRecord(response))
         return ErrorCode::kWrongByteCount;
     const ipmi::GetSdrReply reply = *ipmi::getSdrReply(response);
     nextId = reply.nextRecordId;
@@ -120,7 +129,8 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
         return ErrorCode::kSdrRecordLength;
     record.type = record.bytes[3];
     record.recordLength = static_cast<std::uint16_t>(record.storedLength());
-    if (const ErrorCode code = readRecordRest(reservation, recordId, record);
+    if (const ErrorCode code = remote ? lanRecordRest(recordId, record, got)
+                                      : readRecordRest(reservation, recordId, record);
         code != ErrorCode::kSuccess)
         return code;
     repositoryRecords_.push_back(record);
@@ -130,6 +140,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
 ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
     repositoryRecords_.clear();
     readFailureSaid_ = false;
+    passReservation_.reset();
     // A repository found empty earlier in the run may have been written
     // since: a new pass looks again.
     ccReporting().lookAgain();

@@ -88,7 +88,7 @@ std::optional<TransportPlan> planTransport(const std::optional<std::string>& set
         return plan;
     }
     if (!choice.empty()) {
-        error = "BMC_TRANSPORT=" + choice + ": unknown transport (kcs, smbus or dev)";
+        error = "BMC_TRANSPORT=" + choice + ": unknown transport (kcs, smbus, dev or lan)";
         return std::nullopt;
     }
     if (!node.empty()) {

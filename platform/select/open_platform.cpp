@@ -3,7 +3,10 @@
 #include "common/screen_factory.h"
 #include "hw/hw_machine.h"
 #include "hw/ipmi_dev.h"
+#include "hw/steady_clock.h"
 #include "hw/transport_plan.h"
+#include "lan/lan_machine.h"
+#include "lan/lan_session.h"
 #include "platform/platform.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/driver_device.h"
@@ -90,6 +93,38 @@ class HwSession final : public PlatformSession {
     Platform platform_;
 };
 
+// A BMC reached over the network: the local machine has no ports, memory or
+// BIOS of that board; every request goes through the LAN session.
+class LanSession final : public PlatformSession {
+  public:
+    LanSession(std::unique_ptr<IpmiDevice> device, const Environment& env)
+        : device_(std::move(device)), console_(env),
+          platform_{ports_,           memory_,       bios_, clock_,       *console_.keyboard,
+                    *console_.screen, *console_.dos, env,   device_.get()} {}
+
+    Platform& platform() override { return platform_; }
+    bool finish(std::string&) override { return true; }
+
+  private:
+    std::unique_ptr<IpmiDevice> device_;
+    lan::NoPorts ports_;
+    lan::NoMemory memory_;
+    lan::NoBios bios_;
+    hw::SteadyClock clock_;
+    Console console_;
+    Platform platform_;
+};
+
+std::unique_ptr<PlatformSession> openNetwork(const Environment& env, std::string& error) {
+    auto settings = lan::readLanSettings(env, error);
+    if (!settings)
+        return nullptr;
+    auto device = lan::openLanSession(std::move(*settings), error);
+    if (!device)
+        return nullptr;
+    return std::make_unique<LanSession>(std::move(device), env);
+}
+
 // The real machine, reached as BMC_TRANSPORT and the kernel's drivers say.
 std::unique_ptr<PlatformSession> openHardware(const Environment& env, std::string& error) {
     const auto plan = hw::planTransport(env.get("BMC_TRANSPORT"), "", error);
@@ -122,7 +157,7 @@ std::unique_ptr<PlatformSession> openHardware(const Environment& env, std::strin
 std::unique_ptr<PlatformSession> openSimulated(const Environment& env, std::string& error) {
     const std::string transport = env.get("BMC_TRANSPORT").value_or("");
     if (transport != "" && transport != "kcs" && transport != "smbus" && transport != "dev") {
-        error = "BMC_TRANSPORT=" + transport + ": unknown transport (kcs, smbus or dev)";
+        error = "BMC_TRANSPORT=" + transport + ": unknown transport (kcs, smbus, dev or lan)";
         return nullptr;
     }
     std::string path = env.get("BMC_MACHINE").value_or("machine.json");
@@ -145,6 +180,9 @@ std::unique_ptr<PlatformSession> openSimulated(const Environment& env, std::stri
 } // namespace
 
 std::unique_ptr<PlatformSession> openPlatform(const Environment& env, std::string& error) {
+    // Over the network the board is remote whatever backend is chosen.
+    if (env.get("BMC_TRANSPORT").value_or("") == "lan")
+        return openNetwork(env, error);
     std::string backend = env.get("BMC_PLATFORM").value_or("sim");
     if (backend == "sim" || backend.empty())
         return openSimulated(env, error);

@@ -33,6 +33,9 @@ class IpmiDevice {
     // `answer` receives NetFn/LUN, command, completion code and data.
     virtual Status exchange(std::span<const std::uint8_t> request, std::optional<IpmbAddress> ipmb,
                             std::vector<std::uint8_t>& answer, std::uint32_t timeoutMs) = 0;
+    // True for a BMC reached over the network (a LAN session): the board's
+    // ports, SMBus and memory are then out of reach.
+    virtual bool overNetwork() const { return false; }
 };
 
 } // namespace platform

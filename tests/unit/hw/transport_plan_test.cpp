@@ -67,7 +67,8 @@ TEST_F(TransportPlanTest, RefusesWhatCannotWork) {
     };
     const Case cases[] = {
         {"dev without a device", std::string("dev"), false, "BMC_TRANSPORT=dev: no IPMI device"},
-        {"an unknown transport", std::string("lan"), false, "BMC_TRANSPORT=lan: unknown transport"},
+        {"an unknown transport", std::string("serial"), false,
+         "BMC_TRANSPORT=serial: unknown transport"},
         {"ipmi_si holds the interface, no device", std::nullopt, true,
          "the kernel's ipmi_si driver holds the BMC interface"},
     };

@@ -66,6 +66,24 @@ TEST_F(OpenPlatformTest, UnknownBackendIsRefusedInOneLine) {
     EXPECT_FALSE(fs::exists(machinePath()));
 }
 
+// BMC_TRANSPORT=lan leaves the local machine alone on either backend: a
+// setting it refuses ends the start in one line, before any session and
+// without a machine file.
+TEST_F(OpenPlatformTest, LanTransportChecksItsSettingsOnEitherBackend) {
+    for (const char* backend : {"sim", "hw"}) {
+        env.set("BMC_PLATFORM", backend);
+        env.set("BMC_TRANSPORT", "lan");
+        env.set("BMC_HOST", "127.0.0.1");
+        env.set("BMC_PASSWORD", "secret");
+        env.set("BMC_CIPHER", "0");
+        std::string error;
+        EXPECT_EQ(platform::openPlatform(env, error), nullptr) << backend;
+        EXPECT_EQ(error.rfind("BMC_CIPHER=0: cipher suite 0 has no authentication", 0), 0u)
+            << error;
+        EXPECT_FALSE(fs::exists(machinePath())) << backend;
+    }
+}
+
 TEST_F(OpenPlatformTest, FirstUseCreatesTheServerMachineAndSaysSo) {
     std::string error;
     ::testing::internal::CaptureStderr();

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Over the LAN transport against OpenIPMI's ipmi_sim on 127.0.0.1: datagrams
+# sent and whole-process time (median of RUNS interleaved runs) of
+#   pellam /D SDR   against ipmitool sdr dump and ipmi-sensors --sdr-cache-recreate,
+#                   at 100 and 300 records;
+#   pellam /FRU     against ipmitool fru write + fru read;
+#   vantrel /save   against ipmitool sel elist and ipmi-sel, 100 events.
+# Datagrams are counted by tests/lan/udp_relay.py in front of the simulator
+# in one extra run (session set-up included, for every tool alike); times
+# are taken straight to the simulator.
+#   bench/lan_bench.sh [BIN_DIR] [RUNS]
+set -euo pipefail
+bin=$(cd "${1:-build/default/bin}" && pwd)
+runs=${2:-5}
+src=$(cd "$(dirname "$0")/.." && pwd)
+here=$src/tests/peer
+build=$(dirname "$bin") # read by fru_peer.sh
+# shellcheck source-path=SCRIPTDIR source=../tests/peer/fru_peer.sh
+. "$here/fru_peer.sh"
+work=$(mktemp -d)
+trap 'kill "${relay_pid:-}" 2>/dev/null || true; ipmi_sim_stop; rm -rf "$work"' EXIT
+cd "$work"
+mkdir cache
+export TZ=UTC BMC_SCREEN=headless
+
+start() { # EMU
+  ipmi_sim_start "$work" "$1" >/dev/null
+  printf '%s\n' "$sim_password" >password
+  printf 'username admin\npassword %s\nprivilege-level ADMIN\ncipher-suite-id 3\n' \
+    "$sim_password" >freeipmi.conf
+  chmod 600 password freeipmi.conf
+  rm -f relay.port count.txt
+  python3 "$src/tests/lan/udp_relay.py" "$lan_port" relay.port count.txt &
+  relay_pid=$!
+  for _ in $(seq 50); do [ -s relay.port ] && break; sleep 0.1; done
+  relay_port=$(cat relay.port)
+}
+port=0
+stop() {
+  kill "$relay_pid" 2>/dev/null || true
+  wait "$relay_pid" 2>/dev/null || true
+  ipmi_sim_stop
+}
+
+# Each tool's command line, with the relay's port.
+tool() { # NAME
+  case $1 in
+  pellam-sdr) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$port" BMC_USER=admin \
+    BMC_PASSWORD_FILE=password "$bin/pellam" /D SDR ;;
+  pellam-fru) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$port" BMC_USER=admin \
+    BMC_PASSWORD_FILE=password "$bin/pellam" /FRU BOARD.FRU <yes.txt ;;
+  vantrel) env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$port" BMC_USER=admin \
+    BMC_PASSWORD_FILE=password "$bin/vantrel" /save sel.txt ;;
+  ipmitool-*) IPMI_PASSWORD=$sim_password ipmitool -I lanplus -C 3 -H 127.0.0.1 \
+    -p "$port" -U admin -E "${@:2}" ;;
+  ipmi-sensors) ipmi-sensors -D LAN_2_0 -h "127.0.0.1:$port" --config-file=freeipmi.conf \
+    -W opensesspriv --sdr-cache-recreate --sdr-cache-directory="$work/cache" ;;
+  ipmi-sel) ipmi-sel -D LAN_2_0 -h "127.0.0.1:$port" --config-file=freeipmi.conf \
+    -W opensesspriv ;;
+  esac
+}
+
+# Median of the numbers on standard input.
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# LABEL TOOL... (each TOOL "name args"): RUNS interleaved runs of each,
+# then one line per tool: datagrams and median milliseconds.
+measure() {
+  local label=$1 spec t0 t1 before
+  shift
+  declare -A times=() counts=()
+  # Time straight to the simulator (the relay adds its own latency).
+  port=$lan_port
+  for _ in $(seq "$runs"); do
+    for spec in "$@"; do
+      t0=$(date +%s%N)
+      # shellcheck disable=SC2086 # the spec's words are separate arguments
+      tool $spec >/dev/null 2>&1 || echo "  ($spec failed)"
+      t1=$(date +%s%N)
+      times[$spec]+="$(((t1 - t0) / 1000000)) "
+    done
+  done
+  # One more run of each through the relay, counted.
+  port=$relay_port
+  for spec in "$@"; do
+    before=$(cat count.txt 2>/dev/null || echo 0)
+    # shellcheck disable=SC2086
+    tool $spec >/dev/null 2>&1 || true
+    counts[$spec]=$(($(cat count.txt 2>/dev/null || echo 0) - before))
+  done
+  for spec in "$@"; do
+    printf '%-14s %-45s %5s datagrams %5s ms\n' "$label" "$spec" "${counts[$spec]}" \
+      "$(tr ' ' '\n' <<<"${times[$spec]}" | grep . | median)"
+  done
+}
+
+for records in 100 300; do
+  { grep -v '^mc_enable' "$here/ipmi_sim/bmc.emu"
+    "$here/sdr_records.py" emu "many:$records"
+    grep '^mc_enable' "$here/ipmi_sim/bmc.emu"; } >sdr.emu
+  start sdr.emu
+  measure "SDR $records" pellam-sdr "ipmitool-sdr sdr dump dump.bin" ipmi-sensors
+  stop
+done
+
+cp "$src/examples/fru/BOARD.FRU" .
+echo y >yes.txt
+ipmi_sim_with_fru "$work" >/dev/null
+ipmi_sim_stop
+start bmc.emu
+port=$lan_port
+tool pellam-fru >/dev/null 2>&1
+sim_ipmitool fru read 0 image.bin >/dev/null 2>&1
+measure "FRU" pellam-fru "ipmitool-fruw fru write 0 image.bin" "ipmitool-frur fru read 0 read.bin"
+stop
+
+start "$here/ipmi_sim/bmc.emu"
+for i in $(seq 100); do
+  printf '0x04 0x01 0x%02x 0x01 0x59 0x00 0x00\n' $((i % 200 + 1))
+done >events.txt
+sim_ipmitool sel add events.txt >/dev/null 2>&1
+measure "SEL 100" vantrel "ipmitool-sel sel elist" ipmi-sel
+stop
