@@ -169,7 +169,11 @@ case_fru() {
   [ "$rc_stopped" != 0 ] || fail "stopped: exit code 0 with the BMC stopped"
   [ "$(cat stopped.txt)" -ge $((setup + first + 1)) ] ||
     fail "stopped: the run ended before its second write"
-  [ "$(wc -l <stopped.err)" = 2 ] || fail "stopped: $(wc -l <stopped.err) lines on standard error"
+  # Standard error: the session's two lines (the lost answer, the failed
+  # reopening), then only the run's own error lines.
+  [ "$(grep -c '^BMC ' stopped.err)" = 2 ] ||
+    fail "stopped: $(grep -c '^BMC ' stopped.err) session lines on standard error"
+  ! grep -qv '^BMC \|^Error, ' stopped.err || fail "stopped: other lines on standard error"
   expect_in stopped "BMC 127\.0\.0\.1:$relay_port: no answer"
   refute_in stopped 'successfully loaded|Programming complete'
   sim_ipmitool raw 0x0a 0x11 0 0 0 32 >kept.txt 2>&1
