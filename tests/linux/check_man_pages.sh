@@ -24,7 +24,7 @@ for row in "0 or 1 +0 " "2 to 32 +1 " "33 to 46 +2 " "47 to 55 +3 " "56 to 112 +
   grep -Eq "│$row" <<<"$pellam" || { echo "pellam.1: no exit row '$row'"; status=1; }
 done
 vantrel=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -E UTF-8 -l "$dir/vantrel.1" 2>/dev/null)
-for row in "0 +0 " "1 +-20 " "2 +2 " "3 +-21 " "4 +-11, -17 " "5 +-26, -27 " "6 +-1, -2 " \
+for row in "0 +0 " "1 +-20, -33 " "2 +2 " "3 +-21, -32 " "4 +-11, -17, -31 " "5 +-26, -27 " "6 +-1, -2 " \
            "7 +-7, -6, -5 " "8 +other " "10 "; do
   grep -Eq "│$row" <<<"$vantrel" || { echo "vantrel.1: no exit row '$row'"; status=1; }
 done
