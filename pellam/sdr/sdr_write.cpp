@@ -86,7 +86,7 @@ ErrorCode SDRFile::clearAndWrite(bool& wroteAny) {
     lib_.say("Clearing SDR Repository...\n");
     if (!clearWithAttempts())
         return run().report(ErrorCode::kSdrRepositoryClearFailed);
-    ErrorCode result = ErrorCode::kSuccess;
+    ErrorCode failed = ErrorCode::kSuccess;
     int number = 0;
     for (const SdrRecord& record : fileRecords_) {
         ++number;
@@ -94,13 +94,15 @@ ErrorCode SDRFile::clearAndWrite(bool& wroteAny) {
                         formatText("Writing SDR Record #%d", number));
         lib_.progress(formatText("Writing SDR Record #%d    \r", number));
         if (const ErrorCode code = writeRecord(record); code != ErrorCode::kSuccess) {
-            result = run().report(code);
+            failed = code;
             break;
         }
         wroteAny = true;
     }
+    // The progress line ends before a failure is said, so on a terminal the
+    // error line does not overwrite it.
     lib_.progressEnd();
-    return result;
+    return failed == ErrorCode::kSuccess ? failed : run().report(failed);
 }
 
 } // namespace pellam

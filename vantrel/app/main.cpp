@@ -140,12 +140,12 @@ int main(int argc, char** argv) {
         return kDumbTerminalExit;
     }
     platform::Platform& machine = session->platform();
-    const vantrel::ViewerHost host{
-        .console = writeOut,
-        .clearScreen = clearTerminal,
-        .error = writeError,
-        .standardOutput = writeStandardOutput,
-        .programDirectory = vantrel::dosDirectoryOf(machine.dos, languageDirectory())};
+    const vantrel::ViewerHost host{.console = writeOut,
+                                   .clearScreen = clearTerminal,
+                                   .error = writeError,
+                                   .standardOutput = writeStandardOutput,
+                                   .programDirectory =
+                                       vantrel::dosDirectoryOf(machine.dos, languageDirectory())};
     int exitCode = vantrel::runViewer(machine, host, options.rest);
     std::fflush(stdout);
     if (!session->finish(error)) {
