@@ -21,9 +21,10 @@ constexpr std::string_view kHelp = R"(Usage: vantrel [/SAVE [/HEX] FILE | /CLEAR
 Shows the System Event Log (SEL) of the board's management controller.
 
   Without arguments the viewer starts in full-screen mode.
-  /SAVE FILE   reads the SEL and saves it to FILE as text
+  /SAVE FILE   reads the SEL and saves it to FILE as text (-: standard output)
   /HEX         with /SAVE: saves the raw record bytes
-  /CLEAR       clears the SEL
+  /CLEAR       clears the SEL; with /SAVE only when nothing was logged since
+               the read
   /H, /?       shows the usage text of the language file
   A '-' may stand for the '/'.
 
