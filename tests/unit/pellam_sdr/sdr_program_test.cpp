@@ -138,8 +138,9 @@ TEST(SdrProgram, LengthByteAbove64IsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(result, ErrorCode::kSdrWriteFailed);
     EXPECT_TRUE(rig.storage(kPartialAdd).empty());
     EXPECT_TRUE(rig.state.sdr.records.empty());
-    EXPECT_NE(rig.out.text().find("Writing SDR Record #1    \rError, invalid Sensor Data Record "
-                                  "length found\n\n"),
+    // The progress line ends before the error is said.
+    EXPECT_NE(rig.out.text().find("Writing SDR Record #1    \r\nError, invalid Sensor Data Record "
+                                  "length found\n"),
               std::string::npos)
         << rig.out.text();
     EXPECT_EQ(rig.out.text().find("Writing SDR Record #2"), std::string::npos);
