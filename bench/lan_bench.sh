@@ -66,31 +66,31 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # LABEL TOOL... (each TOOL "name args"): RUNS interleaved runs of each,
 # then one line per tool: datagrams and median milliseconds.
 measure() {
-  local label=$1 spec t0 t1 before
+  local label=$1 job t0 t1 before
   shift
   declare -A times=() counts=()
   # Time straight to the simulator (the relay adds its own latency).
   port=$lan_port
   for _ in $(seq "$runs"); do
-    for spec in "$@"; do
+    for job in "$@"; do
       t0=$(date +%s%N)
-      # shellcheck disable=SC2086 # the spec's words are separate arguments
-      tool $spec >/dev/null 2>&1 || echo "  ($spec failed)"
+      # shellcheck disable=SC2086 # the job's words are separate arguments
+      tool $job >/dev/null 2>&1 || echo "  ($job failed)"
       t1=$(date +%s%N)
-      times[$spec]+="$(((t1 - t0) / 1000000)) "
+      times[$job]+="$(((t1 - t0) / 1000000)) "
     done
   done
   # One more run of each through the relay, counted.
   port=$relay_port
-  for spec in "$@"; do
+  for job in "$@"; do
     before=$(cat count.txt 2>/dev/null || echo 0)
     # shellcheck disable=SC2086
-    tool $spec >/dev/null 2>&1 || true
-    counts[$spec]=$(($(cat count.txt 2>/dev/null || echo 0) - before))
+    tool $job >/dev/null 2>&1 || true
+    counts[$job]=$(($(cat count.txt 2>/dev/null || echo 0) - before))
   done
-  for spec in "$@"; do
-    printf '%-14s %-45s %5s datagrams %5s ms\n' "$label" "$spec" "${counts[$spec]}" \
-      "$(tr ' ' '\n' <<<"${times[$spec]}" | grep . | median)"
+  for job in "$@"; do
+    printf '%-14s %-45s %5s datagrams %5s ms\n' "$label" "$job" "${counts[$job]}" \
+      "$(tr ' ' '\n' <<<"${times[$job]}" | grep . | median)"
   done
 }
 
