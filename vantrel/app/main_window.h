@@ -127,6 +127,7 @@ class MainWindow {
     std::optional<LoopEnd> onExit();
     static bool leavesWindow(const screen::Key& key);
     bool confirmExit();
+    bool askOkCancel(std::uint32_t question);
     std::optional<LoopEnd> onReload();
     std::optional<LoopEnd> onSelInfo();
     std::optional<LoopEnd> onClear();

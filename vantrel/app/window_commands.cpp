@@ -115,7 +115,12 @@ bool MainWindow::leavesWindow(const screen::Key& key) {
 
 // Asks before leaving: OK leaves as File, Exit does.
 bool MainWindow::confirmExit() {
-    const std::vector<std::string> lines{ui(text::kExitQuestion)};
+    return askOkCancel(text::kExitQuestion);
+}
+
+// One question in the window's OK/Cancel box; true for OK.
+bool MainWindow::askOkCancel(std::uint32_t question) {
+    const std::vector<std::string> lines{ui(question)};
     return screen::messageBox(context_.screen, context_.keys,
                               screen::MessageBoxSpec{.title = {},
                                                      .lines = lines,
@@ -129,18 +134,7 @@ bool MainWindow::confirmExit() {
 }
 
 std::optional<LoopEnd> MainWindow::onClear() {
-    const std::vector<std::string> lines{ui(text::kClearQuestion)};
-    const int answer =
-        screen::messageBox(context_.screen, context_.keys,
-                           screen::MessageBoxSpec{.title = {},
-                                                  .lines = lines,
-                                                  .align = screen::Align::kCentre,
-                                                  .frame = &screen::kDoubleFrame,
-                                                  .frameAttr = kSelInfoFrameAttr,
-                                                  .textAttr = kSelInfoTextAttr,
-                                                  .shadow = true,
-                                                  .buttons = screen::Buttons::kOkCancel});
-    if (answer != screen::kButtonOk)
+    if (!askOkCancel(text::kClearQuestion))
         return std::nullopt;
     ViewerResult cleared = ViewerResult::kOk;
     {

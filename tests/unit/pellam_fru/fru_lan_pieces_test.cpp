@@ -2,8 +2,8 @@
 // size, the bytes the same as with the local pieces. The simulated BMC
 // (which answers at most 29 data bytes) stands behind a driver that says it
 // is remote.
+#include "../support/remote_bmc.h"
 #include "fru_sim_rig.h"
-#include "sim/devices/driver_device.h"
 
 namespace pellam {
 namespace {
@@ -14,18 +14,7 @@ constexpr std::uint8_t kStorage = 0x28;
 constexpr std::uint8_t kReadFru = 0x11;
 constexpr std::uint8_t kWriteFru = 0x12;
 
-class RemoteBmc final : public platform::IpmiDevice {
-  public:
-    explicit RemoteBmc(sim::BmcEndpoint& bmc) : driver_(bmc) {}
-    Status exchange(std::span<const std::uint8_t> request, std::optional<IpmbAddress> ipmb,
-                    std::vector<std::uint8_t>& answer, std::uint32_t timeoutMs) override {
-        return driver_.exchange(request, ipmb, answer, timeoutMs);
-    }
-    bool overNetwork() const override { return true; }
-
-  private:
-    sim::DriverDevice driver_;
-};
+using sim_test::RemoteBmc;
 
 struct RemoteFru {
     RemoteFru() : rig(), remote(rig.bmc()), proto(attach(rig, remote)), access(proto, rig.lib()) {}

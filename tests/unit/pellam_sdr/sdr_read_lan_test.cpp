@@ -3,8 +3,8 @@
 // when the BMC cancels it. The simulated BMC stands behind a driver that
 // says it is remote.
 #include "../pellam_on_sim/sim_rig.h"
+#include "../support/remote_bmc.h"
 #include "sdr/sdr_file.h"
-#include "sim/devices/driver_device.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,7 @@ constexpr std::uint8_t kStorage = 0x28;
 constexpr std::uint8_t kReserveSdr = 0x22;
 constexpr std::uint8_t kGetSdr = 0x23;
 
-// The simulated BMC as a BMC over the network.
-class RemoteBmc final : public platform::IpmiDevice {
-  public:
-    explicit RemoteBmc(sim::BmcEndpoint& bmc) : driver_(bmc) {}
-    Status exchange(std::span<const std::uint8_t> request, std::optional<IpmbAddress> ipmb,
-                    std::vector<std::uint8_t>& answer, std::uint32_t timeoutMs) override {
-        return driver_.exchange(request, ipmb, answer, timeoutMs);
-    }
-    bool overNetwork() const override { return true; }
-
-  private:
-    sim::DriverDevice driver_;
-};
+using sim_test::RemoteBmc;
 
 Bytes makeRecord(std::uint16_t id, std::uint8_t type, std::size_t total) {
     Bytes record{static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), 0x51,
