@@ -109,6 +109,8 @@ class SDRFile {
     ErrorCode readRecordRest(std::uint16_t reservation, std::uint16_t recordId, SdrRecord& record);
     // Over the network (sdr_read_lan.cpp): one reservation per pass, larger pieces.
     bool overNetwork();
+    // A new read pass: no reservation yet, the largest pieces.
+    void startLanPass();
     ErrorCode passReservation(std::uint16_t& reservation);
     ErrorCode lanGetSdr(ipmi::GetSdr get, ipmi::Response& response);
     ErrorCode lanFirstRead(std::uint16_t reservation, std::uint16_t recordId,

@@ -123,7 +123,10 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
     const ipmi::GetSdrReply reply = *ipmi::getSdrReply(response);
     nextId = reply.nextRecordId;
     SdrRecord record;
-    const std::size_t got = recordBytes(response);
+    std::size_t got = recordBytes(response);
+    // A read past a record's end over the network may come back padded.
+    if (remote && got >= SdrRecord::kHeaderBytes)
+        got = std::min<std::size_t>(got, reply.bytes[4] + SdrRecord::kHeaderBytes);
     std::copy_n(reply.bytes.begin(), got, record.bytes.begin());
     if (record.bodyLength() > SdrRecord::kMaxBodyLength)
         return ErrorCode::kSdrRecordLength;
@@ -140,7 +143,7 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
 ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
     repositoryRecords_.clear();
     readFailureSaid_ = false;
-    passReservation_.reset();
+    startLanPass();
     // A repository found empty earlier in the run may have been written
     // since: a new pass looks again.
     ccReporting().lookAgain();

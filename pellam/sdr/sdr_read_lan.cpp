@@ -1,12 +1,14 @@
 // Reading the SDR repository over the network, where every request costs a
 // round trip: one reservation serves the whole read pass (taken again only
 // when the BMC cancels it, C5h). A record's first read asks for as much as
-// the answer buffer holds (a record that fits comes whole); a BMC that
-// refuses a read past the record's end (CAh, FFh, or an answer that is
-// neither the bytes asked for nor a whole record) gets the header first for
-// the rest of the pass. The rest of a record comes in pieces as large as the
-// buffer holds, halved when the BMC refuses the size, down to the 16 bytes
-// the local interfaces read. The local interfaces keep their own requests.
+// the answer buffer holds (a record that fits comes whole). A refused size
+// (CAh, FFh, or an answer that is neither the bytes asked for nor a whole
+// record) is halved, down to the 16 bytes the local interfaces read, and the
+// smaller size stays for the rest of the pass, for first reads and the rest
+// of a record alike: a record then costs its length over the size the BMC
+// takes, rounded up. A BMC that refuses even 16 bytes from a record's start
+// (a shorter record, read past its end) gets the header first for the rest
+// of the pass. The local interfaces keep their own requests.
 #include "ipmi/sdr_commands.h"
 #include "sdr/sdr_file.h"
 
@@ -26,12 +28,13 @@ std::size_t recordBytes(const ipmi::Response& response) {
     return response.length >= kLead ? response.length - kLead : 0;
 }
 
-// A whole record: its header and exactly the body its length byte counts.
-bool completeRecord(const ipmi::Response& response) {
+// A whole record: its header and at least the body its length byte counts
+// (a BMC may pad a read past the record's end), no more than was asked.
+bool completeRecord(const ipmi::Response& response, std::uint8_t asked) {
     const std::size_t got = recordBytes(response);
-    if (got < SdrRecord::kHeaderBytes)
+    if (got < SdrRecord::kHeaderBytes || got > asked)
         return false;
-    return std::size_t{ipmi::getSdrReply(response)->bytes[4]} + SdrRecord::kHeaderBytes == got;
+    return std::size_t{ipmi::getSdrReply(response)->bytes[4]} + SdrRecord::kHeaderBytes <= got;
 }
 
 bool sizeRefused(const ipmi::Response& response) {
@@ -40,7 +43,18 @@ bool sizeRefused(const ipmi::Response& response) {
                                    code == ipmi::CompletionCode::Unspecified);
 }
 
+// Half the refused size, not below the local piece.
+std::uint8_t smallerPiece(std::uint8_t refused) {
+    return static_cast<std::uint8_t>(std::max<int>(kSmallestPiece, refused / 2));
+}
+
 } // namespace
+
+void SDRFile::startLanPass() {
+    passReservation_.reset();
+    lanPiece_ = kLargestPiece;
+    lanFirst_ = kLargestPiece;
+}
 
 bool SDRFile::overNetwork() {
     const auto& machine = run().bmcMachine;
@@ -52,8 +66,6 @@ ErrorCode SDRFile::passReservation(std::uint16_t& reservation) {
         if (const ErrorCode code = reserveRepository(reservation); code != ErrorCode::kSuccess)
             return code;
         passReservation_ = reservation;
-        lanPiece_ = kLargestPiece;
-        lanFirst_ = kLargestPiece;
     }
     reservation = *passReservation_;
     return ErrorCode::kSuccess;
@@ -98,14 +110,17 @@ ErrorCode SDRFile::lanFirstRead(std::uint16_t reservation, std::uint16_t recordI
         const ErrorCode code =
             lanGetSdr({passReservation_.value_or(reservation), recordId, 0, count}, response);
         const bool fits = code == ErrorCode::kSuccess &&
-                          (recordBytes(response) == count || completeRecord(response));
+                          (recordBytes(response) == count || completeRecord(response, count));
         if (fits)
             return code;
         if (count <= header)
             return code == ErrorCode::kSuccess ? ErrorCode::kWrongByteCount : code;
         if (code != ErrorCode::kSuccess && !sizeRefused(response))
             return code;
-        lanFirst_ = header;
+        // A refused size is refused for the rest of the record too; below
+        // the local piece only the header is left to ask for.
+        lanFirst_ = count > kSmallestPiece ? smallerPiece(count) : header;
+        lanPiece_ = std::min(lanPiece_, std::max(lanFirst_, kSmallestPiece));
     }
 }
 
@@ -121,7 +136,8 @@ ErrorCode SDRFile::lanRecordRest(std::uint16_t recordId, SdrRecord& record, std:
         const bool refused = (code != ErrorCode::kSuccess && sizeRefused(response)) ||
                              (code == ErrorCode::kSuccess && recordBytes(response) != count);
         if (refused && count > kSmallestPiece) {
-            lanPiece_ = static_cast<std::uint8_t>(std::max<int>(kSmallestPiece, lanPiece_ / 2));
+            lanPiece_ = smallerPiece(count);
+            lanFirst_ = std::min(lanFirst_, lanPiece_);
             continue;
         }
         if (code != ErrorCode::kSuccess)

@@ -55,6 +55,25 @@ sim_test::RecordingBmc::ReplyAdjuster largerBuffer(int largest, std::uint8_t ref
     };
 }
 
+// How a BMC with a 59-byte buffer answers a read past a record's end.
+enum class PastEnd : std::uint8_t { Padded, Refused };
+
+sim_test::RecordingBmc::ReplyAdjuster pastTheEnd(PastEnd answer) {
+    const auto larger = largerBuffer(59);
+    return [answer, larger](std::span<const std::uint8_t> request, sim::BmcReply& reply) {
+        larger(request, reply);
+        if (request.size() != 8 || request[1] != kGetSdr || reply.bytes.size() <= 3)
+            return;
+        const std::size_t got = reply.bytes.size() - 5;
+        if (got >= request[7])
+            return;
+        if (answer == PastEnd::Refused)
+            reply.bytes = {0x2C, kGetSdr, 0xCA};
+        else
+            reply.bytes.resize(5 + request[7], 0x00);
+    };
+}
+
 struct RemoteRig {
     RemoteRig() : rig(state()), remote(rig.bmc()), proto(attach(rig, remote)) {
         rig.run().bmc.newFormat = true;
@@ -112,10 +131,33 @@ TEST(SdrReadLan, ARefusedSizeHalvesThePieceForTheRestOfThePass) {
         // A BMC that takes at most 20 bytes a request.
         lan.rig.bmc().adjust = largerBuffer(20, refusal);
         lan.readsAll();
-        // The first read of 59 refused: headers first from then on; pieces
-        // of 59 and 29 refused, 16 taken, and 16 from then on.
-        EXPECT_EQ(lan.counts(), (std::vector<int>{59, 5, 59, 29, 16, 16, 16, 11, 5, 12, 5, 16, 5,
-                                                  16, 16, 16, 16}));
+        // 59 and 29 refused, 16 taken, and 16 from then on, for the first
+        // read of a record as for the rest: 64 = 4 x 16, 17 = 16 + 1,
+        // 21 = 16 + 5, 69 = 4 x 16 + 5.
+        EXPECT_EQ(lan.counts(),
+                  (std::vector<int>{59, 29, 16, 16, 16, 16, 16, 1, 16, 5, 16, 16, 16, 16, 5}));
+    }
+}
+
+TEST(SdrReadLan, AReadPastARecordsEnd) {
+    struct Case {
+        PastEnd answer;
+        std::vector<int> counts;
+    };
+    const Case cases[] = {
+        // The record comes whole with zeros after it (as ipmi_sim answers):
+        // the record is taken, the zeros are not.
+        {PastEnd::Padded, {59, 5, 59, 59, 59, 10}},
+        // Refused like a size: 17 bytes is read as 16 + 1 after 59 and 29
+        // were refused, and 16 stays.
+        {PastEnd::Refused, {59, 5, 59, 29, 16, 1, 16, 5, 16, 16, 16, 16, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        RemoteRig lan;
+        lan.rig.bmc().adjust = pastTheEnd(c.answer);
+        lan.readsAll();
+        EXPECT_EQ(lan.counts(), c.counts);
     }
 }
 
@@ -132,17 +174,17 @@ TEST(SdrReadLan, AShortAnswerCountsAsARefusedSize) {
     const auto counts = lan.counts();
     ASSERT_GE(counts.size(), 5u);
     EXPECT_EQ((std::vector<int>(counts.begin(), counts.begin() + 5)),
-              (std::vector<int>{59, 5, 59, 29, 16}));
+              (std::vector<int>{59, 29, 16, 16, 16}));
 }
 
-// The simulated BMC's own 29-byte limit: the whole first record and the
-// pieces of 59 and 29 refused with CAh.
+// The simulated BMC answers at most 29 record bytes: 59 and 29 refused
+// with CAh, then 16-byte reads.
 TEST(SdrReadLan, TheSimulatedBmcTakesSixteenBytePiecesAfterTwoRefusals) {
     RemoteRig lan;
     lan.readsAll();
     EXPECT_EQ(lan.rig.bmc().count(kStorage, kReserveSdr), 1u);
     EXPECT_EQ(lan.counts(),
-              (std::vector<int>{59, 5, 59, 29, 16, 16, 16, 11, 5, 12, 5, 16, 5, 16, 16, 16, 16}));
+              (std::vector<int>{59, 29, 16, 16, 16, 16, 16, 1, 16, 5, 16, 16, 16, 16, 5}));
 }
 
 TEST(SdrReadLan, ACancelledReservationIsTakenAgainOnce) {
@@ -168,7 +210,7 @@ TEST(SdrReadLan, ACancelledReservationIsTakenAgainOnce) {
 TEST(SdrReadLan, ACodeItDoesNotHandleIsReportedAsLocally) {
     RemoteRig lan;
     lan.rig.bmc().adjust = [](std::span<const std::uint8_t> request, sim::BmcReply& reply) {
-        if (request.size() == 8 && request[1] == kGetSdr && request[6] == 0x05)
+        if (request.size() == 8 && request[1] == kGetSdr && request[6] != 0x00)
             reply.bytes = {0x2C, kGetSdr, 0xC0};
     };
     SDRFile sdr(lan.rig.lib(), lan.proto);
