@@ -82,14 +82,18 @@ case_sdr() {
   awk '/^Reading SDR Repository\./ { on = 1 } on' show.out >display.got
   cmp -s display.got display.expected ||
     fail "/D SDR differs from ipmitool's records: $(diff display.got display.expected | head -3 | tr '\n' '|')"
-  # The trace shows the bytes as on KCS: Get Device ID, Reserve SDR
-  # Repository, Get SDR with the reservation and a 5-byte header read.
+  # The trace shows the bytes as on KCS: Get Device ID, one Reserve SDR
+  # Repository for the pass, Get SDR with the reservation: the first record
+  # asked for whole (59 bytes), refused, then in the 29 bytes the simulator
+  # takes.
   lan trace pellam /TST /D SDR
   expect_rc trace 0
   expect_in trace '^Snd: 18 01 $'
   expect_in trace '^Rec: 1C 01 00 '
-  expect_in trace '^Snd: 28 22 $'
-  expect_in trace '^Snd: 28 23 [0-9A-F]{2} [0-9A-F]{2} 00 00 00 05 $'
+  [ "$(grep -c '^Snd: 28 22 $' trace.out)" = 1 ] ||
+    fail "trace: $(grep -c '^Snd: 28 22 $' trace.out) Reserve SDR Repository requests, expected 1"
+  expect_in trace '^Snd: 28 23 [0-9A-F]{2} [0-9A-F]{2} 00 00 00 3B $'
+  expect_in trace '^Snd: 28 23 [0-9A-F]{2} [0-9A-F]{2} 00 00 00 1D $'
   # ipmi_sim has no Partial Add SDR: the package fails as on its KCS
   # interface, and the repository holds what it held.
   "$records" package >peer.sdr
