@@ -34,6 +34,14 @@ class FruDeviceAccess {
     std::uint16_t WriteFruBytes(const FruTarget& target, std::uint16_t offset,
                                 std::span<const std::uint8_t> bytes);
 
+    // Over the network, the size of a device read with Read FRU Data, as
+    // Get FRU Inventory Area Info gives it; 0 on a local interface, for
+    // other kinds of device, a device accessed by words, or when the BMC
+    // does not answer it (nothing is reported).
+    std::size_t lanDeviceSize(const FruTarget& target);
+    // The bytes a Read FRU Data over the network carries now.
+    std::size_t lanReadPiece() const { return lanReadPiece_; }
+
   private:
     // How far a method got, and a failure it reported itself.
     struct Run {

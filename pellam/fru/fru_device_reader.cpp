@@ -2,6 +2,7 @@
 
 #include "console/lib_funct.h"
 #include "core/text_format.h"
+#include "fru/fru_read_ahead.h"
 
 #include <algorithm>
 #include <numeric>
@@ -36,8 +37,8 @@ class DeviceReader {
   public:
     DeviceReader(FruDeviceAccess& access, LibFunct& console, const FruTarget& target,
                  FruImage& image, bool newFormat)
-        : access_(access), console_(console), target_(target), image_(image),
-          newFormat_(newFormat) {}
+        : access_(access), console_(console), target_(target), image_(image), newFormat_(newFormat),
+          ahead_(access, target) {}
 
     ErrorCode read();
 
@@ -46,6 +47,7 @@ class DeviceReader {
         return static_cast<std::uint16_t>(image_.header[slot] * kAreaUnit);
     }
     bool readBytes(std::uint16_t offset, std::span<std::uint8_t> out);
+    ErrorCode readHeader();
     bool readInEights(std::uint16_t offset, std::span<std::uint8_t> out);
     ErrorCode areaLengths();
     ErrorCode multiRecordLength();
@@ -59,9 +61,13 @@ class DeviceReader {
     const FruTarget& target_;
     FruImage& image_;
     bool newFormat_;
+    // Over the network: the device's bytes fetched in large reads.
+    FruReadAhead ahead_;
 };
 
 bool DeviceReader::readBytes(std::uint16_t offset, std::span<std::uint8_t> out) {
+    if (ahead_.covers(offset, out.size()))
+        return ahead_.read(offset, out);
     std::vector<std::uint8_t> buffer(out.size() + 1, 0);
     const ErrorCode result =
         access_.ReadFruBytes(target_, offset, buffer, static_cast<std::uint16_t>(out.size()));
@@ -192,8 +198,17 @@ ErrorCode DeviceReader::readMultiRecords() {
     return image_.multiRecords.parse(work, newFormat_, run.out, run.errors);
 }
 
+ErrorCode DeviceReader::readHeader() {
+    if (!ahead_.covers(0, image_.header.size()))
+        return ReadCommonHeader(access_, target_, image_.header);
+    if (!ahead_.read(0, image_.header))
+        return ErrorCode::kEepromReadFailed;
+    return validCommonHeader(image_.header) ? ErrorCode::kSuccess
+                                            : ErrorCode::kHeaderChecksumInvalid;
+}
+
 ErrorCode DeviceReader::read() {
-    ErrorCode result = ReadCommonHeader(access_, target_, image_.header);
+    ErrorCode result = readHeader();
     if (result != ErrorCode::kSuccess) {
         image_.totalLength = 0;
         return result;

@@ -34,6 +34,19 @@ bool FruDeviceAccess::overNetwork() const {
     return run_.bmcMachine && run_.bmcMachine->overNetwork();
 }
 
+std::size_t FruDeviceAccess::lanDeviceSize(const FruTarget& target) {
+    if (!overNetwork() || readMethod(target) != Method::BmcFru)
+        return 0;
+    CompletionCodeReporting& codes = run_.transport.ccReporting;
+    const CompletionCodeReporting::State before = codes.state();
+    codes.set(CompletionCodeReporting::State::NotYetEnabled);
+    const ipmi::Response response =
+        ipmi::exchange(transport_, ipmi::getFruInventoryAreaInfo(target.deviceId));
+    codes.set(before);
+    const auto info = ipmi::fruAreaInfo(response);
+    return info && response.succeeded() && !info->byWords ? info->size : 0;
+}
+
 // The completion code is looked at before it is reported: a refused size
 // (with a piece above the local one) is not a failure but a smaller piece
 // next time; any other code is reported as the transport would have.
