@@ -90,7 +90,17 @@ class SDRFile {
     ErrorCode writeRecord(const SdrRecord& record);
     bool unreportedRefusal(const ipmi::Response& response);
     ErrorCode partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
-                         int& reReservations, std::uint16_t& recordId);
+                         int& reReservations, std::uint16_t& recordId, ipmi::Response& response);
+    ErrorCode localPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
+                              int& reReservations, std::uint16_t& recordId);
+    // Over the network (sdr_write_lan.cpp): one reservation for the whole
+    // writing, taken again only when the BMC cancels it, and pieces as
+    // large as the message buffer holds, halved when the BMC refuses the
+    // size (`smaller`: send the piece again).
+    void startLanWrite();
+    ErrorCode writeReservation(std::uint16_t& reservation);
+    ErrorCode lanPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
+                            int& reReservations, std::uint16_t& recordId, bool& smaller);
     ErrorCode storageRequest(const ipmi::Request& request, ipmi::Response& response,
                              Settle settle = Settle::No);
     void updateMode(const ipmi::Request& request);
@@ -127,6 +137,9 @@ class SDRFile {
     std::optional<std::uint16_t> passReservation_;
     std::uint8_t lanPiece_ = 0;
     std::uint8_t lanFirst_ = 0;
+    // The writing's reservation and Partial Add piece over the network.
+    std::optional<std::uint16_t> writeReservation_;
+    std::size_t lanAddPiece_ = 0;
 };
 
 // The /SDR mode's work: creates the repository object for the run (traced

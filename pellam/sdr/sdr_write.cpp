@@ -1,4 +1,5 @@
-// Writing the selected records with Partial Add SDR, 16 bytes at a time.
+// Writing the selected records with Partial Add SDR, 16 bytes at a time
+// (over the network, see sdr_write_lan.cpp).
 #include "core/text_format.h"
 #include "ipmi/sdr_commands.h"
 #include "sdr/sdr_file.h"
@@ -26,8 +27,8 @@ bool SDRFile::unreportedRefusal(const ipmi::Response& response) {
 // the ID the repository gave the record, kSdrWriteFailed (not reported), or
 // kAlreadyReported.
 ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
-                              int& reReservations, std::uint16_t& recordId) {
-    ipmi::Response response;
+                              int& reReservations, std::uint16_t& recordId,
+                              ipmi::Response& response) {
     ErrorCode result = storageRequest(piece.request(), response);
     while (result != ErrorCode::kSuccess && response.answered() &&
            response.completionCode() == ipmi::CompletionCode::ReservationCancelled &&
@@ -48,33 +49,49 @@ ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& p
     return ErrorCode::kSuccess;
 }
 
+ErrorCode SDRFile::localPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
+                                   int& reReservations, std::uint16_t& recordId) {
+    ipmi::Response response;
+    return partialAdd(reservation, piece, reReservations, recordId, response);
+}
+
 // One record: 0, kSdrRecordLength for a length byte above 64 (nothing sent),
 // kSdrWriteFailed, or kAlreadyReported.
 ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
     if (record.bodyLength() > SdrRecord::kMaxBodyLength)
         return ErrorCode::kSdrRecordLength;
+    const bool remote = overNetwork();
     std::uint16_t reservation = 0;
-    if (reserveRepository(reservation) != ErrorCode::kSuccess)
+    if ((remote ? writeReservation(reservation) : reserveRepository(reservation)) !=
+        ErrorCode::kSuccess)
         return ErrorCode::kAlreadyReported;
     updateMode(ipmi::enterSdrUpdateMode());
     const std::size_t total = record.storedLength();
     std::uint16_t recordId = 0x0000; // the first piece starts a new record
     int reReservations = 0;
     ErrorCode result = ErrorCode::kSuccess;
-    for (std::size_t offset = 0; offset < total && result == ErrorCode::kSuccess;
-         offset += kPieceBytes) {
-        const std::size_t count = std::min(kPieceBytes, total - offset);
+    for (std::size_t offset = 0; offset < total && result == ErrorCode::kSuccess;) {
+        const std::size_t count = std::min(remote ? lanAddPiece_ : kPieceBytes, total - offset);
         ipmi::PartialAddSdr piece{reservation, recordId, static_cast<std::uint8_t>(offset),
                                   offset + count == total,
                                   std::span(record.bytes).subspan(offset, count)};
         std::uint16_t added = 0;
-        result = partialAdd(reservation, piece, reReservations, added);
+        bool smaller = false;
+        result = remote ? lanPartialAdd(reservation, piece, reReservations, added, smaller)
+                        : localPartialAdd(reservation, piece, reReservations, added);
+        if (smaller) {
+            result = ErrorCode::kSuccess;
+            continue;
+        }
         if (result == ErrorCode::kSuccess && offset == 0) {
             recordId = added;
             if (!run().firstSdrRecordId)
                 run().firstSdrRecordId = recordId;
         }
+        offset += count;
     }
+    if (remote)
+        writeReservation_ = reservation;
     updateMode(ipmi::exitSdrUpdateMode());
     return result;
 }
@@ -83,6 +100,7 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
 // record in file order; the first record that fails ends the writing.
 ErrorCode SDRFile::clearAndWrite(bool& wroteAny) {
     wroteAny = false;
+    startLanWrite();
     lib_.say("Clearing SDR Repository...\n");
     if (!clearWithAttempts())
         return run().report(ErrorCode::kSdrRepositoryClearFailed);

@@ -1,0 +1,105 @@
+// Writing the repository over the network: one reservation for the whole
+// writing, Partial Add pieces as large as the message buffer holds, halved
+// when the BMC refuses the size; the repository then holds the file's
+// records as on a local interface. The simulated BMC stands behind a driver
+// that says it is remote.
+#include "../support/remote_bmc.h"
+#include "sdr_files.h"
+#include "sdr_rig.h"
+
+#include <gtest/gtest.h>
+
+namespace pellam::test {
+namespace {
+
+constexpr std::uint8_t kReserve = 0x22;
+constexpr std::uint8_t kPartialAdd = 0x25;
+
+// The same description file programmed over a local interface and over the
+// network; `adjust` stands in front of the remote BMC.
+struct WriteRig {
+    explicit WriteRig(bool remote) : rig("server") {
+        rig.start();
+        bmc.emplace(rig.bmc());
+        if (remote)
+            rig.run().bmcMachine->ipmi = &*bmc;
+        proto.emplace(rig.run());
+    }
+    ErrorCode program(const std::string& text) {
+        rig.dos.put("TEST.SDR", text);
+        return SDRFile(rig.lib(), *proto).programSdrFile("TEST.SDR", {});
+    }
+    // The record bytes each Partial Add carried.
+    std::vector<int> pieces() {
+        std::vector<int> found;
+        for (const Bytes& request : rig.storage(kPartialAdd))
+            found.push_back(static_cast<int>(request.size()) - 8);
+        return found;
+    }
+
+    SdrRig rig;
+    std::optional<sim_test::RemoteBmc> bmc;
+    std::optional<CProto> proto;
+};
+
+const std::string kFile = sdrFile(countingRecord(60) + countingRecord(17) + countingRecord(40));
+
+TEST(SdrWriteLan, OneReservationAndLargePiecesWriteTheSameRecords) {
+    WriteRig local(false);
+    ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess) << local.rig.out.text();
+    WriteRig lan(true);
+    ASSERT_EQ(lan.program(kFile), ErrorCode::kSuccess) << lan.rig.out.text();
+    EXPECT_EQ(lan.rig.state.sdr.records, local.rig.state.sdr.records);
+    EXPECT_EQ(lan.rig.out.text(), local.rig.out.text());
+    // 56 record bytes a piece: 60 = 56 + 4, 17 and 40 whole.
+    EXPECT_EQ(lan.pieces(), (std::vector<int>{56, 4, 17, 40}));
+    // One for the clear, one for the writing (the read-back takes its own).
+    EXPECT_LT(lan.rig.storage(kReserve).size(), local.rig.storage(kReserve).size());
+}
+
+TEST(SdrWriteLan, ARefusedSizeIsHalvedAndThePieceSentAgain) {
+    for (const std::uint8_t refusal : {0xC7, 0xC8, 0xCA, 0xFF}) {
+        SCOPED_TRACE(refusal);
+        WriteRig lan(true);
+        // A BMC that takes at most 20 record bytes a Partial Add.
+        lan.rig.bmc().adjust = [refusal](std::span<const std::uint8_t> request,
+                                         sim::BmcReply& reply) {
+            if (request.size() > 8 + 20 && request[1] == kPartialAdd)
+                reply.bytes = {0x2C, kPartialAdd, refusal};
+        };
+        WriteRig local(false);
+        ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess);
+        ASSERT_EQ(lan.program(kFile), ErrorCode::kSuccess) << lan.rig.out.text();
+        EXPECT_EQ(lan.rig.state.sdr.records, local.rig.state.sdr.records);
+        // 56 and 28 refused, then 16 for the rest of the writing: 60 = 3 x 16
+        // + 12, 17 = 16 + 1, 40 = 2 x 16 + 8.
+        EXPECT_EQ(lan.pieces(), (std::vector<int>{56, 28, 16, 16, 16, 12, 16, 1, 16, 16, 8}));
+        EXPECT_EQ(lan.rig.out.text().find("Error"), std::string::npos) << lan.rig.out.text();
+    }
+}
+
+TEST(SdrWriteLan, ARefusalThatIsNotASizeFailsTheWriting) {
+    struct Case {
+        const char* name;
+        std::uint8_t code;
+        std::size_t above; // refused when the piece carries more bytes
+    };
+    const Case cases[] = {
+        {"not a size", 0xC0, 0},
+        {"the local size refused", 0xCA, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRig lan(true);
+        lan.rig.bmc().adjust = [&c](std::span<const std::uint8_t> request, sim::BmcReply& reply) {
+            if (request.size() > 8 + c.above && request[1] == kPartialAdd)
+                reply.bytes = {0x2C, kPartialAdd, c.code};
+        };
+        EXPECT_NE(lan.program(kFile), ErrorCode::kSuccess);
+        EXPECT_NE(lan.rig.out.text().find("Error"), std::string::npos) << lan.rig.out.text();
+        EXPECT_EQ(lan.rig.out.text().find("successfully written!"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace pellam::test
