@@ -4,7 +4,7 @@
 # 127.0.0.1, with ipmitool over the same LAN channel as the oracle. The
 # password reaches the programs in a file (BMC_PASSWORD_FILE) and ipmitool
 # in its environment, never on a command line.
-#   lan_ipmi_sim.sh BIN_DIR CASE     CASE: sdr, fru, sel or faults
+#   lan_ipmi_sim.sh BIN_DIR CASE     CASE: sdr, fru, sel, master or faults
 # Exit 77 (skipped) when ipmi_sim or ipmitool is not installed.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -225,6 +225,26 @@ case_sel() {
   expect_rc clear 0
   sim_ipmitool sel info >info.txt 2>&1
   grep -Eq '^Entries *: 0$' info.txt || fail "ipmitool sel info after /clear: $(grep Entries info.txt)"
+}
+
+# The example master package tells its boards apart by SMBIOS, which has no
+# LAN form: it says the package does not fit before its menu, with its own
+# code 6, and nothing on the BMC changes (its compare choice is not
+# reached).
+case_master() {
+  start_sim "$here/ipmi_sim/bmc.emu"
+  sim_ipmitool sdr dump before.bin >/dev/null
+  cp -r "$src/examples" package
+  (cd package && printf 3 | env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$lan_port" \
+    BMC_USER=admin BMC_PASSWORD_FILE="$dir/password" BMC_SCREEN=headless \
+    "$bin/pellam" /CFG MASTER.CFG >"$dir/master.out" 2>"$dir/master.err") && rc_master=0 ||
+    rc_master=$?
+  expect_rc master 6
+  expect_in master '^Unable to locate the SM BIOS table information'
+  expect_in master '^Neither a CS2400 nor a CS1200 board: this package does not fit it\.'
+  refute_in master 'What should be programmed|Verification|successfully'
+  sim_ipmitool sdr dump after.bin >/dev/null
+  cmp -s before.bin after.bin || fail "the repository changed after the master package"
 }
 
 case_faults() {
