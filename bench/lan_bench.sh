@@ -73,8 +73,10 @@ tool() { # NAME
     "$work/registry.txt" ipmitool -I lanplus -C 3 -H 127.0.0.1 -p "$port" -U admin -E "${@:2}" ;;
   ipmi-sensors) ipmi-sensors -D LAN_2_0 -h "127.0.0.1:$port" --config-file=freeipmi.conf \
     -W opensesspriv --sdr-cache-recreate --sdr-cache-directory="$work/cache" ;;
+  # The simulator's repository is empty here, which FreeIPMI's SDR cache
+  # refuses: ipmi-sel names sensors by number, as vantrel does.
   ipmi-sel) ipmi-sel -D LAN_2_0 -h "127.0.0.1:$port" --config-file=freeipmi.conf \
-    -W opensesspriv ;;
+    -W opensesspriv --ignore-sdr-cache ;;
   esac
 }
 
