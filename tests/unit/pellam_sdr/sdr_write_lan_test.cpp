@@ -18,7 +18,8 @@ constexpr std::uint8_t kPartialAdd = 0x25;
 // The same description file programmed over a local interface and over the
 // network; `adjust` stands in front of the remote BMC.
 struct WriteRig {
-    explicit WriteRig(bool remote) : rig("server") {
+    explicit WriteRig(bool remote, std::vector<sim::FaultRule> faults = {})
+        : rig("server", std::move(faults)) {
         rig.start();
         bmc.emplace(rig.bmc());
         if (remote)
@@ -76,6 +77,34 @@ TEST(SdrWriteLan, ARefusedSizeIsHalvedAndThePieceSentAgain) {
         EXPECT_EQ(lan.pieces(), (std::vector<int>{56, 28, 16, 16, 16, 12, 16, 1, 16, 16, 8}));
         EXPECT_EQ(lan.rig.out.text().find("Error"), std::string::npos) << lan.rig.out.text();
     }
+}
+
+TEST(SdrWriteLan, ACancelledReservationIsTakenAgainAndKept) {
+    WriteRig local(false);
+    ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess);
+    // The third Partial Add (the second record's only piece) is refused
+    // with C5h once, before the BMC takes it.
+    sim::FaultRule cancelled;
+    cancelled.netfn = 0x0A;
+    cancelled.cmd = kPartialAdd;
+    cancelled.cc = 0xC5;
+    cancelled.skip = 2;
+    cancelled.times = 1;
+    WriteRig lan(true, {cancelled});
+    ASSERT_EQ(lan.program(kFile), ErrorCode::kSuccess) << lan.rig.out.text();
+    EXPECT_EQ(lan.rig.state.sdr.records, local.rig.state.sdr.records);
+    const auto sent = lan.rig.storage(kPartialAdd);
+    ASSERT_EQ(sent.size(), 5u);
+    const auto reservation = [&sent](std::size_t i) {
+        return Bytes(sent[i].begin() + 2, sent[i].begin() + 4);
+    };
+    // The piece is sent again with a new reservation, which the third
+    // record's piece keeps; the first record's pieces shared the first.
+    EXPECT_EQ(Bytes(sent[2].begin() + 4, sent[2].end()), Bytes(sent[3].begin() + 4, sent[3].end()));
+    EXPECT_EQ(reservation(0), reservation(1));
+    EXPECT_EQ(reservation(1), reservation(2));
+    EXPECT_NE(reservation(2), reservation(3));
+    EXPECT_EQ(reservation(3), reservation(4));
 }
 
 TEST(SdrWriteLan, ARefusalThatIsNotASizeFailsTheWriting) {
