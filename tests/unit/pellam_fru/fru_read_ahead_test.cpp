@@ -75,6 +75,25 @@ TEST(FruReadAhead, AWholeDeviceInFewReadsAndTheSameImage) {
     EXPECT_EQ(lan.rig.out.text().find("Error"), std::string::npos) << lan.rig.out.text();
 }
 
+TEST(FruReadAhead, NoReadReachesPastTheDevicesEnd) {
+    // One MultiRecord of 7 bytes from 104, on a device of 111 bytes: the
+    // image ends where the device does, inside a 15-byte piece.
+    test::ImageParts parts;
+    parts.records = test::multiRecord(0xC1, true, {4, 5});
+    const Bytes bytes = test::fruImageBytes(parts, 111);
+    Reader local(bytes, false);
+    ASSERT_EQ(local.read(), ErrorCode::kSuccess);
+    Reader lan(bytes, true);
+    ASSERT_EQ(lan.read(), ErrorCode::kSuccess) << lan.rig.out.text();
+    EXPECT_EQ(areas(lan.image), areas(local.image));
+    for (const Bytes& request : lan.rig.bmc().matching(kStorage, kReadFru)) {
+        const int offset = request.at(3) | request.at(4) << 8;
+        EXPECT_LE(offset + request.at(5), 111) << offset;
+    }
+    EXPECT_LT(lan.readSizes().size(), local.readSizes().size());
+    EXPECT_EQ(lan.rig.out.text().find("Error"), std::string::npos) << lan.rig.out.text();
+}
+
 TEST(FruReadAhead, WithoutTheDeviceSizeTheReadsAreTheLocalOnes) {
     const Bytes bytes = test::fruImageBytes(test::ImageParts{});
     Reader local(bytes, false);
