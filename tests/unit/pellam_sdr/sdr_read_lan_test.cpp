@@ -6,6 +6,7 @@
 #include "../support/remote_bmc.h"
 #include "sdr/sdr_file.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pellam::test {
@@ -69,8 +70,8 @@ sim_test::RecordingBmc::ReplyAdjuster pastTheEnd(PastEnd answer) {
             return;
         if (answer == PastEnd::Refused)
             reply.bytes = {0x2C, kGetSdr, 0xCA};
-        else
-            reply.bytes.resize(5 + request[7], 0x00);
+        else // six bytes after the record (ipmi_sim's are zeros)
+            reply.bytes.resize(std::min<std::size_t>(5 + request[7], reply.bytes.size() + 6), 0xEE);
     };
 }
 
@@ -99,6 +100,10 @@ struct RemoteRig {
             EXPECT_EQ(Bytes(got.bytes.begin(),
                             got.bytes.begin() + static_cast<std::ptrdiff_t>(got.storedLength())),
                       kRecords[i]);
+            // Nothing after the record.
+            EXPECT_TRUE(
+                std::all_of(got.bytes.begin() + static_cast<std::ptrdiff_t>(got.storedLength()),
+                            got.bytes.end(), [](std::uint8_t b) { return b == 0; }));
         }
         EXPECT_EQ(rig.out.text(), "..");
     }
@@ -145,8 +150,8 @@ TEST(SdrReadLan, AReadPastARecordsEnd) {
         std::vector<int> counts;
     };
     const Case cases[] = {
-        // The record comes whole with zeros after it (as ipmi_sim answers):
-        // the record is taken, the zeros are not.
+        // The record comes whole with padding after it, fewer bytes than
+        // asked: the record is taken, the padding is not.
         {PastEnd::Padded, {59, 5, 59, 59, 59, 10}},
         // Refused like a size: 17 bytes is read as 16 + 1 after 59 and 29
         // were refused, and 16 stays.
