@@ -17,8 +17,8 @@ trap 'rm -rf "$work"' EXIT
 
 export ANSIBLE_COLLECTIONS_PATH="$root" ANSIBLE_LOCAL_TEMP="$work/ansible-local"
 export ANSIBLE_REMOTE_TEMP="$work/ansible-remote"
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+failed_checks=0
+fail() { echo "FAIL: $*"; failed_checks=$((failed_checks + 1)); }
 
 # inventory NAME FIRST COUNT: hosts bmcFIRST.. with machine files in $work/NAME.
 inventory() {
@@ -82,6 +82,24 @@ grep -q '^bmc3 .*failed=1' <<<"$out" || fail "the faulty board was not reported 
 grep -q '^bmc3 failed: the package failed (exit 5)' <<<"$out" ||
     fail "the failure does not say what failed"$'\n'"$out"
 
+# FRU and SDR modules on new boards: check mode writes nothing, the first
+# run writes both (2 changes), the second nothing.
+inventory devices 1 8
+before=$(machines_sum "$work/devices")
+out=$(play "$work/devices/hosts.yml" "$here/devices.yml" --check)
+expect_all "$out" changed 2 "FRU and SDR in check mode"
+[[ "$(machines_sum "$work/devices")" == "$before" ]] || fail "check mode wrote to a board"
+out=$(play "$work/devices/hosts.yml" "$here/devices.yml")
+expect_all "$out" changed 2 "FRU and SDR first run"
+expect_all "$out" failed 0 "FRU and SDR first run"
+"$bin_dir/bmcsim" show "$work/devices/m6.json" fru 0 | grep -q 'BQCS80110042' ||
+    fail "bmc6: the board serial of the file is not on the device"
+before=$(machines_sum "$work/devices")
+out=$(play "$work/devices/hosts.yml" "$here/devices.yml")
+expect_all "$out" changed 0 "FRU and SDR second run"
+expect_all "$out" failed 0 "FRU and SDR second run"
+[[ "$(machines_sum "$work/devices")" == "$before" ]] || fail "the second run wrote to a board"
+
 # Event logs: saved (changed), saved again (unchanged), then rotated.
 play_sel() { play "$work/program/hosts.yml" "$here/sel.yml" -e sel_format=text -e "sel_clear=$1"; }
 out=$(play_sel false)
@@ -98,8 +116,8 @@ for i in 1 8; do
         fail "bmc$i: the log was not cleared"
 done
 
-if ((failures)); then
-    echo "$failures check(s) failed"
+if ((failed_checks)); then
+    echo "$failed_checks check(s) failed"
     exit 1
 fi
 echo "collection in-band: all checks passed"

@@ -124,3 +124,25 @@ def fail_run(module, what, rc, out, err, **extra):
     if lines:
         message += ': ' + ' / '.join(lines)
     module.fail_json(msg=message, rc=rc, stdout=out, stderr=err, **extra)
+
+
+# pellam --compare: the device agrees with the file / differs from it.
+EXIT_AGREES = 0
+EXIT_DIFFERS = 7
+
+
+def converge(module, tools, what, mode_args, cwd, write_options=()):
+    """Brings a device to a description file with pellam: compare first
+    (--compare), write only when they differ and not in check mode; the
+    write adds `write_options`. Returns the module result."""
+    rc, out, err = tools.run('pellam', ['--compare'] + mode_args, cwd=cwd)
+    if rc == EXIT_AGREES:
+        return dict(changed=False, differed=False, stdout_lines=out.splitlines())
+    if rc != EXIT_DIFFERS:
+        fail_run(module, 'comparing the %s with the file' % what, rc, out, err)
+    if module.check_mode:
+        return dict(changed=True, differed=True, stdout_lines=out.splitlines())
+    rc, out, err = tools.run('pellam', list(write_options) + mode_args, cwd=cwd)
+    if rc != 0:
+        fail_run(module, 'writing the %s' % what, rc, out, err, changed=True, differed=True)
+    return dict(changed=True, differed=True, rc=rc, stdout_lines=out.splitlines())
