@@ -11,6 +11,11 @@ install(FILES completions/pellam completions/vantrel completions/bmcsim
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The Ansible collection where ansible-core looks by default
+# (/usr/share/ansible/collections when installed under /usr).
+install(DIRECTORY ansible_collections/pellam/bmc/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/ansible/collections/ansible_collections/pellam/bmc
+        PATTERN "tests/output" EXCLUDE PATTERN "__pycache__" EXCLUDE PATTERN ".gitignore" EXCLUDE)
 
 set(CPACK_PACKAGE_NAME pellam)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

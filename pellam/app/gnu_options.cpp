@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 
 namespace pellam {
@@ -18,9 +19,10 @@ constexpr std::array kLongOptions{
     LongOption{"--help", &GnuOptions::help},
     LongOption{"--version", &GnuOptions::version},
     LongOption{"--quiet", &GnuOptions::quiet},
+    LongOption{"--compare", &GnuOptions::compare},
 };
 
-constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [DOS-STYLE OPTION]...
+constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [--compare] [DOS-STYLE OPTION]...
        pellam --help | --version
 Programs and displays the FRU devices, the SDR repository and the mini-BMC
 table of the board's management controller, driven by a configuration script
@@ -31,6 +33,8 @@ and description files.
 constexpr std::string_view kGnuOptions = R"(
 Long options (anywhere on the command line):
   --quiet      no progress steps ("Reading FRU bytes", "Writing SDR Record")
+  --compare    with /FRU or /SDR: compare the device with the file, write
+               nothing (exit 0 when they agree, 7 when they differ)
   --help       show this text and exit
   --version    show the version and exit
 
@@ -58,6 +62,18 @@ GnuOptions takeGnuOptions(std::span<const std::string> args) {
             options.unknown = arg;
     }
     return options;
+}
+
+bool compareHasMode(std::span<const std::string> rest) {
+    constexpr std::array<std::string_view, 2> kModes{"FRU", "SDR"};
+    return std::any_of(rest.begin(), rest.end(), [&](const std::string& arg) {
+        if (arg.size() != 4 || (arg[0] != '/' && arg[0] != '-'))
+            return false;
+        std::string word = arg.substr(1);
+        std::transform(word.begin(), word.end(), word.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return std::find(kModes.begin(), kModes.end(), word) != kModes.end();
+    });
 }
 
 std::string gnuHelpText() {

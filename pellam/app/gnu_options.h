@@ -12,11 +12,16 @@ struct GnuOptions {
     bool help = false;    // --help: the usage text, exit 0
     bool version = false; // --version: the version line, exit 0
     bool quiet = false;   // --quiet: no progress steps on the console
+    bool compare = false; // --compare: /FRU and /SDR compare, nothing is written
     std::string unknown;  // the first unknown "--" option, as typed
     std::vector<std::string> rest;
 };
 
 GnuOptions takeGnuOptions(std::span<const std::string> args);
+
+// The modes --compare goes with: /FRU and /SDR (either switch character,
+// any case). False when --compare stands without one of them.
+bool compareHasMode(std::span<const std::string> rest);
 
 // `pellam --help` and `pellam --version`, each ended by a line feed.
 std::string gnuHelpText();

@@ -150,6 +150,12 @@ std::optional<int> answerGnuOptions(const pellam::GnuOptions& options) {
                      options.unknown.c_str());
         return pellam::kBadLongOptionExit;
     }
+    if (options.compare && !pellam::compareHasMode(options.rest)) {
+        std::fputs("pellam: --compare goes with /FRU or /SDR\n"
+                   "Try 'pellam --help' for more information.\n",
+                   stderr);
+        return pellam::kBadLongOptionExit;
+    }
     if (!options.help && !options.version)
         return std::nullopt;
     const std::string text = options.help ? pellam::gnuHelpText() : pellam::versionText();
@@ -187,6 +193,7 @@ int runProgram(int argc, char** argv) {
         platform::Platform& machine = session->platform();
         pellam::RunContext run(machine, out, err);
         run.settings.quiet = options.quiet;
+        run.compareOnly = options.compare;
         run.bmcMachine.emplace(
             pellam::BmcPlatform{machine.ports, machine.bios, machine.clock, machine.ipmi});
         pellam::LibFunct lib(run);

@@ -516,7 +516,12 @@ ErrorCode CFRU::ProgramFruFile(std::uint8_t address) {
         target.addresses.fill(0);
         target.addresses[0] = address;
     }
-    SetAllAreasWrite(target);
+    // --compare: every area of the file is compared, none written.
+    target.compareWholeFile = run().compareOnly;
+    if (target.compareWholeFile)
+        SetAllAreasCompare(target);
+    else
+        SetAllAreasWrite(target);
     return ProgramFru();
 }
 

@@ -49,6 +49,9 @@ struct FruTarget {
     std::string fileName;
     bool deviceAsFile = false;    // FRUNAME SYSTEM: the device's image is the file image
     bool skipIfDifferent = false; // FRUNAME ... IFDIFFSKIP
+    // The whole file is compared (--compare): its MultiRecords are all the
+    // records there are to compare, however many that is.
+    bool compareWholeFile = false;
     std::array<std::uint8_t, 2> startAddress{0x00, 0x00};
     std::array<std::uint8_t, 2> dataLength{0x01, 0x00};
     NvsType nvsType = NvsType::ImbDevice;

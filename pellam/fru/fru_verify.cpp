@@ -208,6 +208,8 @@ void Verifier::multiRecords() {
             differ(ErrorCode::kMoreMultiRecordsInFile);
             return;
         }
+        if (target_.compareWholeFile)
+            return;
         lib_.print(formatText("** Unable to process FRUAREA command for MultiRecord Area %d.\n",
                               static_cast<int>(i + 1)));
         lib_.print(
