@@ -34,6 +34,12 @@ class FruDeviceAccess {
     std::uint16_t WriteFruBytes(const FruTarget& target, std::uint16_t offset,
                                 std::span<const std::uint8_t> bytes);
 
+    // kSuccess, or the reported refusal of a write WriteFruBytes would not
+    // carry out (an mBMC FRU off bus FEh, an EEPROM run past 255).
+    ErrorCode writeRefusal(const FruTarget& target, std::uint16_t offset, std::size_t count) {
+        return refusal(target, offset, count);
+    }
+
   private:
     // How far a method got, and a failure it reported itself.
     struct Run {

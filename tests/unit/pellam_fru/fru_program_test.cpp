@@ -155,12 +155,13 @@ TEST(ProgramFru, BlankDeviceAskedOnceThenYProgramsBothAddressesFromTheFile) {
                                    "Loading Product Area\n"
                                    "FRU File Area(s) successfully loaded into FRU memory.\n"
                                    "\n";
-    EXPECT_EQ(rig.take(), "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A0h, LUN 00\n"
-                          "Warning, FRU EEPROM Common Header Area checksum is invalid.\n" +
-                              kQuestion + "\n" + perAddress +
-                              "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A2h, LUN 00\n"
-                              "Warning, FRU EEPROM Common Header Area checksum is invalid.\n" +
-                              perAddress);
+    // Both parts are read (and the question answered) before either is
+    // written; each is named again when its writing starts.
+    const std::string first = "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A0h, LUN 00\n";
+    const std::string second = "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A2h, LUN 00\n";
+    const std::string blank = "Warning, FRU EEPROM Common Header Area checksum is invalid.\n";
+    EXPECT_EQ(rig.take(), first + blank + kQuestion + "\n" + second + blank + first + perAddress +
+                              second + perAddress);
     EXPECT_TRUE(rig.sim.run().programmed);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -217,7 +218,7 @@ TEST(ProgramFru, ChassisFieldsThatDoNotFitGive49Then2AndStopTheTarget) {
     EXPECT_EQ(rig.fru.ProgramFru(), ErrorCode::kChassisDataTooLarge);
     EXPECT_EQ(rig.take(), "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A0h, LUN 00\n"
                           "Error, chassis FRU data is larger than the chassis FRU area\n"
-                          "Error, unsuccessful write of FRU File Area to FRU memory.\n"
+                          "Nothing was written to the FRU device.\n"
                           "\n");
     EXPECT_EQ(rig.eeprom(0), before);
 }
