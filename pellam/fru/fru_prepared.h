@@ -30,8 +30,8 @@ struct PreparedFru {
     std::unique_ptr<FruImage> device;
     std::unique_ptr<FruImage> file;
     bool fileValuesOnly = false;
-    bool keepDate = false;      // /MD held for this device
-    bool tellMbmcSize = false;  // the mBMC learns the FRU's size first
+    bool keepDate = false;     // /MD held for this device
+    bool tellMbmcSize = false; // the mBMC learns the FRU's size first
     std::vector<AreaWrite> areas;
 
     bool writesAnything() const {

@@ -87,10 +87,9 @@ class Programmer {
     }
     void stage(std::string_view loading, std::string title, unsigned offset,
                std::span<const std::uint8_t> bytes, bool write) {
-        staged_->push_back(AreaWrite{write ? std::string(loading) : std::string(),
-                                     std::move(title), static_cast<std::uint16_t>(offset),
-                                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-                                     write});
+        staged_->push_back(AreaWrite{write ? std::string(loading) : std::string(), std::move(title),
+                                     static_cast<std::uint16_t>(offset),
+                                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()), write});
     }
 
     ErrorCode readDevice();
@@ -391,8 +390,9 @@ ErrorCode Programmer::checkFit(const PreparedFru& unit) {
     std::size_t size = 0;
     inventorySize(size);
     if (size != 0 && end > size) {
-        lib_.print(formatText("** The FRU data reaches to byte %d; the FRU device holds %d bytes.\n",
-                              static_cast<int>(end), static_cast<int>(size)));
+        lib_.print(
+            formatText("** The FRU data reaches to byte %d; the FRU device holds %d bytes.\n",
+                       static_cast<int>(end), static_cast<int>(size)));
         return run_.report(ErrorCode::kInvalidDeviceAddress);
     }
     return ErrorCode::kSuccess;

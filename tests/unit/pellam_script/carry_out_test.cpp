@@ -34,9 +34,8 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
         ErrorCode result;
         const char* printed;
     } cases[] = {
-        {"", ErrorCode::kSuccess,
-         firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n", ErrorCode::kSuccess,
-         kClosingLine},
+        {"", ErrorCode::kSuccess, firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n",
+         ErrorCode::kSuccess, kClosingLine},
         {"sdr A.SDR", ErrorCode::kAlreadyReported,
          "unlock\noption off\nsdr A.SDR\noption on\nrelock\ncycle\n", ErrorCode::kAlreadyReported,
          ""},
