@@ -12,7 +12,11 @@ struct GnuOptions {
     bool help = false;    // --help: the usage text, exit 0
     bool version = false; // --version: the version line, exit 0
     bool quiet = false;   // --quiet: no progress steps on the console
-    std::string unknown;  // the first unknown "--" option, as typed
+    // --restore-fru FILE (or --restore-fru=FILE): /D FRU first writes the
+    // saved image FILE back to the device it names, then shows it.
+    std::string restoreFru;
+    bool restoreFruMissing = false; // --restore-fru without its file
+    std::string unknown;            // the first unknown "--" option, as typed
     std::vector<std::string> rest;
 };
 

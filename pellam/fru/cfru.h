@@ -86,6 +86,10 @@ class CFRU {
     // Shows the current target's device at the address in its first slot:
     // decoded areas, or with /DMP a hex dump. 0 or the code (reported).
     ErrorCode DisplayFru(std::string_view saveName);
+    // Writes a FRU backup file back to the current target's device at the
+    // address in its first slot, from offset 0, and reads it back. 0 or the
+    // code (reported).
+    ErrorCode RestoreFruBackup(std::string_view fileName);
 
     // Resolves one field into the encoded value below.
     ErrorCode ResolveFieldValue(FruField& node, const FieldSlot& fileField,

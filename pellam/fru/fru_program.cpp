@@ -9,6 +9,7 @@
 #include "core/text_case.h"
 #include "core/text_format.h"
 #include "fru/cfru.h"
+#include "fru/fru_backup.h"
 #include "fru/fru_file.h"
 #include "fru/fru_prepared.h"
 #include "ipmi/fru_commands.h"
@@ -111,6 +112,8 @@ class Programmer {
     ErrorCode failPrepare(ErrorCode fault, bool reported);
     ErrorCode failWrite(ErrorCode fault);
     ErrorCode writeAreas(const PreparedFru& unit);
+    ErrorCode backUp(const PreparedFru& unit, std::vector<std::uint8_t>& old, std::string& name);
+    void restore(std::span<const std::uint8_t> old, const std::string& name);
     ErrorCode verify();
     bool verifiedAreaDamaged();
 
@@ -507,6 +510,48 @@ ErrorCode Programmer::writeAreas(const PreparedFru& unit) {
     return ErrorCode::kSuccess;
 }
 
+// Reads the device from offset 0 up to the last byte this run writes and
+// saves it before anything is written; without the backup nothing is.
+ErrorCode Programmer::backUp(const PreparedFru& unit, std::vector<std::uint8_t>& old,
+                             std::string& name) {
+    std::size_t end = 0;
+    for (const AreaWrite& area : unit.areas) {
+        if (area.write)
+            end = std::max(end, area.offset + area.bytes.size());
+    }
+    // Read twice: an answer that came back wrong once must not become the
+    // image a failure is undone with.
+    std::vector<std::uint8_t> again;
+    if (readFruImage(fru_.access(), run_, target_, end, old) != ErrorCode::kSuccess ||
+        readFruImage(fru_.access(), run_, target_, end, again) != ErrorCode::kSuccess ||
+        old != again) {
+        lib_.say("** The FRU device could not be read for its backup.\n");
+        lib_.say("Nothing was written to the FRU device.\n");
+        return run_.report(ErrorCode::kEepromReadFailed);
+    }
+    const std::string path = backupPath(run_, fruBackupName(target_, run_.clock.localTime()));
+    if (saveBackup(run_, path, old, name) != ErrorCode::kSuccess) {
+        lib_.say(formatText("** The backup of the FRU device could not be written to %s.\n",
+                            path.c_str()));
+        lib_.say("Nothing was written to the FRU device.\n");
+        return run_.report(ErrorCode::kRunLogWriteFailed);
+    }
+    lib_.say(formatText("FRU backup saved to %s\n", name.c_str()));
+    return ErrorCode::kSuccess;
+}
+
+// After a failed write or verify: the backup goes back and is verified.
+void Programmer::restore(std::span<const std::uint8_t> old, const std::string& name) {
+    lib_.say(formatText("Restoring the FRU device from %s\n", name.c_str()));
+    if (writeFruImage(fru_.access(), run_, target_, old) == ErrorCode::kSuccess) {
+        lib_.say("The FRU device was restored and verified: it holds what it held before.\n\n");
+        return;
+    }
+    lib_.say(formatText("** The FRU device could not be restored and may be damaged; its former\n"
+                        "** contents are in %s (pellam --restore-fru writes them back).\n\n",
+                        name.c_str()));
+}
+
 ErrorCode Programmer::commit(PreparedFru& unit) {
     target_.addresses[0] = unit.address;
     target_.deviceImage = std::move(unit.device);
@@ -515,11 +560,17 @@ ErrorCode Programmer::commit(PreparedFru& unit) {
     fru_.fileValuesOnly = unit.fileValuesOnly;
     run_.settings.manufacturingDate = unit.keepDate;
     fru_.deviceUnreadable = target_.deviceImage->totalLength == 0;
-    ErrorCode result = unit.tellMbmcSize ? tellMbmcSize() : ErrorCode::kSuccess;
+    std::vector<std::uint8_t> old;
+    std::string backup;
+    ErrorCode result = unit.writesAnything() ? backUp(unit, old, backup) : ErrorCode::kSuccess;
+    if (result == ErrorCode::kSuccess && unit.tellMbmcSize)
+        result = tellMbmcSize();
     if (result == ErrorCode::kSuccess)
         result = writeAreas(unit);
     if (result == ErrorCode::kSuccess)
         result = verify();
+    if (result != ErrorCode::kSuccess && target_.written && !backup.empty())
+        restore(old, backup);
     run_.settings.manufacturingDate = false;
     target_.deviceImage.reset();
     target_.fileImage.reset();
