@@ -23,6 +23,7 @@ constexpr std::array kLongOptions{
 };
 
 constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [--compare] [DOS-STYLE OPTION]...
+       pellam --restore-fru BACKUP /D FRU [DEVICE]...
        pellam --help | --version
 Programs and displays the FRU devices, the SDR repository and the mini-BMC
 table of the board's management controller, driven by a configuration script
@@ -35,6 +36,10 @@ Long options (anywhere on the command line):
   --quiet      no progress steps ("Reading FRU bytes", "Writing SDR Record")
   --compare    with /FRU or /SDR: compare the device with the file, write
                nothing (exit 0 when they agree, 7 when they differ)
+  --restore-fru BACKUP
+               with /D FRU: write a FRU backup image (FRU-*.BIN, saved before
+               every FRU write) back to the device from offset 0, read it
+               back, then show the device
   --help       show this text and exit
   --version    show the version and exit
 
@@ -48,9 +53,19 @@ not be used; a script's ERRORLEVEL replaces them. See pellam(1).
 
 GnuOptions takeGnuOptions(std::span<const std::string> args) {
     GnuOptions options;
-    for (const std::string& arg : args) {
+    constexpr std::string_view kRestore = "--restore-fru";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (!arg.starts_with("--")) {
             options.rest.push_back(arg);
+            continue;
+        }
+        if (arg == kRestore || arg.starts_with(std::string(kRestore) + "=")) {
+            if (arg.size() > kRestore.size())
+                options.restoreFru = arg.substr(kRestore.size() + 1);
+            else if (i + 1 < args.size())
+                options.restoreFru = args[++i];
+            options.restoreFruMissing = options.restoreFru.empty();
             continue;
         }
         const auto* known =

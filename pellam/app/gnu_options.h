@@ -13,7 +13,11 @@ struct GnuOptions {
     bool version = false; // --version: the version line, exit 0
     bool quiet = false;   // --quiet: no progress steps on the console
     bool compare = false; // --compare: /FRU and /SDR compare, nothing is written
-    std::string unknown;  // the first unknown "--" option, as typed
+    // --restore-fru FILE (or --restore-fru=FILE): /D FRU first writes the
+    // saved image FILE back to the device it names, then shows it.
+    std::string restoreFru;
+    bool restoreFruMissing = false; // --restore-fru without its file
+    std::string unknown;            // the first unknown "--" option, as typed
     std::vector<std::string> rest;
 };
 

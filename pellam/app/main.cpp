@@ -123,6 +123,12 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
                                         std::string_view saveName) {
         pellam::CFRU fru(lib, proto);
         adoptCommandLineTarget(fru, args);
+        if (!fru.run().settings.restoreFru.empty()) {
+            if (const pellam::ErrorCode restored =
+                    fru.RestoreFruBackup(fru.run().settings.restoreFru);
+                restored != pellam::ErrorCode::kSuccess)
+                return restored;
+        }
         return fru.DisplayFru(saveName);
     };
     // The description file names the device; the command line's address,
@@ -143,6 +149,11 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
 // --help and --version answer without the machine; an unknown long option
 // is refused. Nothing when the run goes on.
 std::optional<int> answerGnuOptions(const pellam::GnuOptions& options) {
+    if (options.restoreFruMissing) {
+        std::fprintf(stderr, "pellam: option '--restore-fru' requires a backup file\n"
+                             "Try 'pellam --help' for more information.\n");
+        return pellam::kBadLongOptionExit;
+    }
     if (!options.unknown.empty()) {
         std::fprintf(stderr,
                      "pellam: unrecognized option '%s'\n"
@@ -194,6 +205,7 @@ int runProgram(int argc, char** argv) {
         pellam::RunContext run(machine, out, err);
         run.settings.quiet = options.quiet;
         run.compareOnly = options.compare;
+        run.settings.restoreFru = options.restoreFru;
         run.bmcMachine.emplace(
             pellam::BmcPlatform{machine.ports, machine.bios, machine.clock, machine.ipmi});
         pellam::LibFunct lib(run);

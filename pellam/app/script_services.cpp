@@ -36,10 +36,16 @@ ScriptServices scriptServices(LibFunct& lib, CProto& proto, CFRU& fru) {
     services.programPefFile = [&lib, &proto](std::string_view name, ScriptServices::Names names) {
         return CPEFFile(lib, proto).programPefFile(name, names);
     };
-    services.programFru = [&fru](FruTarget& target) {
+    services.prepareFru = [&fru](FruTarget& target) {
         fru.fileValuesOnly = false;
         fru.setCurrentTarget(target);
-        return fru.ProgramFru();
+        return fru.PrepareFru();
+    };
+    services.commitFru = [&fru](bool write) {
+        if (write)
+            return fru.CommitPrepared();
+        fru.DropPrepared();
+        return ErrorCode::kSuccess;
     };
     return services;
 }

@@ -127,6 +127,7 @@ EditEnd LibFunct::editLine(std::string& text, std::size_t maxLength, std::string
         run_.out.flush();
         const platform::KeyWord key = run_.keyboard.readKey();
         if (key == keys::kEnter || key == keys::kCtrlC || key == platform::kEndOfInput) {
+            inputEnded_ = inputEnded_ || key == platform::kEndOfInput;
             print("\n");
             if (key == keys::kEnter)
                 return EditEnd::Enter;
@@ -146,6 +147,7 @@ ErrorCode LibFunct::askYesNo(std::string_view label, char& answer) {
         run_.out.flush();
         const platform::KeyWord key = run_.keyboard.readKey();
         if (key == keys::kCtrlC || key == platform::kEndOfInput) {
+            inputEnded_ = inputEnded_ || key == platform::kEndOfInput;
             print("\n");
             return ErrorCode::kAlreadyReported;
         }

@@ -50,6 +50,8 @@ class LibFunct {
     // How the last line edit of a value entry ended (end of piped input
     // gives an accepted entry that callers asking again must not repeat).
     EditEnd lastEditEnd() const { return lastEditEnd_; }
+    // A line entry or a Y/N question met the end of piped input.
+    bool inputEnded() const { return inputEnded_; }
 
     // Prints on standard output, flushes and copies the text to the run log.
     // A failed run-log write is reported (kRunLogWriteFailed) and returned.
@@ -99,6 +101,7 @@ class LibFunct {
 
   private:
     EditEnd lastEditEnd_ = EditEnd::Enter;
+    bool inputEnded_ = false;
     void writeDumpLines(std::span<const std::uint8_t> bytes);
     bool writeRunLog(std::string_view text);
     void bell();

@@ -30,6 +30,7 @@ struct RunSettings {
     bool manufacturingDate = false; // /MD: keep the description's date (cleared after one FRU)
     bool noVerify = false;          // /NV: no read-back after SDR programming
     bool quiet = false;             // --quiet: no progress steps on the console
+    std::string restoreFru;         // --restore-fru: the FRU backup /D FRU writes back first
 };
 
 // Which system interface reaches the management controller.

@@ -5,12 +5,14 @@
 #include "fru/area_rebuild.h"
 #include "fru/field_codec.h"
 #include "fru/fru_device_access.h"
+#include "fru/fru_prepared.h"
 #include "fru/fru_target.h"
 
 #include <array>
 #include <cstdint>
 #include <list>
 #include <string_view>
+#include <vector>
 
 namespace pellam {
 
@@ -63,6 +65,17 @@ class CFRU {
     // the fault that ended it (reported, except kHeaderAreaDiffers for a
     // target that skips a differing device).
     ErrorCode ProgramFru();
+    // The first phase of ProgramFru for the current target: every device
+    // address read and its areas made ready (values resolved, the operator
+    // asked, the fit checked), kept for CommitPrepared. Nothing is written.
+    // 0 or the fault (as ProgramFru's); the addresses prepared before a
+    // fault stay kept.
+    ErrorCode PrepareFru();
+    // Writes and verifies every prepared device in the order prepared, up
+    // to the first failure; then forgets them all. 0 or the failure.
+    ErrorCode CommitPrepared();
+    // Forgets what was prepared, writing nothing.
+    void DropPrepared();
     // /FRU: the current target's file (target.fileName) with every area it
     // holds written; `address` (00h: the file's own) becomes the only one.
     ErrorCode ProgramFruFile(std::uint8_t address);
@@ -73,6 +86,10 @@ class CFRU {
     // Shows the current target's device at the address in its first slot:
     // decoded areas, or with /DMP a hex dump. 0 or the code (reported).
     ErrorCode DisplayFru(std::string_view saveName);
+    // Writes a FRU backup file back to the current target's device at the
+    // address in its first slot, from offset 0, and reads it back. 0 or the
+    // code (reported).
+    ErrorCode RestoreFruBackup(std::string_view fileName);
 
     // Resolves one field into the encoded value below.
     ErrorCode ResolveFieldValue(FruField& node, const FieldSlot& fileField,
@@ -98,6 +115,7 @@ class CFRU {
     std::list<FruTarget> targets_;
     FruTarget* current_ = nullptr;
     std::optional<FruFieldList> noFields_;
+    std::vector<PreparedFru> prepared_;
 };
 
 } // namespace pellam

@@ -41,6 +41,11 @@ class FruDeviceAccess {
     std::size_t lanDeviceSize(const FruTarget& target);
     // The bytes a Read FRU Data over the network carries now.
     std::size_t lanReadPiece() const { return lanReadPiece_; }
+    // kSuccess, or the reported refusal of a write WriteFruBytes would not
+    // carry out (an mBMC FRU off bus FEh, an EEPROM run past 255).
+    ErrorCode writeRefusal(const FruTarget& target, std::uint16_t offset, std::size_t count) {
+        return refusal(target, offset, count);
+    }
 
   private:
     // How far a method got, and a failure it reported itself.

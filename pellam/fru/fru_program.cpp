@@ -1,12 +1,18 @@
-// Programming a FRU target: for each device address, read the device, load
-// the description file, check that the two belong together, rebuild and
-// write the selected areas, read back and verify.
+// Programming a FRU target in two phases. Preparing, for each device
+// address: read the device, load the description file, check that the two
+// belong together, rebuild the selected areas (every field value resolved,
+// the operator asked) and check that they fit the device. Committing, once
+// every device of the run is prepared: write the areas, read back and
+// verify. Nothing is written while a value is still missing.
 #include "console/lib_funct.h"
 #include "core/scratch_buffer.h"
 #include "core/text_case.h"
 #include "core/text_format.h"
 #include "fru/cfru.h"
+#include "fru/fru_backup.h"
 #include "fru/fru_file.h"
+#include "fru/fru_prepared.h"
+#include "ipmi/fru_commands.h"
 #include "mbmc/mbmc_access.h"
 
 #include <algorithm>
@@ -28,9 +34,6 @@ constexpr std::string_view kHeaderQuestion =
     "package in order to modify any of the FRU field information.\n"
     "Would you like to program the file data over the existing FRU data? [Y/N] ";
 
-// What the area loaders last attempted, for the write-failure line.
-enum class Attempt : std::uint8_t { None, Header, InternalUse, Chassis, Board, Product, Multi };
-
 struct InfoLoad {
     InfoAreaKind kind;
     std::size_t flag;
@@ -39,16 +42,15 @@ struct InfoLoad {
     std::string_view title;
     ErrorCode (CFRU::*rebuild)();
     std::optional<FruFieldList> FruTarget::*fields;
-    Attempt attempt;
 };
 
 constexpr std::array<InfoLoad, 3> kInfoLoads = {{
     {InfoAreaKind::Chassis, area_flag::kChassis, fru_header::kChassis, "Loading Chassis Area\n",
-     "Chassis Area", &CFRU::RebuildChassisArea, &FruTarget::chassisFields, Attempt::Chassis},
+     "Chassis Area", &CFRU::RebuildChassisArea, &FruTarget::chassisFields},
     {InfoAreaKind::Board, area_flag::kBoard, fru_header::kBoard, "Loading Board Area\n",
-     "Board Area", &CFRU::RebuildBoardArea, &FruTarget::boardFields, Attempt::Board},
+     "Board Area", &CFRU::RebuildBoardArea, &FruTarget::boardFields},
     {InfoAreaKind::Product, area_flag::kProduct, fru_header::kProduct, "Loading Product Area\n",
-     "Product Area", &CFRU::RebuildProductArea, &FruTarget::productFields, Attempt::Product},
+     "Product Area", &CFRU::RebuildProductArea, &FruTarget::productFields},
 }};
 
 std::string areaTitle(std::string_view name, unsigned offset, unsigned version, unsigned length) {
@@ -61,24 +63,34 @@ class Programmer {
     Programmer(CFRU& fru, FruTarget& target)
         : fru_(fru), lib_(fru.lib()), run_(fru.run()), target_(target) {}
 
-    ErrorCode run();
-
-  private:
+    // Reads the device at the target's first address and makes every area
+    // ready; nothing is written. 0, or the code (reported, except a
+    // differing header of a target that skips such devices).
+    ErrorCode prepare(PreparedFru& unit);
+    // Writes the prepared areas, reads back and verifies.
+    ErrorCode commit(PreparedFru& unit);
     bool anyArea() const {
         return target_.headerSelected || target_.internalUseSelected || target_.chassisFields ||
                target_.boardFields || target_.productFields || target_.multiRecordFields;
     }
+    void sayDevice() {
+        lib_.say(formatText("FRU %s on bus %02Xh, Device ID %02Xh, IPMB address %02Xh, LUN %02X\n",
+                            std::string(nvsTypeName(target_.nvsType)).c_str(), target_.bus,
+                            target_.deviceId, target_.addresses[0], target_.lun));
+    }
+
+  private:
     FruImage& file() { return *target_.fileImage; }
     FruImage& device() { return *target_.deviceImage; }
     void logOnly(std::string_view text) {
         if (run_.runLog)
             run_.runLog->write(text);
     }
-    ErrorCode writeBytes(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
-        target_.written = true;
-        return fru_.WriteFruBytes(target_, offset, bytes) == bytes.size()
-                   ? ErrorCode::kSuccess
-                   : ErrorCode::kEepromWriteFailed;
+    void stage(std::string_view loading, std::string title, unsigned offset,
+               std::span<const std::uint8_t> bytes, bool write) {
+        staged_->push_back(AreaWrite{write ? std::string(loading) : std::string(), std::move(title),
+                                     static_cast<std::uint16_t>(offset),
+                                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()), write});
     }
 
     ErrorCode readDevice();
@@ -88,14 +100,20 @@ class Programmer {
     ErrorCode headerCheck();
     bool headersDiffer();
     ErrorCode askOverwrite();
-    ErrorCode loadAreas();
-    ErrorCode loadHeader();
-    ErrorCode loadInternalUse();
-    ErrorCode loadInfoArea(const InfoLoad& load);
-    ErrorCode loadMultiRecords();
+    ErrorCode buildAreas();
+    void buildHeader();
+    void buildInternalUse();
+    ErrorCode buildInfoArea(const InfoLoad& load);
+    ErrorCode buildMultiRecords();
     ErrorCode buildMultiRecordList(bool& takenFromFile);
     ErrorCode unable(std::size_t number, const std::string& reason);
-    ErrorCode failLoad(ErrorCode fault);
+    ErrorCode checkFit(const PreparedFru& unit);
+    ErrorCode inventorySize(std::size_t& size);
+    ErrorCode failPrepare(ErrorCode fault, bool reported);
+    ErrorCode failWrite(ErrorCode fault);
+    ErrorCode writeAreas(const PreparedFru& unit);
+    ErrorCode backUp(const PreparedFru& unit, std::vector<std::uint8_t>& old, std::string& name);
+    void restore(std::span<const std::uint8_t> old, const std::string& name);
     ErrorCode verify();
     bool verifiedAreaDamaged();
 
@@ -103,7 +121,7 @@ class Programmer {
     LibFunct& lib_;
     RunContext& run_;
     FruTarget& target_;
-    Attempt last_ = Attempt::None;
+    std::vector<AreaWrite>* staged_ = nullptr;
 };
 
 ErrorCode Programmer::readDevice() {
@@ -134,11 +152,9 @@ ErrorCode Programmer::deviceChecks() {
     const std::uint8_t address = target_.addresses[0];
     if (target_.nvsType == NvsType::ImbDevice && target_.bus == kBmcBus && address != kBmcAddress)
         return run_.report(ErrorCode::kInvalidFruAddress);
-    if (target_.nvsType == NvsType::MbmcFru && target_.bus == kMbmcFruBus) {
-        if (address != kMbmcAddress)
-            return run_.report(ErrorCode::kInvalidFruAddress);
-        return tellMbmcSize();
-    }
+    if (target_.nvsType == NvsType::MbmcFru && target_.bus == kMbmcFruBus &&
+        address != kMbmcAddress)
+        return run_.report(ErrorCode::kInvalidFruAddress);
     return ErrorCode::kSuccess;
 }
 
@@ -212,33 +228,29 @@ ErrorCode Programmer::headerCheck() {
     return ErrorCode::kSuccess;
 }
 
-ErrorCode Programmer::loadHeader() {
-    last_ = Attempt::Header;
-    const bool write = IsAreaWrite(target_, area_flag::kHeader);
-    if (write)
-        lib_.say("Loading Common Header Area\n");
-    lib_.dump(areaTitle("Common Header Area", 0, 0, fru_header::kSize), file().header);
-    return write ? writeBytes(0, file().header) : ErrorCode::kSuccess;
+void Programmer::buildHeader() {
+    stage("Loading Common Header Area\n", areaTitle("Common Header Area", 0, 0, fru_header::kSize),
+          0, file().header, IsAreaWrite(target_, area_flag::kHeader));
 }
 
-ErrorCode Programmer::loadInternalUse() {
-    last_ = Attempt::InternalUse;
+void Programmer::buildInternalUse() {
     const bool write = IsAreaWrite(target_, area_flag::kInternalUse);
     const std::uint8_t units = file().header[fru_header::kInternalUse];
-    if (write)
-        lib_.say("Loading Internal Use Area\n");
-    if (units == 0)
-        return ErrorCode::kSuccess;
+    if (units == 0) {
+        // Nothing to write; the line still tells the area was taken.
+        if (write)
+            staged_->push_back(AreaWrite{"Loading Internal Use Area\n", {}, 0, {}, false});
+        return;
+    }
     const auto bytes = std::span(file().internalUse).first(file().internalUseLength);
     const unsigned offset = units * kAreaUnit;
-    lib_.dump(areaTitle("Internal Information Area", offset, file().internalUse[0] & 0x0F,
-                        file().internalUseLength),
-              bytes);
-    return write ? writeBytes(static_cast<std::uint16_t>(offset), bytes) : ErrorCode::kSuccess;
+    stage("Loading Internal Use Area\n",
+          areaTitle("Internal Information Area", offset, file().internalUse[0] & 0x0F,
+                    file().internalUseLength),
+          offset, bytes, write);
 }
 
-ErrorCode Programmer::loadInfoArea(const InfoLoad& load) {
-    last_ = load.attempt;
+ErrorCode Programmer::buildInfoArea(const InfoLoad& load) {
     const bool write = IsAreaWrite(target_, load.flag);
     if (file().areaLength(load.kind) == 0)
         return write ? ErrorCode::kAreaNotPresent : ErrorCode::kSuccess;
@@ -247,11 +259,9 @@ ErrorCode Programmer::loadInfoArea(const InfoLoad& load) {
     const InfoArea& area = file().area(load.kind);
     const std::uint16_t length = file().areaLength(load.kind);
     const unsigned offset = file().header[load.headerSlot] * kAreaUnit;
-    if (write)
-        lib_.say(load.loading);
-    const auto bytes = std::span(area.raw).first(length);
-    lib_.dump(areaTitle(load.title, offset, area.raw[0] & 0x0F, length), bytes);
-    return write ? writeBytes(static_cast<std::uint16_t>(offset), bytes) : ErrorCode::kSuccess;
+    stage(load.loading, areaTitle(load.title, offset, area.raw[0] & 0x0F, length), offset,
+          std::span(area.raw).first(length), write);
+    return ErrorCode::kSuccess;
 }
 
 ErrorCode Programmer::unable(std::size_t number, const std::string& reason) {
@@ -304,8 +314,7 @@ ErrorCode Programmer::buildMultiRecordList(bool& takenFromFile) {
 // The records are placed one after the other from the area's offset. From
 // the first record written on, every record is written again, so that the
 // records after a changed one follow it.
-ErrorCode Programmer::loadMultiRecords() {
-    last_ = Attempt::Multi;
+ErrorCode Programmer::buildMultiRecords() {
     const bool anyWrite = AnyMultiRecordWrite(target_);
     bool takenFromFile = false;
     if (anyWrite) {
@@ -324,70 +333,94 @@ ErrorCode Programmer::loadMultiRecords() {
         bytes.insert(bytes.end(), record.data.begin(), record.data.end());
         const bool write = IsAreaWrite(target_, area_flag::kFirstMultiRecord + i);
         rewriting = rewriting || (write && takenFromFile);
-        if (write)
-            lib_.say(formatText("Loading MultiRecord Area %d\n", static_cast<int>(i + 1)));
-        lib_.dump(formatText("MultiRecord Information Area %d (FSA %d, Ver %d, Len %d)",
-                             static_cast<int>(i + 1), static_cast<int>(at), record.header[1] & 0x0F,
-                             static_cast<int>(record.size())),
-                  bytes);
-        if (rewriting) {
-            if (const ErrorCode wrote = writeBytes(static_cast<std::uint16_t>(at), bytes);
-                wrote != ErrorCode::kSuccess)
-                return wrote;
-        }
+        AreaWrite staged{
+            write ? formatText("Loading MultiRecord Area %d\n", static_cast<int>(i + 1)) : "",
+            formatText("MultiRecord Information Area %d (FSA %d, Ver %d, Len %d)",
+                       static_cast<int>(i + 1), static_cast<int>(at), record.header[1] & 0x0F,
+                       static_cast<int>(record.size())),
+            static_cast<std::uint16_t>(at), bytes, rewriting};
+        staged_->push_back(std::move(staged));
         at += bytes.size();
     }
     return ErrorCode::kSuccess;
 }
 
-ErrorCode Programmer::loadAreas() {
-    ErrorCode result = ErrorCode::kSuccess;
+ErrorCode Programmer::buildAreas() {
     if (target_.headerSelected)
-        result = loadHeader();
-    if (result == ErrorCode::kSuccess && target_.internalUseSelected)
-        result = loadInternalUse();
+        buildHeader();
+    if (target_.internalUseSelected)
+        buildInternalUse();
     for (const InfoLoad& load : kInfoLoads) {
-        if (result == ErrorCode::kSuccess && target_.*load.fields)
-            result = loadInfoArea(load);
+        if (target_.*load.fields) {
+            if (const ErrorCode built = buildInfoArea(load); built != ErrorCode::kSuccess)
+                return built;
+        }
     }
-    if (result == ErrorCode::kSuccess && target_.multiRecordFields)
-        result = loadMultiRecords();
-    return result;
+    if (target_.multiRecordFields)
+        return buildMultiRecords();
+    return ErrorCode::kSuccess;
 }
 
-ErrorCode Programmer::failLoad(ErrorCode fault) {
+// The size the BMC reports for a FRU it keeps itself; 0 when it does not say.
+ErrorCode Programmer::inventorySize(std::size_t& size) {
+    size = 0;
+    const bool ownFru = (target_.nvsType == NvsType::ImbDevice && target_.bus == kBmcBus) ||
+                        target_.nvsType == NvsType::MbmcFru;
+    if (!ownFru)
+        return ErrorCode::kSuccess;
+    const ipmi::Response response =
+        ipmi::exchange(fru_.proto(), ipmi::getFruInventoryAreaInfo(target_.deviceId));
+    if (const auto info = ipmi::fruAreaInfo(response))
+        size = info->size;
+    return ErrorCode::kSuccess;
+}
+
+// Every area written must lie within the part: an EEPROM's one-byte
+// offsets, and the size the BMC reports for its own FRU.
+ErrorCode Programmer::checkFit(const PreparedFru& unit) {
+    if (!unit.writesAnything())
+        return ErrorCode::kSuccess;
+    std::size_t end = 0;
+    for (const AreaWrite& area : unit.areas) {
+        if (!area.write)
+            continue;
+        if (const ErrorCode refused =
+                fru_.access().writeRefusal(target_, area.offset, area.bytes.size());
+            refused != ErrorCode::kSuccess)
+            return refused;
+        end = std::max(end, area.offset + area.bytes.size());
+    }
+    std::size_t size = 0;
+    inventorySize(size);
+    if (size != 0 && end > size) {
+        lib_.print(
+            formatText("** The FRU data reaches to byte %d; the FRU device holds %d bytes.\n",
+                       static_cast<int>(end), static_cast<int>(size)));
+        return run_.report(ErrorCode::kInvalidDeviceAddress);
+    }
+    return ErrorCode::kSuccess;
+}
+
+// Nothing was written: say so after the fault (reported here unless the
+// check that found it did).
+ErrorCode Programmer::failPrepare(ErrorCode fault, bool reported) {
     const ErrorCode code =
         fault == ErrorCode::kAlreadyReported ? ErrorCode::kProcessingFruFile : fault;
-    run_.report(code);
-    bool wasWrite = false;
-    switch (last_) {
-    case Attempt::Header:
-        wasWrite = IsAreaWrite(target_, area_flag::kHeader);
-        break;
-    case Attempt::InternalUse:
-        wasWrite = IsAreaWrite(target_, area_flag::kInternalUse);
-        break;
-    case Attempt::Chassis:
-        wasWrite = IsAreaWrite(target_, area_flag::kChassis);
-        break;
-    case Attempt::Board:
-        wasWrite = IsAreaWrite(target_, area_flag::kBoard);
-        break;
-    case Attempt::Product:
-        wasWrite = IsAreaWrite(target_, area_flag::kProduct);
-        break;
-    case Attempt::Multi:
-        wasWrite = AnyMultiRecordWrite(target_);
-        break;
-    case Attempt::None:
-        break;
-    }
-    if (wasWrite) {
-        run_.report(ErrorCode::kFruAreaWriteFailed);
-        logOnly(std::string(*messageText(ErrorCode::kFruAreaWriteFailed)) + "\n");
-    }
+    if (lib_.inputEnded())
+        lib_.say("** Input ended while a FRU field value was asked for.\n");
+    if (!reported)
+        run_.report(code);
+    lib_.say("Nothing was written to the FRU device.\n");
     lib_.print("\n");
     return code;
+}
+
+ErrorCode Programmer::failWrite(ErrorCode fault) {
+    run_.report(fault);
+    run_.report(ErrorCode::kFruAreaWriteFailed);
+    logOnly(std::string(*messageText(ErrorCode::kFruAreaWriteFailed)) + "\n");
+    lib_.print("\n");
+    return fault;
 }
 
 bool Programmer::verifiedAreaDamaged() {
@@ -425,26 +458,21 @@ ErrorCode Programmer::verify() {
             lib_.say("FRU File Area(s) successfully loaded into FRU memory.\n");
         }
     }
-    run_.settings.manufacturingDate = false;
     lib_.say("\n");
     return difference;
 }
 
-ErrorCode Programmer::run() {
-    if (!anyArea()) {
-        run_.errors.warn(ErrorCode::kFruNameWithoutAreas);
-        return ErrorCode::kSuccess;
-    }
-    lib_.say(formatText("FRU %s on bus %02Xh, Device ID %02Xh, IPMB address %02Xh, LUN %02X\n",
-                        std::string(nvsTypeName(target_.nvsType)).c_str(), target_.bus,
-                        target_.deviceId, target_.addresses[0], target_.lun));
+ErrorCode Programmer::prepare(PreparedFru& unit) {
+    unit.target = &target_;
+    unit.address = target_.addresses[0];
+    unit.keepDate = run_.settings.manufacturingDate;
     try {
         target_.deviceImage = std::make_unique<FruImage>();
         target_.fileImage = std::make_unique<FruImage>();
     } catch (const std::bad_alloc&) {
         return reportInsufficientMemory(run_);
     }
-    target_.written = false;
+    staged_ = &unit.areas;
     ErrorCode result = ErrorCode::kSuccess;
     for (const auto step : {&Programmer::readDevice, &Programmer::buildFileImage,
                             &Programmer::deviceChecks, &Programmer::headerCheck}) {
@@ -452,11 +480,98 @@ ErrorCode Programmer::run() {
             break;
     }
     if (result == ErrorCode::kSuccess) {
-        if (const ErrorCode loaded = loadAreas(); loaded != ErrorCode::kSuccess)
-            result = failLoad(loaded);
-        else
-            result = verify();
+        if ((result = buildAreas()) != ErrorCode::kSuccess)
+            result = failPrepare(result, false);
+        else if ((result = checkFit(unit)) != ErrorCode::kSuccess)
+            result = failPrepare(result, true);
     }
+    staged_ = nullptr;
+    unit.tellMbmcSize = target_.nvsType == NvsType::MbmcFru && target_.bus == kMbmcFruBus;
+    unit.fileValuesOnly = fru_.fileValuesOnly;
+    unit.device = std::move(target_.deviceImage);
+    unit.file = std::move(target_.fileImage);
+    // /MD keeps the description's date for the first device only.
+    run_.settings.manufacturingDate = false;
+    return result;
+}
+
+ErrorCode Programmer::writeAreas(const PreparedFru& unit) {
+    for (const AreaWrite& area : unit.areas) {
+        if (!area.loading.empty())
+            lib_.say(area.loading);
+        if (!area.title.empty())
+            lib_.dump(area.title, area.bytes);
+        if (!area.write)
+            continue;
+        target_.written = true;
+        if (fru_.WriteFruBytes(target_, area.offset, area.bytes) != area.bytes.size())
+            return failWrite(ErrorCode::kEepromWriteFailed);
+    }
+    return ErrorCode::kSuccess;
+}
+
+// Reads the device from offset 0 up to the last byte this run writes and
+// saves it before anything is written; without the backup nothing is.
+ErrorCode Programmer::backUp(const PreparedFru& unit, std::vector<std::uint8_t>& old,
+                             std::string& name) {
+    std::size_t end = 0;
+    for (const AreaWrite& area : unit.areas) {
+        if (area.write)
+            end = std::max(end, area.offset + area.bytes.size());
+    }
+    // Read twice: an answer that came back wrong once must not become the
+    // image a failure is undone with.
+    std::vector<std::uint8_t> again;
+    if (readFruImage(fru_.access(), run_, target_, end, old) != ErrorCode::kSuccess ||
+        readFruImage(fru_.access(), run_, target_, end, again) != ErrorCode::kSuccess ||
+        old != again) {
+        lib_.say("** The FRU device could not be read for its backup.\n");
+        lib_.say("Nothing was written to the FRU device.\n");
+        return run_.report(ErrorCode::kEepromReadFailed);
+    }
+    const std::string path = backupPath(run_, fruBackupName(target_, run_.clock.localTime()));
+    if (saveBackup(run_, path, old, name) != ErrorCode::kSuccess) {
+        lib_.say(formatText("** The backup of the FRU device could not be written to %s.\n",
+                            path.c_str()));
+        lib_.say("Nothing was written to the FRU device.\n");
+        return run_.report(ErrorCode::kRunLogWriteFailed);
+    }
+    lib_.say(formatText("FRU backup saved to %s\n", name.c_str()));
+    return ErrorCode::kSuccess;
+}
+
+// After a failed write or verify: the backup goes back and is verified.
+void Programmer::restore(std::span<const std::uint8_t> old, const std::string& name) {
+    lib_.say(formatText("Restoring the FRU device from %s\n", name.c_str()));
+    if (writeFruImage(fru_.access(), run_, target_, old) == ErrorCode::kSuccess) {
+        lib_.say("The FRU device was restored and verified: it holds what it held before.\n\n");
+        return;
+    }
+    lib_.say(formatText("** The FRU device could not be restored and may be damaged; its former\n"
+                        "** contents are in %s (pellam --restore-fru writes them back).\n\n",
+                        name.c_str()));
+}
+
+ErrorCode Programmer::commit(PreparedFru& unit) {
+    target_.addresses[0] = unit.address;
+    target_.deviceImage = std::move(unit.device);
+    target_.fileImage = std::move(unit.file);
+    target_.written = false;
+    fru_.fileValuesOnly = unit.fileValuesOnly;
+    run_.settings.manufacturingDate = unit.keepDate;
+    fru_.deviceUnreadable = target_.deviceImage->totalLength == 0;
+    std::vector<std::uint8_t> old;
+    std::string backup;
+    ErrorCode result = unit.writesAnything() ? backUp(unit, old, backup) : ErrorCode::kSuccess;
+    if (result == ErrorCode::kSuccess && unit.tellMbmcSize)
+        result = tellMbmcSize();
+    if (result == ErrorCode::kSuccess)
+        result = writeAreas(unit);
+    if (result == ErrorCode::kSuccess)
+        result = verify();
+    if (result != ErrorCode::kSuccess && target_.written && !backup.empty())
+        restore(old, backup);
+    run_.settings.manufacturingDate = false;
     target_.deviceImage.reset();
     target_.fileImage.reset();
     return result;
@@ -464,20 +579,64 @@ ErrorCode Programmer::run() {
 
 } // namespace
 
-ErrorCode CFRU::ProgramFru() {
+ErrorCode CFRU::PrepareFru() {
     if (current_ == nullptr)
         return ErrorCode::kAlreadyReported;
     FruTarget& target = *current_;
+    Programmer programmer(*this, target);
     const auto addresses = target.addresses;
     ErrorCode result = ErrorCode::kSuccess;
     for (std::size_t i = 0; i < addresses.size() && addresses[i] != 0; ++i) {
+        if (!programmer.anyArea()) {
+            run().errors.warn(ErrorCode::kFruNameWithoutAreas);
+            continue;
+        }
         target.addresses[0] = addresses[i];
-        result = Programmer(*this, target).run();
-        if (result != ErrorCode::kSuccess)
+        programmer.sayDevice();
+        prepared_.emplace_back();
+        result = programmer.prepare(prepared_.back());
+        if (result != ErrorCode::kSuccess) {
+            prepared_.pop_back();
             break;
+        }
     }
     target.addresses = addresses;
     return result;
+}
+
+ErrorCode CFRU::CommitPrepared() {
+    const bool several = prepared_.size() > 1;
+    ErrorCode result = ErrorCode::kSuccess;
+    for (PreparedFru& unit : prepared_) {
+        FruTarget& target = *unit.target;
+        const auto addresses = target.addresses;
+        setCurrentTarget(target);
+        Programmer programmer(*this, target);
+        target.addresses[0] = unit.address;
+        // The devices were all read first: name the one now written.
+        if (several)
+            programmer.sayDevice();
+        result = programmer.commit(unit);
+        target.addresses = addresses;
+        if (result != ErrorCode::kSuccess)
+            break;
+    }
+    prepared_.clear();
+    return result;
+}
+
+void CFRU::DropPrepared() {
+    prepared_.clear();
+}
+
+ErrorCode CFRU::ProgramFru() {
+    DropPrepared();
+    const ErrorCode prepared = PrepareFru();
+    if (prepared != ErrorCode::kSuccess) {
+        DropPrepared();
+        return prepared;
+    }
+    return CommitPrepared();
 }
 
 ErrorCode CFRU::ProgramFruFile(std::uint8_t address) {

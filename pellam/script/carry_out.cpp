@@ -100,8 +100,10 @@ class WorkRun {
         return result;
     }
 
-    // A target that skips a differing device passes over the next target
-    // too (the two supplies of a redundant pair).
+    // Every target is made ready (its devices read, its values gathered)
+    // before any is written, so a value that cannot be had leaves every
+    // device as it was. A target that skips a differing device passes over
+    // the next target too (the two supplies of a redundant pair).
     ErrorCode fruTargets() {
         FruTarget* first = work_.firstTarget();
         if (first == nullptr || first->fileName.empty())
@@ -109,24 +111,30 @@ class WorkRun {
         if (const ErrorCode opened = openRunLog(run_, RunLogKind::Fru);
             opened != ErrorCode::kSuccess)
             return run_.report(opened);
-        ErrorCode result = ErrorCode::kSuccess;
+        ErrorCode result = prepareFruTargets();
+        const ErrorCode committed = steps_.call(services_.commitFru, result == ErrorCode::kSuccess);
+        if (result == ErrorCode::kSuccess)
+            result = committed;
+        closeRunLog(run_);
+        return result;
+    }
+
+    ErrorCode prepareFruTargets() {
         auto& targets = work_.targets();
         for (auto it = targets.begin(); it != targets.end(); ++it) {
             work_.setCurrentTarget(*it);
-            result = steps_.call(services_.programFru, *it);
+            ErrorCode result = steps_.call(services_.prepareFru, *it);
             if (it->skipIfDifferent && result == ErrorCode::kHeaderAreaDiffers) {
                 script_.lib().say("Corrupt FRU not found, skipping to next power supply.\n");
-                result = ErrorCode::kSuccess;
                 if (std::next(it) == targets.end())
                     break;
                 ++it;
                 continue;
             }
             if (result != ErrorCode::kSuccess)
-                break;
+                return result;
         }
-        closeRunLog(run_);
-        return result;
+        return ErrorCode::kSuccess;
     }
 
     ScriptServices::Names names() const { return names_; }

@@ -44,10 +44,14 @@ struct ScriptServices {
     std::function<ErrorCode(std::string_view fileName, Names names)> programSdrFile;
     std::function<ErrorCode(std::string_view fileName, Names names)> programTblFile;
     std::function<ErrorCode(std::string_view fileName, Names names)> programPefFile;
-    // Programs one FRU target: its description file's areas as the target
-    // selects them, its field values from the script (the file-values-only
-    // setting cleared first).
-    std::function<ErrorCode(FruTarget& target)> programFru;
+    // Makes one FRU target ready: its devices read, its description file's
+    // areas as the target selects them rebuilt with their field values from
+    // the script (the file-values-only setting cleared first), the operator
+    // asked. Nothing is written.
+    std::function<ErrorCode(FruTarget& target)> prepareFru;
+    // With `write`: writes and verifies every target prepared, in order, up
+    // to the first failure. Without: forgets them, writing nothing.
+    std::function<ErrorCode(bool write)> commitFru;
 };
 
 // What a script run needs from the rest of the program. The run mode wires

@@ -1,6 +1,7 @@
 #include "common/host_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace common {
 namespace {
@@ -98,6 +99,12 @@ std::uint64_t HostFile::size() {
     if (fstat(fileno(file_), &info) != 0)
         return 0;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool HostFile::sync() {
+    if (file_ == nullptr || failed_)
+        return false;
+    return std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
 }
 
 bool HostFile::close() {

@@ -24,6 +24,7 @@ class HostFile final : public platform::DosFile {
     bool seek(std::uint64_t offset) override;
     std::uint64_t size() override;
     bool close() override;
+    bool sync() override;
 
   private:
     // Next byte after translation, or EOF.

@@ -51,6 +51,10 @@ class DosFile {
     virtual std::uint64_t size() = 0;
     // Flushes and closes; false when buffered data could not be written.
     virtual bool close() = 0;
+    // Puts what was written so far on the disk itself (a backup that must
+    // outlive a crash right after it). Files without a disk behind them
+    // have nothing to do.
+    virtual bool sync() { return true; }
 };
 
 struct OpenResult {

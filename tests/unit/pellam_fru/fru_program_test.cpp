@@ -155,12 +155,17 @@ TEST(ProgramFru, BlankDeviceAskedOnceThenYProgramsBothAddressesFromTheFile) {
                                    "Loading Product Area\n"
                                    "FRU File Area(s) successfully loaded into FRU memory.\n"
                                    "\n";
-    EXPECT_EQ(rig.take(), "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A0h, LUN 00\n"
-                          "Warning, FRU EEPROM Common Header Area checksum is invalid.\n" +
-                              kQuestion + "\n" + perAddress +
-                              "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A2h, LUN 00\n"
-                              "Warning, FRU EEPROM Common Header Area checksum is invalid.\n" +
-                              perAddress);
+    // Both parts are read (and the question answered) before either is
+    // written; each is named again when its writing starts.
+    const std::string first = "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A0h, LUN 00\n";
+    const std::string second = "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A2h, LUN 00\n";
+    const std::string blank = "Warning, FRU EEPROM Common Header Area checksum is invalid.\n";
+    const std::string firstBackup =
+        "FRU backup saved to FRU-AT24C02-03-A0-00-20260101T080000.BIN\n";
+    const std::string secondBackup =
+        "FRU backup saved to FRU-AT24C02-03-A2-00-20260101T080003.BIN\n";
+    EXPECT_EQ(rig.take(), first + blank + kQuestion + "\n" + second + blank + first + firstBackup +
+                              perAddress + second + secondBackup + perAddress);
     EXPECT_TRUE(rig.sim.run().programmed);
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -217,7 +222,7 @@ TEST(ProgramFru, ChassisFieldsThatDoNotFitGive49Then2AndStopTheTarget) {
     EXPECT_EQ(rig.fru.ProgramFru(), ErrorCode::kChassisDataTooLarge);
     EXPECT_EQ(rig.take(), "FRU AT24C02 on bus 03h, Device ID 00h, IPMB address A0h, LUN 00\n"
                           "Error, chassis FRU data is larger than the chassis FRU area\n"
-                          "Error, unsuccessful write of FRU File Area to FRU memory.\n"
+                          "Nothing was written to the FRU device.\n"
                           "\n");
     EXPECT_EQ(rig.eeprom(0), before);
 }
@@ -237,7 +242,10 @@ TEST(ProgramFru, WritingMultiRecord2Of3RewritesFrom2On) {
     rig.name(file.text());
     rig.area(FieldListKind::MultiRecord, area_flag::kFirstMultiRecord + 1, area_flag::kWrite);
     EXPECT_EQ(rig.fru.ProgramFru(), ErrorCode::kSuccess);
+    // The second program of the device in the same virtual second: the
+    // backup takes the next free name.
     EXPECT_EQ(rig.take(), "FRU IMBDEVICE on bus FFh, Device ID 00h, IPMB address 20h, LUN 00\n"
+                          "FRU backup saved to FRU-IMBDEVICE-FF-20-00-20260101T080000-1.BIN\n"
                           "Loading MultiRecord Area 2\n"
                           "FRU File Area(s) successfully loaded into FRU memory.\n"
                           "\n");

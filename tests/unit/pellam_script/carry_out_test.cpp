@@ -26,6 +26,7 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
     const std::string firstPass = "unlock\noption off\nsdr A.SDR\noption on\nrelock\n";
     const std::string tables = "tbl T.TBL +BOARD2\nrelock\n";
     const std::string lastPass = "unlock\noption off\nsdr B.SDR\noption on\nrelock\n";
+    const std::string fru = "fru BOARD.FRU\nfru PANEL.FRU\nfru write\n";
     const struct {
         const char* failing;
         ErrorCode code;
@@ -33,8 +34,7 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
         ErrorCode result;
         const char* printed;
     } cases[] = {
-        {"", ErrorCode::kSuccess,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\n" + lastPass + "cycle\n",
+        {"", ErrorCode::kSuccess, firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n",
          ErrorCode::kSuccess, kClosingLine},
         {"sdr A.SDR", ErrorCode::kAlreadyReported,
          "unlock\noption off\nsdr A.SDR\noption on\nrelock\ncycle\n", ErrorCode::kAlreadyReported,
@@ -49,15 +49,22 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
         {"pef P.PEF", ErrorCode::kAlreadyReported, firstPass + tables + "pef P.PEF\ncycle\n",
          ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
         // The last pass is skipped, the refresh still runs, the FRU failure
-        // is the result.
+        // is the result. A target that cannot be prepared leaves every
+        // target unwritten, also the ones prepared before it.
         {"fru BOARD.FRU", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\ncycle\n", ErrorCode::kAlreadyReported, ""},
+         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru drop\ncycle\n",
+         ErrorCode::kAlreadyReported, ""},
+        {"fru PANEL.FRU", ErrorCode::kAlreadyReported,
+         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nfru drop\ncycle\n",
+         ErrorCode::kAlreadyReported, ""},
+        {"fru write", ErrorCode::kEepromWriteFailed,
+         firstPass + tables + "pef P.PEF\n" + fru + "cycle\n", ErrorCode::kEepromWriteFailed, ""},
         {"sdr B.SDR", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\n" + lastPass + "cycle\n",
+         firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n",
          ErrorCode::kAlreadyReported, ""},
         {"cycle", ErrorCode::kBmcSendFailed,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\n" + lastPass + "cycle\n",
-         ErrorCode::kBmcSendFailed, ""},
+         firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n", ErrorCode::kBmcSendFailed,
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -80,7 +87,7 @@ TEST(CarryOut, KcsBoardHasNoUnlockAndNoTables) {
     WorkRig s;
     ASSERT_EQ(s.run(kFullScript), ErrorCode::kSuccess);
     EXPECT_EQ(s.callText(),
-              "sdr A.SDR\npef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nsdr B.SDR\ncycle\n");
+              "sdr A.SDR\npef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nfru write\nsdr B.SDR\ncycle\n");
 }
 
 // Nothing written (all compared): no closing line.
@@ -101,11 +108,11 @@ TEST(CarryOut, IfDiffSkipPassesOverTheNextTarget) {
         bool skipped;
     } cases[] = {
         {"FRUNAME BOARD.FRU IFDIFFSKIP\nFRUNAME PANEL.FRU\nFRUNAME SYSTEM\nFRUAREA BOARD\n",
-         "fru BOARD.FRU\nfru SYSTEM\n", ErrorCode::kSuccess, true},
+         "fru BOARD.FRU\nfru SYSTEM\nfru write\n", ErrorCode::kSuccess, true},
         {"FRUNAME PANEL.FRU\nFRUNAME BOARD.FRU IFDIFFSKIP\nFRUNAME SYSTEM\nFRUAREA BOARD\n",
-         "fru PANEL.FRU\nfru BOARD.FRU\n", ErrorCode::kSuccess, true},
-        {"FRUNAME BOARD.FRU\nFRUNAME PANEL.FRU\n", "fru BOARD.FRU\n", ErrorCode::kHeaderAreaDiffers,
-         false},
+         "fru PANEL.FRU\nfru BOARD.FRU\nfru write\n", ErrorCode::kSuccess, true},
+        {"FRUNAME BOARD.FRU\nFRUNAME PANEL.FRU\n", "fru BOARD.FRU\nfru drop\n",
+         ErrorCode::kHeaderAreaDiffers, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

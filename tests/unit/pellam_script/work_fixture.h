@@ -82,7 +82,7 @@ struct WorkRig : ScriptRig {
         s.programPefFile = [this](std::string_view name, ScriptServices::Names) {
             return log("pef " + std::string(name));
         };
-        s.programFru = [this, &run](FruTarget& target) {
+        s.prepareFru = [this](FruTarget& target) {
             FruTarget seen;
             seen.fileName = target.fileName;
             seen.deviceAsFile = target.deviceAsFile;
@@ -102,8 +102,12 @@ struct WorkRig : ScriptRig {
             seen.productFields = target.productFields;
             seen.multiRecordFields = target.multiRecordFields;
             programmed.push_back(std::move(seen));
-            const ErrorCode result = log("fru " + target.fileName);
-            if (result == ErrorCode::kSuccess)
+            return log("fru " + target.fileName);
+        };
+        // Writing is a step of its own: every target is prepared first.
+        s.commitFru = [this, &run](bool write) {
+            const ErrorCode result = log(write ? "fru write" : "fru drop");
+            if (write && result == ErrorCode::kSuccess)
                 run.programmed = true;
             return result;
         };
