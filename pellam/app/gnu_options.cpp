@@ -18,9 +18,11 @@ constexpr std::array kLongOptions{
     LongOption{"--help", &GnuOptions::help},
     LongOption{"--version", &GnuOptions::version},
     LongOption{"--quiet", &GnuOptions::quiet},
+    LongOption{"--json", &GnuOptions::json},
 };
 
 constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [DOS-STYLE OPTION]...
+       pellam --json /D {FRU [ADDRESSES],SDR,SMB,TBL [START LENGTH]}
        pellam --help | --version
 Programs and displays the FRU devices, the SDR repository and the mini-BMC
 table of the board's management controller, driven by a configuration script
@@ -31,6 +33,9 @@ and description files.
 constexpr std::string_view kGnuOptions = R"(
 Long options (anywhere on the command line):
   --quiet      no progress steps ("Reading FRU bytes", "Writing SDR Record")
+  --json       /D FRU, /D SDR, /D SMB, /D TBL as JSON on standard output (SDR:
+               one record a line); the rest of the run's text goes to standard
+               error; not with /S, /P or /DMP
   --help       show this text and exit
   --version    show the version and exit
 

@@ -12,6 +12,7 @@ struct GnuOptions {
     bool help = false;    // --help: the usage text, exit 0
     bool version = false; // --version: the version line, exit 0
     bool quiet = false;   // --quiet: no progress steps on the console
+    bool json = false;    // --json: the /D displays as JSON on standard output
     std::string unknown;  // the first unknown "--" option, as typed
     std::vector<std::string> rest;
 };
