@@ -46,7 +46,7 @@ ErrorCode detectAtStart(RunContext& run, LibFunct& lib, const ModeActions& actio
 
 ErrorCode examineAndRun(RunContext& run, LibFunct& lib, std::span<const std::string> args,
                         const ModeActions& actions, ErrorCode pending) {
-    if (args.empty()) {
+    if (args.empty() && run.json == nullptr) {
         // No arguments: the usage text, and no message even when no
         // controller answered (the exit code still says so).
         lib.print(std::string(kBanner) + "\n" + usageText(run.bmc.interfaceKind) + "\n");

@@ -265,8 +265,13 @@ ErrorCode Display::hexDump() {
 ErrorCode Display::jsonDisplay(ErrorCode read) {
     std::vector<std::uint8_t> raw;
     std::size_t end = 0;
-    if (const ErrorCode rawRead = readRawImage(raw, end); rawRead != ErrorCode::kSuccess)
-        return rawRead;
+    // The raw image is read apart from the areas; when that read fails, the
+    // device is written as unreadable and the areas' own damage decides.
+    if (const ErrorCode rawRead = readRawImage(raw, end); rawRead != ErrorCode::kSuccess) {
+        writeJsonLine(run_, {{"target", fruTargetJson(target_)},
+                             {"error", errorJson(read != ErrorCode::kSuccess ? read : rawRead)}});
+        return read != ErrorCode::kSuccess ? read : rawRead;
+    }
     ErrorCode result = read;
     for (const InfoAreaKind kind :
          {InfoAreaKind::Chassis, InfoAreaKind::Board, InfoAreaKind::Product}) {

@@ -27,6 +27,7 @@ constexpr std::array<std::string_view, fru_header::kSize> kHeaderNames = {"versi
 // The fixed fields' names, in area order, as the display labels them.
 struct AreaNames {
     InfoAreaKind kind;
+    std::size_t headerSlot;
     std::string_view key;
     std::span<const std::string_view> labels;
 };
@@ -37,9 +38,9 @@ constexpr std::array<std::string_view, 7> kProductLabels = {
     "Manufacturer Name", "Product Name", "Part Number",     "Product Version",
     "Serial Number",     "Asset Tag",    "Mftr FRU File ID"};
 constexpr std::array<AreaNames, 3> kAreas = {{
-    {InfoAreaKind::Chassis, "chassis", kChassisLabels},
-    {InfoAreaKind::Board, "board", kBoardLabels},
-    {InfoAreaKind::Product, "product", kProductLabels},
+    {InfoAreaKind::Chassis, fru_header::kChassis, "chassis", kChassisLabels},
+    {InfoAreaKind::Board, fru_header::kBoard, "board", kBoardLabels},
+    {InfoAreaKind::Product, fru_header::kProduct, "product", kProductLabels},
 }};
 
 // Minutes from 1 January 1996 00:00 as ISO 8601 date and time (no zone: the
@@ -81,10 +82,26 @@ json fieldsJson(const InfoArea& area, const AreaNames& names, bool newFormat) {
     return fields;
 }
 
-json areaJson(const FruImage& image, const AreaNames& names, bool newFormat) {
+// A damaged area's bytes as the device holds them (the image keeps it
+// blank): from its header offset, as long as its length byte says, within
+// what was read.
+std::string damagedRaw(const FruImage& image, const AreaNames& names,
+                       std::span<const std::uint8_t> raw) {
+    const std::size_t start = image.header[names.headerSlot] * kAreaUnit;
+    if (start + 1 >= raw.size())
+        return {};
+    const std::size_t length =
+        std::min<std::size_t>(raw[start + 1] * kAreaUnit, raw.size() - start);
+    return hexBytes(raw.subspan(start, length));
+}
+
+json areaJson(const FruImage& image, const AreaNames& names, bool newFormat,
+              std::span<const std::uint8_t> raw) {
     const InfoArea& area = image.area(names.kind);
     if (area.readFault != ErrorCode::kSuccess)
-        return {{"state", "damaged"}, {"error", errorJson(area.readFault)}};
+        return {{"state", "damaged"},
+                {"error", errorJson(area.readFault)},
+                {"raw", damagedRaw(image, names, raw)}};
     const std::uint16_t length = image.areaLength(names.kind);
     if (length == 0)
         return nullptr;
@@ -167,7 +184,7 @@ json fruDeviceJson(const FruTarget& target, const FruImage& image, bool newForma
              {"common_header", headerJson(image)},
              {"internal_use", internalUseJson(image)}};
     for (const AreaNames& names : kAreas)
-        out[std::string(names.key)] = areaJson(image, names, newFormat);
+        out[std::string(names.key)] = areaJson(image, names, newFormat, raw);
     out["multirecords"] = multiRecordsJson(image);
     out["raw"] = hexBytes(raw);
     return out;
