@@ -4,7 +4,8 @@ its schema in docs/schema/ and cross-checked with the text output of the same
 board, on every bmcsim preset; command lines that must be refused; injected
 faults that must change the exit code and leave the board as it was.
 
-    check_json.py BIN_DIR SCHEMA_DIR CHECK      CHECK: presets, refusals, faults, jq
+    check_json.py BIN_DIR SCHEMA_DIR CHECK
+    CHECK: presets, refusals, faults, jq, fru_oracle (ipmi-fru reads the raw image)
 """
 import csv
 import io
@@ -422,8 +423,72 @@ def check_jq(directory):
     return 0
 
 
+# ipmi-fru's labels: the area they belong to and the field name of the JSON
+# (None: an area's custom fields, "Additional Field n" in order).
+IPMI_FRU_LABELS = {
+    "FRU Chassis Part Number": ("chassis", "Part Number"),
+    "FRU Chassis Serial Number": ("chassis", "Serial Number"),
+    "FRU Chassis Custom Info": ("chassis", None),
+    "FRU Board Manufacturer": ("board", "Manufacturer Name"),
+    "FRU Board Product Name": ("board", "Product Name"),
+    "FRU Board Serial Number": ("board", "Serial Number"),
+    "FRU Board Part Number": ("board", "Part Number"),
+    "FRU Board Custom Info": ("board", None),
+    "FRU Product Manufacturer Name": ("product", "Manufacturer Name"),
+    "FRU Product Name": ("product", "Product Name"),
+    "FRU Product Part/Model Number": ("product", "Part Number"),
+    "FRU Product Version": ("product", "Product Version"),
+    "FRU Product Serial Number": ("product", "Serial Number"),
+    "FRU Product Asset Tag": ("product", "Asset Tag"),
+    "FRU Product Custom Info": ("product", None),
+}
+
+
+def ipmi_fru_fields(text):
+    """(area, name, value) of every field ipmi-fru shows, and the board's date."""
+    fields, area, date = [], None, None
+    for line in text.splitlines():
+        label, _, value = line.strip().partition(": ")
+        if label == "FRU Board Manufacturing Date/Time":
+            date = value
+        elif label == "FRU FRU File ID" and area:
+            fields.append((area, "Mftr FRU File ID", value))
+        elif label in IPMI_FRU_LABELS:
+            area, name = IPMI_FRU_LABELS[label]
+            fields.append((area, name or "Additional Field", value))
+    return fields, date
+
+
+def check_fru_oracle(directory):
+    """The device image of --json /D FRU read by FreeIPMI's ipmi-fru: the same
+    fields and values, the same manufacturing time."""
+    if shutil.which("ipmi-fru") is None:
+        print("skipped: ipmi-fru is not installed")
+        return SKIPPED
+    schema = validator("pellam-fru.schema.json")
+    for preset in ("server", "server2", "mbmc"):
+        machine = machine_from(directory, preset)
+        _, out, _ = run("pellam", ["--quiet", "--json", "/D", "FRU"], machine)
+        device = json_lines(out, schema, f"{preset} /D FRU")[0]
+        image = os.path.join(directory, f"{preset}.fru")
+        with open(image, "wb") as f:
+            f.write(bytes.fromhex(device["raw"]))
+        read = subprocess.run(["ipmi-fru", f"--fru-file={image}"], capture_output=True,
+                              text=True, check=True).stdout
+        oracle, date = ipmi_fru_fields(read)
+        ours = [(area, re.sub(r" \d+$", "", f["name"]), f["value"])
+                for area in ("chassis", "board", "product") if device[area]
+                for f in device[area]["fields"]]
+        expect(ours and ours == oracle, f"{preset}: ipmi-fru reads\n{oracle}\nthe JSON says\n{ours}")
+        when = device["board"]["manufacturing_time"]
+        stamp = f"{when[5:7]}/{when[8:10]}/{when[2:4]} - {when[11:19]}"
+        expect(date == stamp, f"{preset}: manufacturing time {when}, ipmi-fru {date}")
+        print(f"{preset}: {len(ours)} fields as ipmi-fru reads them")
+    return 0
+
+
 CHECKS = {"presets": check_presets, "refusals": check_refusals, "faults": check_faults,
-          "jq": check_jq}
+          "jq": check_jq, "fru_oracle": check_fru_oracle}
 
 
 def main():
