@@ -116,6 +116,13 @@ std::optional<int> answerGnuOptions(const vantrel::GnuOptions& options) {
                    "Try 'vantrel --help' for more information.\n");
         return vantrel::kBadLongOptionExit;
     }
+    // Without arguments the run would be the full-screen viewer: refused
+    // before the machine is opened or the terminal looked at.
+    if ((options.json || options.csv) && !options.help && !options.version &&
+        options.rest.empty()) {
+        writeError("vantrel: --json and --csv go with /SAVE FILE only\n");
+        return vantrel::kBadLongOptionExit;
+    }
     if (!options.help && !options.version)
         return std::nullopt;
     writeOut(options.help ? vantrel::gnuHelpText() : vantrel::versionText());
