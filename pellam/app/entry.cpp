@@ -6,7 +6,10 @@
 #include "console/lib_funct.h"
 #include "core/scratch_buffer.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
+#include <string_view>
 
 namespace pellam {
 namespace {
@@ -17,6 +20,19 @@ void refuseCommandLine(RunContext& run, LibFunct& lib, ErrorCode pending) {
     if (pending != ErrorCode::kAlreadyReported)
         run.report(pending);
     lib.print("\n" + usageText(run.bmc.interfaceKind) + "\n");
+}
+
+constexpr std::string_view kJsonRefused =
+    "pellam: --json goes with /D FRU, /D SDR, /D SMB and /D TBL only, without /S, /P and /DMP\n";
+
+// --json turns a display into JSON; a run that would write anything else
+// (or ask questions, or save a file) is refused before it starts.
+bool jsonFits(const RunContext& run, const CommandLine& line) {
+    static constexpr std::array kJsonModes = {RunMode::FruDisplay, RunMode::SdrDisplay,
+                                              RunMode::SmbiosDisplay, RunMode::TableDisplay};
+    const bool display =
+        std::find(kJsonModes.begin(), kJsonModes.end(), line.mode) != kJsonModes.end();
+    return display && !run.settings.save && !run.settings.pause && !run.settings.dump;
 }
 
 ErrorCode detectAtStart(RunContext& run, LibFunct& lib, const ModeActions& actions) {
@@ -30,7 +46,7 @@ ErrorCode detectAtStart(RunContext& run, LibFunct& lib, const ModeActions& actio
 
 ErrorCode examineAndRun(RunContext& run, LibFunct& lib, std::span<const std::string> args,
                         const ModeActions& actions, ErrorCode pending) {
-    if (args.empty()) {
+    if (args.empty() && run.json == nullptr) {
         // No arguments: the usage text, and no message even when no
         // controller answered (the exit code still says so).
         lib.print(std::string(kBanner) + "\n" + usageText(run.bmc.interfaceKind) + "\n");
@@ -42,6 +58,10 @@ ErrorCode examineAndRun(RunContext& run, LibFunct& lib, std::span<const std::str
     CommandLine line;
     if (pending == ErrorCode::kSuccess)
         pending = examineOptions(run, lib, actions, args, line);
+    if (pending == ErrorCode::kSuccess && run.json != nullptr && !jsonFits(run, line)) {
+        lib.print(kJsonRefused);
+        pending = ErrorCode::kInvalidCommandLine;
+    }
     lib.print(kBanner);
     if (pending != ErrorCode::kSuccess) {
         refuseCommandLine(run, lib, pending);

@@ -20,10 +20,12 @@ constexpr std::array kLongOptions{
     LongOption{"--version", &GnuOptions::version},
     LongOption{"--quiet", &GnuOptions::quiet},
     LongOption{"--compare", &GnuOptions::compare},
+    LongOption{"--json", &GnuOptions::json},
 };
 
 constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [--compare] [DOS-STYLE OPTION]...
        pellam --restore-fru BACKUP /D FRU [DEVICE]...
+       pellam --json /D {FRU [ADDRESSES],SDR,SMB,TBL [START LENGTH]}
        pellam --help | --version
 Programs and displays the FRU devices, the SDR repository and the mini-BMC
 table of the board's management controller, driven by a configuration script
@@ -40,6 +42,9 @@ Long options (anywhere on the command line):
                with /D FRU: write a FRU backup image (FRU-*.BIN, saved before
                every FRU write) back to the device from offset 0, read it
                back, then show the device
+  --json       /D FRU, /D SDR, /D SMB, /D TBL as JSON on standard output (SDR:
+               one record a line); the rest of the run's text goes to standard
+               error; not with /S, /P or /DMP
   --help       show this text and exit
   --version    show the version and exit
 

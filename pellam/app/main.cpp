@@ -202,7 +202,11 @@ int runProgram(int argc, char** argv) {
     int exitCode = 0;
     {
         platform::Platform& machine = session->platform();
-        pellam::RunContext run(machine, out, err);
+        // --json: standard output carries the JSON alone; the run's own
+        // text (banner, progress, errors) goes to standard error.
+        pellam::RunContext run(machine, options.json ? err : out, err);
+        if (options.json)
+            run.json = &out;
         run.settings.quiet = options.quiet;
         run.compareOnly = options.compare;
         run.settings.restoreFru = options.restoreFru;

@@ -95,8 +95,11 @@ class RunContext {
     platform::Dos& dos;
     const platform::Environment& env;
     platform::Clock& clock;
-    OutputSink& out; // standard output
+    OutputSink& out; // standard output (standard error under --json)
     PrgError errors;
+    // --json: where the displays write their JSON (standard output); their
+    // text is not shown. Null for every other run.
+    OutputSink* json = nullptr;
 
     RunSettings settings;
     BmcFlags bmc;

@@ -1,10 +1,12 @@
 // Showing a FRU device: the common header and each area decoded, the
 // MultiRecord records as hex, or (/DMP) the raw contents as a hex dump.
 #include "console/lib_funct.h"
+#include "core/json_output.h"
 #include "core/scratch_buffer.h"
 #include "core/text_format.h"
 #include "fru/cfru.h"
 #include "fru/fru_device_reader.h"
+#include "fru/fru_json.h"
 
 #include <algorithm>
 #include <functional>
@@ -54,6 +56,8 @@ class Display {
     ErrorCode fields(const InfoArea& area, const AreaView& view);
     ErrorCode multiRecords();
     ErrorCode hexDump();
+    ErrorCode readRawImage(std::vector<std::uint8_t>& bytes, std::size_t& end);
+    ErrorCode jsonDisplay(ErrorCode read);
     std::size_t dumpEnd(const std::array<std::uint8_t, fru_header::kSize>& header, bool& fault);
 
     CFRU& fru_;
@@ -194,11 +198,14 @@ std::size_t Display::dumpEnd(const std::array<std::uint8_t, fru_header::kSize>& 
     return kDumpWithoutAreas;
 }
 
-ErrorCode Display::hexDump() {
+// The device's bytes from offset 0 to the dump's end in 8-byte reads (a last
+// piece shorter than 8 bytes byte by byte, failed bytes left 00h); `bytes`
+// is padded to whole dump lines. kAlreadyReported or a reported read failure.
+ErrorCode Display::readRawImage(std::vector<std::uint8_t>& bytes, std::size_t& end) {
     std::array<std::uint8_t, fru_header::kSize + 1> first{};
     std::array<std::uint8_t, fru_header::kSize> header{};
     bool fault = false;
-    std::size_t end = kDumpWithoutAreas;
+    end = kDumpWithoutAreas;
     if (fru_.ReadFruBytes(target_, 0, first, fru_header::kSize) == ErrorCode::kSuccess) {
         std::copy_n(first.begin(), header.size(), header.begin());
         end = dumpEnd(header, fault);
@@ -206,7 +213,7 @@ ErrorCode Display::hexDump() {
             return ErrorCode::kAlreadyReported;
     }
     const std::size_t lines = (end + kDumpLine - 1) / kDumpLine;
-    std::vector<std::uint8_t> bytes(lines * kDumpLine + 1, 0x00);
+    bytes.assign(lines * kDumpLine + 1, 0x00);
     for (std::size_t at = 0; at < end; at += kAreaUnit) {
         const std::size_t n = std::min(kAreaUnit, end - at);
         if (n == kAreaUnit) {
@@ -223,6 +230,14 @@ ErrorCode Display::hexDump() {
                 bytes[i] = one[0];
         }
     }
+    return ErrorCode::kSuccess;
+}
+
+ErrorCode Display::hexDump() {
+    std::vector<std::uint8_t> bytes;
+    std::size_t end = 0;
+    if (const ErrorCode read = readRawImage(bytes, end); read != ErrorCode::kSuccess)
+        return read;
     lib_.print("\n                       HEX FILE DISPLAY\n\n");
     lib_.print("0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F");
     lib_.print("     ----ASCII----\n");
@@ -242,6 +257,35 @@ ErrorCode Display::hexDump() {
         }
     }
     return ErrorCode::kSuccess;
+}
+
+// --json: the device as one object. Each damaged or uninitialized area is
+// said on the console as the display says it, and named so in the object;
+// the result is the display's.
+ErrorCode Display::jsonDisplay(ErrorCode read) {
+    std::vector<std::uint8_t> raw;
+    std::size_t end = 0;
+    // The raw image is read apart from the areas; when that read fails, the
+    // device is written as unreadable and the areas' own damage decides.
+    if (const ErrorCode rawRead = readRawImage(raw, end); rawRead != ErrorCode::kSuccess) {
+        writeJsonLine(run_, {{"target", fruTargetJson(target_)},
+                             {"error", errorJson(read != ErrorCode::kSuccess ? read : rawRead)}});
+        return read != ErrorCode::kSuccess ? read : rawRead;
+    }
+    ErrorCode result = read;
+    for (const InfoAreaKind kind :
+         {InfoAreaKind::Chassis, InfoAreaKind::Board, InfoAreaKind::Product}) {
+        const InfoArea& area = image().area(kind);
+        if (area.readFault != ErrorCode::kSuccess)
+            run_.errors.report(area.readFault, true);
+        else if (fruAreaUninitialized(image(), kind) && result == ErrorCode::kSuccess) {
+            run_.report(ErrorCode::kEepromNotInitialized);
+            result = ErrorCode::kAlreadyReported;
+        }
+    }
+    writeJsonLine(run_, fruDeviceJson(target_, image(), newFormat_,
+                                      std::span(raw).first(std::min(end, raw.size()))));
+    return result;
 }
 
 // /S: the display cannot be saved as a FRU file. No file is made or touched
@@ -269,8 +313,11 @@ ErrorCode Display::run(std::string_view saveName) {
     const ErrorCode read = fru_.ReadFruDevice();
     if (read != ErrorCode::kSuccess && read != image().firstAreaFault()) {
         run_.errors.report(read, true);
+        writeJsonLine(run_, {{"target", fruTargetJson(target_)}, {"error", errorJson(read)}});
         return read;
     }
+    if (run_.json != nullptr)
+        return jsonDisplay(read);
     const ErrorCode saved =
         run_.settings.save && !saveName.empty() ? refuseSave() : ErrorCode::kSuccess;
     static const std::array<AreaView, 3> kViews = {{

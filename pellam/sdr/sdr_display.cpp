@@ -3,6 +3,7 @@
 
 #include "core/allocation_trace.h"
 #include "core/text_format.h"
+#include "sdr/sdr_json.h"
 
 #include <memory>
 
@@ -151,7 +152,9 @@ ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName) {
         saved = saveRepository(lib, sdr.repositoryRecords(), saveName);
     lib.say("\n");
     ErrorCode shown = read;
-    if (read == ErrorCode::kSuccess)
+    if (read == ErrorCode::kSuccess && run.json != nullptr)
+        writeSdrJson(run, sdr.repositoryRecords());
+    else if (read == ErrorCode::kSuccess)
         shown = showSdrRecords(lib, sdr.repositoryRecords());
     else if (!sdr.readFailureSaid())
         shown = run.report(read);

@@ -1,6 +1,7 @@
 // Saving the repository as an SDR description file the SDR loader reads back.
 #include "core/text_format.h"
 #include "sdr/sdr_display.h"
+#include "sdr/sdr_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -9,107 +10,10 @@
 namespace pellam {
 namespace {
 
-// Comments of the hex lines; they are never read back.
-constexpr std::array<std::string_view, 44> kFullSensorNames = {
-    "Record ID",
-    "SDR Version",
-    "Record Type",
-    "Record Length",
-    "Sensor Owner ID",
-    "Sensor Owner LUN",
-    "Sensor Number",
-    "Sensor Owner Confirmation",
-    "Sensor Module FRU Inventory Device Owner ID",
-    "Sensor Initialization",
-    "Sensor Capabilities",
-    "Sensor Type",
-    "Event / Reading Base Type",
-    "Event Trigger Mask",
-    "Event Reading Masks",
-    "Sensor Units 1",
-    "Sensor Units 2 - Base Unit",
-    "Sensor Units 3 - Modifier Unit",
-    "Linearization",
-    "M",
-    "M, Tolerance",
-    "B",
-    "B, Accuracy",
-    "Accuracy, Accuracy Exp",
-    "R exp, B exp",
-    "Analog Characteristic Flags",
-    "Nominal Reading",
-    "Normal Maximum",
-    "Normal Minimum",
-    "Sensor Maximum Reading",
-    "Sensor Minimum Reading",
-    "Readable Threshold Mask",
-    "Settable Threshold Mask",
-    "Upper Non-Recoverable",
-    "Upper Critical",
-    "Upper Non-Critical",
-    "Lower Non-Recoverable",
-    "Lower Critical",
-    "Lower Non-Critical",
-    "Positive Hysterisis Value",
-    "Negative Hysterisis Value",
-    "OEM",
-    "Entity ID",
-    "Type/Length Code",
-};
-
-// A compact sensor record starts like a full one: its first 11 names are
-// the full list's.
-constexpr std::size_t kSharedSensorNames = 11;
-constexpr std::array<std::string_view, 11> kCompactOnlyNames = {
-    "Sensor Record Sharing",
-    "Sensor Type",
-    "Event Trigger Base",
-    "Event Trigger Mask",
-    "Event Reading Masks",
-    "Sensor Units 1",
-    "Sensor Units 2 - Base Unit",
-    "Sensor Units 3 - Modifier Unit",
-    "OEM",
-    "Entity ID",
-    "Type/Length Code",
-};
-
-constexpr std::array<std::string_view, kSharedSensorNames + kCompactOnlyNames.size()>
-    kCompactSensorNames = [] {
-        std::array<std::string_view, kSharedSensorNames + kCompactOnlyNames.size()> names{};
-        std::copy_n(kFullSensorNames.begin(), kSharedSensorNames, names.begin());
-        std::copy(kCompactOnlyNames.begin(), kCompactOnlyNames.end(),
-                  names.begin() + kSharedSensorNames);
-        return names;
-    }();
-
-constexpr std::array<std::string_view, 14> kDeviceLocatorNames = {
-    "Record ID",
-    "SDR Version",
-    "Record Type",
-    "Record Length",
-    "Device Slave Address",
-    "IPMB ID",
-    "Address Span",
-    "Device Confirmation",
-    "Device Type",
-    "Device Type Modifier",
-    "Device Location",
-    "Optional Command Support",
-    "OEM",
-    "Type/Length Code",
-};
-
-// The comment of hex lines past the end of a name list (bytes between the
-// named fields and the ID string of an over-long record).
-constexpr std::string_view kExtraByteName = "Extra Byte";
 // The comment of an ID string written as hex data.
 constexpr std::string_view kIdBytesName = "ID String";
 // The comment of the body bytes of a record without a layout of its own.
 constexpr std::string_view kBodyBytesName = "Record Data";
-
-constexpr std::uint8_t kOemType = 0xC0;
-constexpr std::size_t kIdLengthMask = 0x3F; // type/length byte: bits 5-0 count the bytes
 
 // The longest quoted text the loader takes for an ID string.
 constexpr std::size_t kMaxQuotedId = 22;
@@ -119,50 +23,8 @@ constexpr std::size_t kMaxQuotedOemText = 56;
 constexpr std::string_view kDefaultVersion = "0.10";
 constexpr std::size_t kVersionLength = 4;
 
-// How one record type is laid out: where its ID string length sits, which
-// byte pairs share a hex line (first byte of each pair), the line comments.
-struct Layout {
-    std::uint8_t type;
-    std::size_t idLengthOffset; // the type/length byte; the ID string follows it
-    std::span<const std::size_t> pairs;
-    std::span<const std::string_view> names;
-};
-
-constexpr std::array<std::size_t, 4> kFullSensorPairs = {0, 8, 15, 17};
-constexpr std::array<std::size_t, 5> kCompactSensorPairs = {0, 8, 13, 17, 19};
-constexpr std::array<std::size_t, 2> kDeviceLocatorPairs = {0, 8};
-constexpr std::array<std::size_t, 1> kOemPairs = {0};
-
-const std::array<Layout, 4> kLayouts = {{
-    {0x01, 47, kFullSensorPairs, kFullSensorNames},
-    {0x02, 26, kCompactSensorPairs, kCompactSensorNames},
-    {0x10, 15, kDeviceLocatorPairs, kDeviceLocatorNames},
-    // The body of an OEM record is its "ID string"; its length is byte 4.
-    {kOemType, 4, kOemPairs, std::span(kDeviceLocatorNames).first(4)},
-}};
-
-// The five header bytes of a record of any other type.
-const Layout kHeaderOnlyLayout{0x00, 4, kOemPairs, std::span(kDeviceLocatorNames).first(4)};
-
-const Layout* layoutOf(std::uint8_t type) {
-    const auto found = std::find_if(kLayouts.begin(), kLayouts.end(),
-                                    [type](const Layout& layout) { return layout.type == type; });
-    return found == kLayouts.end() ? nullptr : &*found;
-}
-
-// Bytes of the ID string at the end of the record. Never more than follow
-// the type/length byte, so that every header byte stays a hex line and the
-// text always ends exactly where the record ends.
-std::size_t idStringLength(const SdrRecord& record, const Layout& layout) {
-    const std::size_t total = record.storedLength();
-    if (layout.idLengthOffset >= total)
-        return 0;
-    const std::size_t available = total - layout.idLengthOffset - 1;
-    const std::size_t stated = layout.type == kOemType
-                                   ? record.bytes[4]
-                                   : record.bytes[layout.idLengthOffset] & kIdLengthMask;
-    return std::min(stated, available);
-}
+using sdr_layout::kOemType;
+using sdr_layout::Layout;
 
 bool quotable(char c) {
     return c >= 0x20 && c <= 0x7E && c != '\'';
@@ -195,16 +57,11 @@ std::string idStringText(std::string_view text, bool oem) {
 // The hex lines of the bytes before the ID string, one name each.
 std::string hexLines(const SdrRecord& record, const Layout& layout, std::size_t hexCount) {
     std::string out;
-    std::size_t line = 0;
-    for (std::size_t i = 0; i < hexCount; ++i, ++line) {
-        out += formatText("\t%02X", record.bytes[i]);
-        const bool paired =
-            std::find(layout.pairs.begin(), layout.pairs.end(), i) != layout.pairs.end();
-        if (paired && i + 1 < hexCount)
-            out += formatText("%02X", record.bytes[++i]);
-        const std::string_view name =
-            line < layout.names.size() ? layout.names[line] : kExtraByteName;
-        out += "\t\t// " + std::string(name) + "\n";
+    for (const sdr_layout::FieldSpan& span : sdr_layout::fieldSpans(layout, hexCount)) {
+        out += formatText("\t%02X", record.bytes[span.offset]);
+        if (span.length == 2)
+            out += formatText("%02X", record.bytes[span.offset + 1]);
+        out += "\t\t// " + std::string(span.name) + "\n";
     }
     return out;
 }
@@ -224,7 +81,7 @@ std::string recordText(const SdrRecord& record, std::string& version) {
     const std::uint8_t type = record.bytes[3];
     std::string out = formatText("\n_SDR_TYPE\t%02X\n_REC_LEN\t%04X\n", type,
                                  static_cast<unsigned>(record.storedLength()));
-    const Layout* layout = layoutOf(type);
+    const Layout* layout = sdr_layout::layoutOf(type);
     if (layout == nullptr) {
         // Any other record (entity association, FRU and controller locators,
         // ...) keeps its header lines and its body as hex data, so that the
@@ -232,10 +89,10 @@ std::string recordText(const SdrRecord& record, std::string& version) {
         const std::string_view body(reinterpret_cast<const char*>(record.bytes.data()) +
                                         SdrRecord::kHeaderBytes,
                                     record.bodyLength());
-        return out + hexLines(record, kHeaderOnlyLayout, SdrRecord::kHeaderBytes) +
+        return out + hexLines(record, sdr_layout::headerOnlyLayout(), SdrRecord::kHeaderBytes) +
                hexDataLines(body, kBodyBytesName);
     }
-    const std::size_t idLength = idStringLength(record, *layout);
+    const std::size_t idLength = sdr_layout::idStringLength(record, *layout);
     const std::size_t hexCount = record.storedLength() - idLength;
     const std::string_view id(reinterpret_cast<const char*>(record.bytes.data()) + hexCount,
                               idLength);

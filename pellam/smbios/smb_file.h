@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -142,6 +143,10 @@ class SMBFile {
     std::optional<SmbiosTable> mapTable(const SmbiosEntryPoint& entry);
     ErrorCode showBlock(const SmbiosStructure& structure, const std::array<std::string, 4>& text);
     ErrorCode fetchAndShowAll(PnpArguments& args);
+    // --json: the structures shown, written as one object when the display ends.
+    void writeJson(std::string_view source, bool tableFound);
+
+    std::vector<nlohmann::ordered_json> jsonBlocks_;
 
     LibFunct& lib_;
     platform::PhysicalMemory& memory_;

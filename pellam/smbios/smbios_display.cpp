@@ -1,5 +1,7 @@
+#include "core/json_output.h"
 #include "core/text_format.h"
 #include "smbios/smb_file.h"
+#include "smbios/smbios_json.h"
 
 #include <limits>
 #include <new>
@@ -76,6 +78,10 @@ ErrorCode SMBFile::showBlock(const SmbiosStructure& structure,
     std::array<std::string, 4> shown;
     for (std::size_t i = 0; i < text.size(); ++i)
         shown[i] = cleanText(text[i]);
+    if (run().json != nullptr && isShown(structure.type())) {
+        jsonBlocks_.push_back(smbiosBlockJson(structure, shown));
+        return ErrorCode::kSuccess;
+    }
     const int length = structure.length();
     if (structure.type() == kChassisType) {
         const std::uint8_t chassis = structure.byteAt(kChassisTypeOffset);
@@ -107,8 +113,10 @@ ErrorCode SMBFile::showBlock(const SmbiosStructure& structure,
 
 ErrorCode SMBFile::displaySmbiosFromTable() {
     const auto table = tableOrMessage();
-    if (!table)
+    if (!table) {
+        writeJson("table", false);
         return ErrorCode::kSuccess;
+    }
     ErrorCode result = lib_.say("Displaying SM BIOS Area...\n\n");
     for (const std::uint8_t type : {kSystemType, kBoardType, kChassisType}) {
         const auto structure = findStructure(*table, type);
@@ -124,6 +132,7 @@ ErrorCode SMBFile::displaySmbiosFromTable() {
         if (result == ErrorCode::kSuccess)
             result = shown;
     }
+    writeJson("table", true);
     return result;
 }
 
@@ -140,7 +149,23 @@ ErrorCode SMBFile::displaySmbiosFromBios() {
     args.selector = static_cast<std::uint16_t>(args.info.storageBase >> 4);
     args.handle = 0;
     const ErrorCode fetched = fetchAndShowAll(args);
-    return fetched != ErrorCode::kSuccess ? fetched : result;
+    if (fetched != ErrorCode::kSuccess)
+        return fetched;
+    writeJson("bios", true);
+    return result;
+}
+
+// One object for the whole display: where the structures came from, whether
+// the table was found, and the structures shown, in the display's order.
+void SMBFile::writeJson(std::string_view source, bool tableFound) {
+    if (run().json == nullptr)
+        return;
+    nlohmann::ordered_json out{{"source", source}, {"table_found", tableFound}};
+    out["structures"] = nlohmann::ordered_json::array();
+    for (nlohmann::ordered_json& block : jsonBlocks_)
+        out["structures"].push_back(std::move(block));
+    jsonBlocks_.clear();
+    writeJsonLine(run(), out);
 }
 
 // Fetches every structure from handle 0 until the BIOS names FFFFh as the

@@ -54,6 +54,8 @@ class SmbiosStructure {
     // takes there (formatted area and string set).
     std::size_t offset() const { return offset_; }
     std::size_t size() const { return bytes_.size(); }
+    // All of its bytes: formatted area and string set.
+    std::span<const std::uint8_t> bytes() const { return bytes_; }
 
   private:
     std::size_t formattedEnd() const;

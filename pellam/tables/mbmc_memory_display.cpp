@@ -1,4 +1,5 @@
 #include "core/allocation_trace.h"
+#include "core/json_output.h"
 #include "core/text_format.h"
 #include "mbmc/mbmc_access.h"
 #include "tables/tbl_file.h"
@@ -19,6 +20,20 @@ std::array<std::uint8_t, 2> msbFirst(std::uint16_t value) {
     return {static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value & 0xFF)};
 }
 
+// --json: the window asked for and the bytes read, one object. A byte the
+// mBMC refused stands as 58h, as the display's "XX"; a reading that failed
+// part-way keeps the bytes before it ("complete": false).
+void writeMemoryJson(RunContext& run, std::uint16_t start, std::uint16_t count,
+                     const TableRecordList& pieces, bool complete) {
+    std::vector<std::uint8_t> bytes;
+    for (const TableRecord& piece : pieces)
+        bytes.insert(bytes.end(), piece.data.begin(), piece.data.end());
+    writeJsonLine(run, {{"start_address", start},
+                        {"length", count},
+                        {"complete", complete},
+                        {"bytes", hexBytes(bytes)}});
+}
+
 } // namespace
 
 ErrorCode CTBLFile::displayMbmcMemory(std::uint16_t start, std::uint16_t count) {
@@ -31,6 +46,11 @@ ErrorCode CTBLFile::displayMbmcMemory(std::uint16_t start, std::uint16_t count) 
     // What was read before a failure is still shown.
     if (reading != ErrorCode::kSuccess)
         result = run_.report(reading);
+    if (run_.json != nullptr) {
+        writeMemoryJson(run_, start, count, pieces_, reading == ErrorCode::kSuccess);
+        releaseRecords();
+        return result;
+    }
     const ErrorCode heading = lib_.say("Displaying Flash area\n");
     if (result == ErrorCode::kSuccess)
         result = heading;

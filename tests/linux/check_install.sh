@@ -14,7 +14,9 @@ for file in bin/pellam bin/vantrel bin/bmcsim share/vantrel/vivurir.str share/va
             share/man/man1/vantrel.1 share/man/man1/bmcsim.1 \
             share/bash-completion/completions/pellam share/doc/pellam/LICENSE \
             share/doc/pellam/README.md share/doc/pellam/docs/pellam-command-line.md \
-            share/doc/pellam/examples/MASTER.CFG; do
+            share/doc/pellam/examples/MASTER.CFG \
+            share/doc/pellam/docs/schema/vantrel-sel-record.schema.json \
+            share/doc/pellam/docs/schema/pellam-fru.schema.json; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; status=1; }
 done
 [ ! -e "$prefix/bin/langc" ] || { echo "langc (a build tool) was installed"; status=1; }
@@ -35,4 +37,17 @@ printf '[String Files]\nSTR.de.DE = vivurde.str\n' >sel.ini
 LANGUAGE=de_DE "$prefix/bin/vantrel" /save events2.txt </dev/null >de.out 2>&1 ||
   { echo "vantrel /save under de_DE: exit $?: $(cat de.out)"; status=1; }
 "$prefix/bin/pellam" --version | grep -q "^pellam " || { echo "pellam --version"; status=1; }
+# The installed schema describes what the installed viewer writes.
+"$prefix/bin/vantrel" --json /save - </dev/null >sel.jsonl 2>/dev/null ||
+  { echo "vantrel --json /save -: exit $?"; status=1; }
+python3 - "$prefix/share/doc/pellam/docs/schema/vantrel-sel-record.schema.json" sel.jsonl <<'PY' ||
+import json, sys
+from jsonschema import Draft202012Validator
+schema = Draft202012Validator(json.load(open(sys.argv[1])))
+lines = open(sys.argv[2]).read().splitlines()
+assert lines, "no records"
+for line in lines:
+    schema.validate(json.loads(line))
+PY
+  { echo "vantrel --json: the installed schema refuses the output"; status=1; }
 exit $status

@@ -80,3 +80,18 @@ std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOpt
 }
 
 } // namespace vantrel
+
+namespace vantrel {
+
+std::string_view machineFormatRefusal(const CommandOptions& options, std::int32_t parsed) {
+    if (options.format == SaveFormat::kText)
+        return {};
+    if (!options.commandLineMode || parsed != 0 || options.help || !options.save)
+        return "vantrel: --json and --csv go with /SAVE FILE only\n";
+    if (options.hex)
+        return "vantrel: --json and --csv hold the raw bytes and the decoded texts: "
+               "/HEX does not go with them\n";
+    return {};
+}
+
+} // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include "app/result_message.h"
 #include "app/saved_file.h"
+#include "app/sel_csv.h"
+#include "app/sel_json.h"
 #include "app/sel_reader.h"
 #include "dosfiles/drive_check.h"
 
@@ -142,7 +144,8 @@ std::int32_t clearAfterSave(CommandLineRun& run, const SelModel& model) {
 std::int32_t readAndSave(CommandLineRun& run, const CommandOptions& options, SelModel& model) {
     sayUi(run, text::kReading);
     say(run, "\n");
-    SelReadSetup setup{.columnWidths = run.columnWidths};
+    SelReadSetup setup{.columnWidths = run.columnWidths,
+                       .keepRecords = run.format != SaveFormat::kText};
     const ViewerResult read =
         options.hex ? readLogRaw(run.access, run.ui, setup, model)
                     : readLogDecoded(run.access, DecodeContext{run.ui, run.names}, setup, model);
@@ -162,10 +165,28 @@ std::int32_t readAndSave(CommandLineRun& run, const CommandOptions& options, Sel
     return clearAfterSave(run, model);
 }
 
-std::int32_t saveToStandardOutput(CommandLineRun& run, const SelModel& model,
-                                  const SavedLayout& layout, bool& saved) {
+// What the save writes into an open file, by the run's format.
+FileWriter fileWriter(const CommandLineRun& run, const SelModel& model, const SavedLayout& layout) {
+    switch (run.format) {
+    case SaveFormat::kJson:
+        return [&run, &model](platform::DosFile& file) {
+            return writeSelJsonLines(file, DecodeContext{run.ui, run.names}, model);
+        };
+    case SaveFormat::kCsv:
+        return [&run, &model](platform::DosFile& file) {
+            return writeSelCsv(file, DecodeContext{run.ui, run.names}, model);
+        };
+    case SaveFormat::kText:
+        break;
+    }
+    return [&run, &model, &layout](platform::DosFile& file) {
+        return writeSavedTable(file, run.ui, model, layout);
+    };
+}
+
+std::int32_t saveToStandardOutput(CommandLineRun& run, const FileWriter& write, bool& saved) {
     StandardOutputFile file(run.standardOutput);
-    const ViewerResult written = writeSavedTable(file, run.ui, model, layout);
+    const ViewerResult written = write(file);
     saved = true;
     if (written != ViewerResult::kOk)
         return code(written);
@@ -181,8 +202,9 @@ std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
                                  const SelModel& model, bool decoded, bool& saved) {
     saved = false;
     const SavedLayout layout{.decoded = decoded, .columnWidths = run.columnWidths};
+    const FileWriter write = fileWriter(run, model, layout);
     if (fileName == kStandardOutputName)
-        return saveToStandardOutput(run, model, layout, saved);
+        return saveToStandardOutput(run, write, saved);
     const NameParts parts = splitName(fileName);
     if (parts.name.empty() && parts.extension.empty()) {
         say(run, "\n");
@@ -205,7 +227,7 @@ std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
         }
         say(run, "\n");
     }
-    const ViewerResult result = saveTable(run.dos, fileName, run.ui, model, layout);
+    const ViewerResult result = saveFileWith(run.dos, fileName, write);
     saved = true;
     if (result != ViewerResult::kOk)
         return code(result);

@@ -31,6 +31,8 @@ struct CommandLineRun {
     // Where "/save -" writes the file; false when a write failed.
     std::function<bool(std::string_view)> standardOutput = nullptr;
     std::function<void(std::string_view)> error;
+    // What a save writes: the saved text, JSON Lines or CSV.
+    SaveFormat format = SaveFormat::kText;
 };
 
 // The console action of a run with arguments: the title lines, then the

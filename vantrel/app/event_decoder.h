@@ -39,6 +39,10 @@ struct DecodeContext {
 // A SEL time stamp: unspecified (FFFFFFFFh), relative to BMC start-up (up to
 // 20000000h) or seconds since 1970 shown without any time-zone adjustment.
 std::u16string formatTimeStamp(const UiText& ui, std::uint32_t timeStamp);
+// An absolute time stamp as ISO 8601 date and time ("2026-11-02T10:15:00"),
+// without a zone, as the BMC's clock keeps it; empty for "unspecified" and
+// for times relative to BMC start-up.
+std::string isoTimeStamp(std::uint32_t timeStamp);
 // The sensor type's name and the sensor number.
 std::u16string sensorText(const UiText& ui, const SelEventRecord& record);
 // Who logged the event: system software or an IPMB controller.

@@ -4,6 +4,8 @@
 #include "app/sel_model.h"
 #include "bmc/smbios_lookup.h"
 
+#include <cstdio>
+
 namespace vantrel {
 namespace {
 
@@ -114,6 +116,18 @@ std::u16string formatTimeStamp(const UiText& ui, std::uint32_t timeStamp) {
         return std::u16string(ui.text(ui::kTimeBeforeClockSet));
     const CivilTime t = civilTime(timeStamp);
     return ui.format(ui::kDateTime, {t.month, t.day, t.year, t.hour, t.minute, t.second});
+}
+
+std::string isoTimeStamp(std::uint32_t timeStamp) {
+    if (timeStamp == kTimeUnspecified || timeStamp <= kLastRelativeTime)
+        return {};
+    const CivilTime t = civilTime(timeStamp);
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld",
+                  static_cast<long long>(t.year), static_cast<long long>(t.month),
+                  static_cast<long long>(t.day), static_cast<long long>(t.hour),
+                  static_cast<long long>(t.minute), static_cast<long long>(t.second));
+    return text.data();
 }
 
 std::u16string sensorText(const UiText& ui, const SelEventRecord& record) {

@@ -14,9 +14,12 @@ struct LongOption {
 constexpr std::array kLongOptions{
     LongOption{"--help", &GnuOptions::help},
     LongOption{"--version", &GnuOptions::version},
+    LongOption{"--json", &GnuOptions::json},
+    LongOption{"--csv", &GnuOptions::csv},
 };
 
 constexpr std::string_view kHelp = R"(Usage: vantrel [/SAVE [/HEX] FILE | /CLEAR | /H | /?]
+       vantrel --json | --csv /SAVE FILE [/CLEAR]
        vantrel --help | --version
 Shows the System Event Log (SEL) of the board's management controller.
 
@@ -29,6 +32,10 @@ Shows the System Event Log (SEL) of the board's management controller.
   A '-' may stand for the '/'.
 
 Long options:
+  --json       with /SAVE: one JSON object per SEL record (JSON Lines): the
+               fields, the time stamp raw and ISO 8601, the decoded texts and
+               the raw bytes
+  --csv        with /SAVE: the decoded table as CSV, a header row first
   --help       show this text and exit
   --version    show the version and exit
 

@@ -12,6 +12,8 @@ namespace vantrel {
 struct GnuOptions {
     bool help = false;        // --help: the usage text, exit 0
     bool version = false;     // --version: the version line, exit 0
+    bool json = false;        // --json: /SAVE writes JSON Lines
+    bool csv = false;         // --csv: /SAVE writes the table as CSV
     std::string_view unknown; // the first unknown "--" option, as typed
     std::vector<std::string_view> rest;
 };

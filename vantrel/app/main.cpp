@@ -53,9 +53,12 @@ void writeError(std::string_view text) {
     writeText(stderr, text);
 }
 
-// "/save -": the saved file's bytes as they are, whatever the locale.
+// "/save -": the saved file's bytes as they are, whatever the locale. Each
+// piece is flushed, so that a save-and-clear clears only after the whole
+// file has left the program.
 bool writeStandardOutput(std::string_view text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+           std::fflush(stdout) == 0;
 }
 
 // A terminal that cannot place the cursor (TERM unset, empty or "dumb").
@@ -108,6 +111,18 @@ std::optional<int> answerGnuOptions(const vantrel::GnuOptions& options) {
         writeError(text);
         return vantrel::kBadLongOptionExit;
     }
+    if (options.json && options.csv) {
+        writeError("vantrel: --json and --csv do not go together\n"
+                   "Try 'vantrel --help' for more information.\n");
+        return vantrel::kBadLongOptionExit;
+    }
+    // Without arguments the run would be the full-screen viewer: refused
+    // before the machine is opened or the terminal looked at.
+    if ((options.json || options.csv) && !options.help && !options.version &&
+        options.rest.empty()) {
+        writeError("vantrel: --json and --csv go with /SAVE FILE only\n");
+        return vantrel::kBadLongOptionExit;
+    }
     if (!options.help && !options.version)
         return std::nullopt;
     writeOut(options.help ? vantrel::gnuHelpText() : vantrel::versionText());
@@ -144,6 +159,9 @@ int main(int argc, char** argv) {
                                    .clearScreen = clearTerminal,
                                    .error = writeError,
                                    .standardOutput = writeStandardOutput,
+                                   .format = options.json  ? vantrel::SaveFormat::kJson
+                                             : options.csv ? vantrel::SaveFormat::kCsv
+                                                           : vantrel::SaveFormat::kText,
                                    .programDirectory =
                                        vantrel::dosDirectoryOf(machine.dos, languageDirectory())};
     int exitCode = vantrel::runViewer(machine, host, options.rest);

@@ -278,6 +278,12 @@ std::string temporaryNameOf(std::string_view path) {
 
 ViewerResult saveTable(platform::Dos& dos, std::string_view path, const UiText& ui,
                        const SelModel& model, const SavedLayout& layout) {
+    return saveFileWith(dos, path, [&](platform::DosFile& file) {
+        return writeSavedTable(file, ui, model, layout);
+    });
+}
+
+ViewerResult saveFileWith(platform::Dos& dos, std::string_view path, const FileWriter& write) {
     // Written beside the file and renamed over it: a failed save (full disk,
     // size limit) leaves the old file whole, and the new one is created, not
     // opened through whatever link stands at either name.
@@ -286,7 +292,7 @@ ViewerResult saveTable(platform::Dos& dos, std::string_view path, const UiText& 
     auto opened = dos.open(temporary, platform::FileMode::CreateNew, platform::Translation::Binary);
     if (!opened.file)
         return ViewerResult::kFileOpenFailed;
-    const ViewerResult written = writeSavedTable(*opened.file, ui, model, layout);
+    const ViewerResult written = write(*opened.file);
     const bool closed = opened.file->close();
     opened.file.reset();
     if (written != ViewerResult::kOk || !closed) {

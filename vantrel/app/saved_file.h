@@ -41,6 +41,13 @@ ViewerResult writeSavedTable(platform::DosFile& file, const UiText& ui, const Se
 // The temporary a save is written to: the name with the extension $$$.
 std::string temporaryNameOf(std::string_view path);
 
+// What writes a save into its open file: 0 or -17.
+using FileWriter = std::function<ViewerResult(platform::DosFile&)>;
+
+// Saves to `path` what `write` writes: written to a new temporary beside it
+// and renamed over it, as saveTable.
+ViewerResult saveFileWith(platform::Dos& dos, std::string_view path, const FileWriter& write);
+
 // Saves the table to `path` (writeSavedTable): written to a new temporary
 // beside it and renamed over it, so a failed save leaves the old file (or
 // none) and no link at either name is written through. -11 the file cannot

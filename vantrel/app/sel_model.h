@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/event_decoder.h"
+#include "app/sel_record.h"
 #include "bmc/sel_commands.h"
 #include "resources/ui_text.h"
 
@@ -36,6 +37,13 @@ struct EventDetail {
     std::u16string cutColumn(std::size_t k) const;
 };
 
+// A record as the read got it, and the table row that shows it (0: the
+// decoded table leaves it out, for its type or its event message revision).
+struct ReadRecord {
+    SelRecordBytes bytes{};
+    std::int32_t row = 0;
+};
+
 // What a read of the SEL leaves: the event table rows (each row width + 5
 // characters), the detail store of decoded reads (slot n belongs to the row
 // numbered n; slot 0 stays unused), the skip counters and the last Get SEL
@@ -56,6 +64,9 @@ struct SelModel {
     std::int32_t unknownTypes = 0;
     std::uint8_t lastRecordType = 0;
     sel_commands::SelInfo info;
+    // Every record read, in the order read; kept only when the read is asked
+    // to (SelReadSetup::keepRecords), for the machine-readable saves.
+    std::vector<ReadRecord> records;
 };
 
 // Orders SEL time stamps: times relative to BMC start-up first (in their

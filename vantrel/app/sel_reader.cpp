@@ -57,11 +57,15 @@ ViewerResult Walk::allocate(std::uint16_t entries) {
                            std::u16string(static_cast<std::size_t>(rowWidth() + kRowSpare), u' '));
         model_.rowTimes.assign(entries, 0);
         model_.rowNumbers.assign(entries, 0);
+        model_.records.clear();
+        if (setup_.keepRecords)
+            model_.records.reserve(entries);
     } catch (const std::bad_alloc&) {
         model_.rows = {};
         model_.rowTimes = {};
         model_.rowNumbers = {};
         model_.details = {};
+        model_.records = {};
         return ViewerResult::kOutOfMemory;
     }
     return ViewerResult::kOk;
@@ -112,6 +116,8 @@ ViewerResult Walk::walk(std::uint16_t entries) {
             return got;
         seen->set(static_cast<std::uint16_t>(record[0] | record[1] << 8));
         current = nextId;
+        if (setup_.keepRecords)
+            model_.records.push_back(ReadRecord{record, 0});
         const std::uint8_t type = record[2];
         const SelRecordKind kind = selRecordKind(type);
         if (decoded() && kind == SelRecordKind::kSystemEvent && record[9] != kEvmRev10 &&
@@ -126,6 +132,8 @@ ViewerResult Walk::walk(std::uint16_t entries) {
             continue;
         }
         storeRecord(record);
+        if (setup_.keepRecords)
+            model_.records.back().row = shown_;
     }
     return ViewerResult::kOk;
 }
@@ -219,6 +227,7 @@ std::u16string EventDetail::cutColumn(std::size_t k) const {
 }
 
 void clearRows(SelModel& model) {
+    model.records.clear();
     model.rows.clear();
     model.rowTimes.clear();
     model.rowNumbers.clear();

@@ -19,6 +19,8 @@ struct SelReadSetup {
     // Rebuilds the event table view from the model (with the column header
     // when decoded); anything but 0 is returned as the read's result.
     std::function<ViewerResult(bool decoded)> rebuildTable = nullptr;
+    // Keeps every record read, with its row, in the model's `records`.
+    bool keepRecords = false;
 };
 
 // Reads the whole SEL into the model: decoded rows with the detail store,

@@ -14,6 +14,9 @@
 namespace vantrel {
 namespace {
 
+// --json or --csv where they do not belong: a command-line error.
+constexpr std::int32_t kMachineFormatRefused = -26;
+
 // The message of a start-up failure, written without the string file.
 std::string startupMessage(std::int32_t result, std::string_view stringFile) {
     if (result == kStringFileMissing)
@@ -62,6 +65,12 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
     (void)transport.bmcOpen(interfaceState, state.ipmiVersion);
 
     const std::int32_t parsed = parseCommandLine(args, state.options);
+    state.options.format = host.format;
+    if (const std::string_view refusal = machineFormatRefusal(state.options, parsed);
+        !refusal.empty()) {
+        host.error(refusal);
+        return exitCodeFor(kMachineFormatRefused);
+    }
     const UiText ui(state.strings);
     const SmbiosNames names = smbiosNamesFrom(machine.memory);
     SelAccess access(transport, machine.clock);
@@ -84,7 +93,8 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
                        .keyboard = machine.keyboard,
                        .columnWidths = state.settings.columnWidths,
                        .standardOutput = host.standardOutput,
-                       .error = host.error};
+                       .error = host.error,
+                       .format = state.options.format};
     return exitCodeFor(runCommandLine(run, state.options, parsed, state.model));
 }
 

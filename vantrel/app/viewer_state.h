@@ -60,6 +60,8 @@ struct ViewerHost {
     std::function<void(std::string_view)> error;
     // The bytes of "/save -" for standard output; false when a write failed.
     std::function<bool(std::string_view)> standardOutput = nullptr;
+    // What a command-line save writes (--json, --csv).
+    SaveFormat format = SaveFormat::kText;
     // The DOS directory of the program, where the built language files are.
     std::string programDirectory;
 };

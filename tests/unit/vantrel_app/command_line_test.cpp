@@ -65,5 +65,33 @@ TEST(CommandLine, AnUnknownOptionStopsParsingAndIsKeptAsTyped) {
     EXPECT_FALSE(options.fileGiven);
 }
 
+TEST(CommandLine, JsonAndCsvGoWithASaveOfTheDecodedLogOnly) {
+    const struct {
+        std::vector<std::string_view> args;
+        SaveFormat format;
+        bool refused;
+    } cases[] = {
+        {{"/save", "-"}, SaveFormat::kText, false},
+        {{"/save", "/hex", "-"}, SaveFormat::kText, false},
+        {{"/save", "-"}, SaveFormat::kJson, false},
+        {{"/save", "sel.csv", "/clear"}, SaveFormat::kCsv, false},
+        {{}, SaveFormat::kJson, true},
+        {{"/clear"}, SaveFormat::kCsv, true},
+        {{"/h"}, SaveFormat::kJson, true},
+        {{"/save", "/h", "-"}, SaveFormat::kJson, true},
+        {{"/save", "/hex", "-"}, SaveFormat::kJson, true},
+        {{"/save", "/hex", "-"}, SaveFormat::kCsv, true},
+        {{"/save"}, SaveFormat::kJson, true},
+        {{"/save", "/x", "-"}, SaveFormat::kCsv, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandOptions options;
+        const std::int32_t parsed = parseCommandLine(c.args, options);
+        options.format = c.format;
+        EXPECT_EQ(!machineFormatRefusal(options, parsed).empty(), c.refused);
+    }
+}
+
 } // namespace
 } // namespace vantrel
