@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/transport_state.h"
+#include "platform/poll_pacing.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pellam {
@@ -46,13 +48,16 @@ class BmcTiming {
     // n + 1 microseconds.
     TickEnd microsecondTicks(std::uint32_t n);
 
-    // Counts `toggles` changes of `bit` at `port`, asking `stop` before every
-    // read; ends early when stop() is true or the clock passes `limitMs`.
+    // Counts `toggles` changes of `bit` at `port`, asking `stop` at the pace
+    // of platform::PollPacing (before every read at first, then after
+    // growing numbers of toggles) and once more at the end; ends early when
+    // stop() is true or the clock passes `limitMs`.
     template <class Stop>
     TickEnd countToggles(std::uint16_t port, std::uint8_t bit, std::uint64_t toggles,
                          std::uint64_t limitMs, Stop stop);
 
-    // Waits `nanos` on the clock, asking `stop` in between.
+    // Waits `nanos` on the clock, asking `stop` in between: at once at first,
+    // then after pauses (Clock::pauseMicros) paced by platform::PollPacing.
     template <class Stop>
     TickEnd measuredWait(std::uint64_t nanos, Stop stop);
     // Sleeps `nanos` on the clock.
@@ -72,10 +77,19 @@ TickEnd BmcTiming::countToggles(std::uint16_t port, std::uint8_t bit, std::uint6
         return measuredWait(
             toggles * (port == kRefreshPort ? kRefreshToggleNanos : kTimer1ToggleNanos), stop);
     const std::uint64_t limit = machine_.clock.millis() + limitMs;
+    const std::uint64_t toggleNanos =
+        port == kRefreshPort ? kRefreshToggleNanos : kTimer1ToggleNanos;
+    // `stop` is asked before every read at first, then only once the
+    // pacing's pause has passed in toggles: the count stays the wait's length.
+    platform::PollPacing pacing;
+    std::uint64_t askAt = 0;
     std::uint8_t last = machine_.ports.in8(port) & bit;
     for (std::uint64_t seen = 0; seen < toggles;) {
-        if (stop())
-            return TickEnd::Condition;
+        if (seen >= askAt) {
+            if (stop())
+                return TickEnd::Condition;
+            askAt = seen + (pacing.nextPauseMicros() * 1000ULL + toggleNanos - 1) / toggleNanos;
+        }
         const std::uint8_t now = machine_.ports.in8(port) & bit;
         if (now != last) {
             last = now;
@@ -84,17 +98,23 @@ TickEnd BmcTiming::countToggles(std::uint16_t port, std::uint8_t bit, std::uint6
             return TickEnd::ClockLimit;
         }
     }
-    return TickEnd::Counted;
+    return stop() ? TickEnd::Condition : TickEnd::Counted;
 }
 
 template <class Stop>
 TickEnd BmcTiming::measuredWait(std::uint64_t nanos, Stop stop) {
     const std::uint64_t end = machine_.clock.micros() + (nanos + 999) / 1000;
+    platform::PollPacing pacing;
     for (;;) {
         if (stop())
             return TickEnd::Condition;
-        if (machine_.clock.micros() >= end)
+        const std::uint64_t now = machine_.clock.micros();
+        if (now >= end)
             return TickEnd::Counted;
+        // Asleep between the reads, never past the end of the wait.
+        if (const std::uint32_t pause = pacing.nextPauseMicros(); pause != 0)
+            machine_.clock.pauseMicros(
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(pause, end - now)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/curses_screen.h"
 
 #include "common/cp437.h"
+#include "common/resize_notice.h"
 
 #include <array>
 #include <clocale>
@@ -146,12 +147,13 @@ void setUpColours() {
     }
 }
 
+// The terminal's size now (it may have changed since curses last looked).
 platform::ScreenSize terminalSize() {
-    if (state.screen != nullptr)
-        return {COLS, LINES};
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0)
         return {size.ws_col, size.ws_row};
+    if (state.screen != nullptr)
+        return {COLS, LINES};
     return {80, 25};
 }
 
@@ -173,6 +175,8 @@ bool CursesScreen::start() {
     if (state.screen == nullptr)
         return false;
     prepareSignalRestore();
+    // The screen follows the terminal's size: the keyboard reports changes.
+    enableResizeNotices();
     if (!state.atExitRegistered) {
         std::atexit(endCurses);
         state.atExitRegistered = true;
@@ -195,8 +199,13 @@ bool CursesScreen::setMode(int columns, int rows) {
         mode->rows = terminal.rows;
     if (!mode || !start())
         return false;
+    // A terminal that changed size since: curses takes the new size, and
+    // the whole screen is drawn again.
+    if (terminal.columns != COLS || terminal.rows != LINES)
+        resizeterm(terminal.rows, terminal.columns);
     buffer_.reset(*mode);
     erase();
+    clearok(curscr, TRUE);
     drawAll();
     return true;
 }

@@ -1,5 +1,7 @@
 #include "common/key_source.h"
 
+#include "common/resize_notice.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -42,13 +44,20 @@ void KeySource::discard() {
 }
 
 bool KeySource::fill(int timeoutMs) {
-    pollfd pfd{fd_, POLLIN, 0};
+    // The terminal's size changes come as keys of their own.
+    std::array<pollfd, 2> fds{{{fd_, POLLIN, 0}, {resizeNoticeFd(), POLLIN, 0}}};
+    const nfds_t watched = fds[1].fd >= 0 && watchResize_ ? 2 : 1;
     int ready = 0;
     do {
-        ready = ::poll(&pfd, 1, timeoutMs);
+        ready = ::poll(fds.data(), watched, timeoutMs);
     } while (ready < 0 && errno == EINTR);
-    if (ready == 0)
+    if (ready <= 0)
         return false;
+    if (watched == 2 && (fds[1].revents & POLLIN) != 0) {
+        drainResizeNotices();
+        keys_.push_back(platform::kScreenResized);
+        return true;
+    }
     std::array<std::uint8_t, 256> buffer{};
     ssize_t count = 0;
     do {

@@ -16,7 +16,9 @@ class KeySource {
   public:
     static constexpr int kSequenceWaitMs = 50;
 
-    explicit KeySource(int fd) : fd_(fd) {}
+    // With `watchResize` a change of the terminal's size (once resize
+    // notices are on) is taken as the key word kScreenResized.
+    explicit KeySource(int fd, bool watchResize = false) : fd_(fd), watchResize_(watchResize) {}
 
     // The next key; waits for one when `wait`. None when there is no key yet
     // (not waiting) or the input has ended.
@@ -33,6 +35,7 @@ class KeySource {
     void decode(bool moreMayFollow);
 
     int fd_;
+    bool watchResize_ = false;
     bool eof_ = false;
     KeyMapper mapper_;
     std::vector<std::uint8_t> pending_;

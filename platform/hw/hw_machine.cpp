@@ -14,39 +14,19 @@ std::string refusal(const std::string& what) {
     return what + " (the hw backend needs root)";
 }
 
-} // namespace
-
-HwMachine::HwMachine(std::unique_ptr<platform::Ports> ports,
-                     std::unique_ptr<platform::PhysicalMemory> memory, const HwOptions& options)
-    : ports_(std::move(ports)), view_(std::move(memory)),
-      bios_(*ports_, view_, options.blockDevices) {
-    presentSmbios(options.dmiTables);
+std::unique_ptr<platform::Ports> openPorts(const HwOptions& options, std::string& error) {
+    auto ports = options.openPorts ? options.openPorts(error) : openIoPorts(error);
+    if (!ports)
+        error = refusal(error);
+    return ports;
 }
 
-void HwMachine::presentSmbios(const std::string& dmiTables) {
-    Bytes fSegment(platform::kBiosAreaEnd - kFSegment + 1);
-    if (!view_.read(kFSegment, fSegment)) {
-        note_ = "the F segment cannot be read";
-        return;
-    }
-    if (hasSmbiosAnchor(fSegment)) {
-        origin_ = SmbiosOrigin::Firmware;
-        return;
-    }
-    auto presentation = presentKernelTables(fSegment, dmiTables, note_);
-    if (!presentation)
-        return;
-    view_.addOverlay(presentation->tableAddress, std::move(presentation->table));
-    view_.addOverlay(presentation->entryAddress, std::move(presentation->entryPoint));
-    origin_ = SmbiosOrigin::Synthesized;
-}
-
-std::unique_ptr<HwMachine> openHardware(std::string& error) {
-    return openHardware(HwOptions{}, error);
-}
-
-std::unique_ptr<HwMachine> openHardware(const HwOptions& options, std::string& error) {
-    auto memory = DevMem::open(options.devMem, error);
+// /dev/mem, open and with a readable F segment.
+std::unique_ptr<platform::PhysicalMemory> openPhysicalMemory(const HwOptions& options,
+                                                             std::string& error) {
+    std::unique_ptr<platform::PhysicalMemory> memory =
+        options.openDevMem ? options.openDevMem(options.devMem, error)
+                           : DevMem::open(options.devMem, error);
     if (!memory) {
         error = refusal(error);
         return nullptr;
@@ -56,11 +36,60 @@ std::unique_ptr<HwMachine> openHardware(const HwOptions& options, std::string& e
         error = refusal("cannot read the BIOS area from " + options.devMem);
         return nullptr;
     }
-    auto ports = openIoPorts(error);
-    if (!ports) {
-        error = refusal(error);
+    return memory;
+}
+
+} // namespace
+
+HwMachine::HwMachine(std::unique_ptr<platform::Ports> ports,
+                     std::unique_ptr<platform::PhysicalMemory> memory, const HwOptions& options)
+    : HwMachine(
+          std::move(ports),
+          std::unique_ptr<MachineMemory>(presentFirmware(std::move(memory), options.dmiTables)),
+          options) {}
+
+HwMachine::HwMachine(std::unique_ptr<platform::Ports> ports, std::unique_ptr<MachineMemory> memory,
+                     const HwOptions& options)
+    : ports_(std::move(ports)), memory_(std::move(memory)),
+      bios_(*ports_, *memory_, options.blockDevices) {}
+
+std::unique_ptr<HwMachine> openHardware(std::string& error) {
+    return openHardware(HwOptions{}, error);
+}
+
+std::unique_ptr<HwMachine> openHardware(const HwOptions& options, std::string& error) {
+    auto memory = openPhysicalMemory(options, error);
+    if (!memory)
         return nullptr;
+    auto ports = openPorts(options, error);
+    if (!ports)
+        return nullptr;
+    return std::make_unique<HwMachine>(std::move(ports), std::move(memory), options);
+}
+
+std::unique_ptr<MachineMemory> openMachineMemory(const HwOptions& options, std::string& error) {
+    std::string note;
+    if (auto kernel = presentKernelOnly(options.dmiTables, note))
+        return std::unique_ptr<MachineMemory>(std::move(kernel));
+    auto memory = openPhysicalMemory(options, error);
+    if (!memory)
+        return nullptr;
+    return std::unique_ptr<MachineMemory>(presentFirmware(std::move(memory), options.dmiTables));
+}
+
+std::unique_ptr<HwMachine> openHardwareOnDemand(const HwOptions& options, PortAccess access,
+                                                RefusalHandler refused, std::string& error) {
+    std::unique_ptr<platform::Ports> ports;
+    if (access == PortAccess::Now) {
+        ports = openPorts(options, error);
+        if (!ports)
+            return nullptr;
+    } else {
+        ports = std::make_unique<OnDemandPorts>(
+            [options](std::string& e) { return openPorts(options, e); }, refused);
     }
+    std::unique_ptr<MachineMemory> memory = std::make_unique<OnDemandMemory>(
+        [options](std::string& e) { return openMachineMemory(options, e); }, std::move(refused));
     return std::make_unique<HwMachine>(std::move(ports), std::move(memory), options);
 }
 

@@ -20,6 +20,10 @@ void SteadyClock::delay(std::uint32_t milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void SteadyClock::pauseMicros(std::uint32_t micros) {
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+}
+
 std::uint32_t SteadyClock::secondsSinceMidnight() {
     std::tm t = localTime();
     return static_cast<std::uint32_t>(t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec);

@@ -13,6 +13,7 @@ class SteadyClock final : public platform::Clock {
     std::uint64_t millis() override;
     std::uint64_t micros() override;
     void delay(std::uint32_t milliseconds) override;
+    void pauseMicros(std::uint32_t micros) override;
     std::uint32_t secondsSinceMidnight() override;
     std::tm localTime() override;
     bool timerBitsKeepTime() const override { return false; }

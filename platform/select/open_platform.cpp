@@ -14,7 +14,9 @@
 #include "sim/machine/machine_file.h"
 #include "sim/machine/presets.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -125,12 +127,28 @@ std::unique_ptr<PlatformSession> openNetwork(const Environment& env, std::string
     return std::make_unique<LanSession>(std::move(device), env);
 }
 
+// What the programs end with when the platform cannot be opened.
+constexpr int kPlatformFailureExit = 10;
+
+// A privilege the run turns out to need and does not hold: the one line the
+// start-up refusal would have given, and the same exit code.
+[[noreturn]] void refuseInRun(const std::string& line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+    std::exit(kPlatformFailureExit);
+}
+
 // The real machine, reached as BMC_TRANSPORT and the kernel's drivers say.
+// Through the kernel's device the ports are taken only if a command needs
+// them; physical memory only when SMBIOS is read and the kernel does not
+// offer its tables.
 std::unique_ptr<PlatformSession> openHardware(const Environment& env, std::string& error) {
     const auto plan = hw::planTransport(env.get("BMC_TRANSPORT"), "", error);
     if (!plan)
         return nullptr;
-    auto machine = hw::openHardware(error);
+    const auto ports =
+        plan->transport == hw::Transport::Ports ? hw::PortAccess::Now : hw::PortAccess::OnDemand;
+    auto machine = hw::openHardwareOnDemand(hw::HwOptions{}, ports, refuseInRun, error);
     if (!machine)
         return nullptr;
     std::unique_ptr<IpmiDevice> device;

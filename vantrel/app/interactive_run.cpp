@@ -36,16 +36,20 @@ std::int32_t runInteractive(platform::Platform& machine, const InteractiveHost& 
     showSplash(SplashDevices{screen, machine.keyboard, machine.clock, machine.dos},
                narrowText(state.settings.splashFile), host.programDirectory);
     screen::KeyReader keys(machine.keyboard, machine.screen);
-    const WindowContext context{.screen = screen,
-                                .keys = keys,
-                                .dos = machine.dos,
-                                .bios = machine.bios,
-                                .clock = machine.clock,
-                                .access = host.access,
-                                .names = host.names,
-                                .helpFilePath = languageFilePath(
-                                    machine.dos, state.settings.helpFile, host.programDirectory),
-                                .programDirectory = host.programDirectory};
+    const WindowContext context{
+        .screen = screen,
+        .keys = keys,
+        .dos = machine.dos,
+        .bios = machine.bios,
+        .clock = machine.clock,
+        .access = host.access,
+        .names = host.names,
+        .helpFilePath =
+            languageFilePath(machine.dos, state.settings.helpFile, host.programDirectory),
+        .programDirectory = host.programDirectory,
+        .fitScreen = [&screen, &state] {
+            return setResolution(screen, state.highResolution) == screen::UiStatus::kOk;
+        }};
     for (;;) {
         const bool high = state.highResolution;
         if (setResolution(screen, high) != screen::UiStatus::kOk && high) {

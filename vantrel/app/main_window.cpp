@@ -158,12 +158,14 @@ bool MainWindow::tableDecoded() const {
 
 std::int32_t MainWindow::createInfoWindow() {
     info_.reset();
-    const screen::ListSpec layout{.frame = infoFrame(),
-                                  .selectable = false,
-                                  .header = {},
-                                  .title = {},
-                                  .colours = kListColours,
-                                  .keyLoop = nullptr};
+    // A new terminal size ends the list's loop: the window is laid anew.
+    const screen::ListSpec layout{
+        .frame = infoFrame(),
+        .selectable = false,
+        .header = {},
+        .title = {},
+        .colours = kListColours,
+        .keyLoop = [](screen::ListWidget&, const screen::Key& key) { return key.resized; }};
     if (screen::ListWidget::create(context_.screen, layout, info_) != screen::UiStatus::kOk)
         return kListFailed;
     info_->registerInChain();
@@ -181,7 +183,7 @@ std::int32_t MainWindow::rebuildEventTable(bool withHeader) {
                             .colours = kListColours,
                             .keyLoop = [this](screen::ListWidget&, const screen::Key& key) {
                                 fillInfoWithSelected();
-                                return key.is(screen::KeyCode::kF9);
+                                return key.is(screen::KeyCode::kF9) || key.resized;
                             }};
     if (screen::ListWidget::create(context_.screen, std::move(layout), table_) !=
         screen::UiStatus::kOk)
@@ -302,6 +304,8 @@ LoopEnd MainWindow::run() {
     if (context_.keys.atEndOfInput())
         return *onExit();
     for (;;) {
+        if (context_.keys.resizePending())
+            relayOut();
         const screen::MenuResult chosen = menu_->run(context_.keys);
         if (chosen.key.endOfInput)
             return *onExit();
@@ -328,6 +332,31 @@ LoopEnd MainWindow::run() {
         if (context_.keys.atEndOfInput())
             return *onExit();
     }
+}
+
+// The terminal changed size: the same rows, selection and menus laid out
+// at the new size, nothing read again. A terminal too small for any layout
+// keeps the last one until it grows.
+void MainWindow::relayOut() {
+    context_.keys.clearResize();
+    if (!context_.fitScreen || !context_.fitScreen())
+        return;
+    const int selected = table_->selected();
+    const bool built = (!state_.infoWindowVisible || createInfoWindow() == 0) &&
+                       rebuildEventTable(tableDecoded()) == 0;
+    drawTitleBar();
+    menu_->draw();
+    if (!built) {
+        report(kListFailed);
+        return;
+    }
+    if (selected >= 0 && selected < table_->rowCount())
+        table_->select(selected);
+    table_->draw();
+    if (info_ && table_->rowCount() > 0)
+        fillInfoWithSelected();
+    else if (info_)
+        info_->draw();
 }
 
 std::optional<LoopEnd> MainWindow::onExit() {

@@ -13,6 +13,7 @@
 #include "screen/text_screen.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ struct WindowContext {
     std::string helpFilePath;
     // The DOS directory of the program, where the language files are.
     std::string programDirectory = {};
+    // Sets the text mode again for the terminal's present size; false when
+    // the terminal offers none (the screen keeps its last mode then).
+    std::function<bool()> fitScreen = nullptr;
 };
 
 // Shows the message of a result in a box: an error box for negative
@@ -74,7 +78,8 @@ enum class LoopEnd { kExit, kResolutionChanged };
 
 // The viewer's full-screen window: title bar, menu bar, event table, info
 // window and status line, and the commands of its menus. One is built for
-// each screen size; a change of resolution ends its loop.
+// each resolution; a change of resolution ends its loop. A change of the
+// terminal's size lays the same window out again at the new size.
 class MainWindow {
   public:
     MainWindow(ViewerState& state, const WindowContext& context);
@@ -113,6 +118,7 @@ class MainWindow {
     void setStateTexts();
     void report(std::int32_t result);
     void focusLists();
+    void relayOut();
     bool tableDecoded() const;
 
     std::int32_t reload();

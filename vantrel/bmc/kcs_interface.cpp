@@ -1,5 +1,9 @@
 #include "bmc/kcs_interface.h"
 
+#include "platform/poll_pacing.h"
+
+#include <algorithm>
+
 namespace vantrel {
 
 namespace {
@@ -38,14 +42,24 @@ bool KcsInterface::needsErrorExit() {
     return s != 0xFF && (s & kIbf) == 0 && (s & kStateMask) != kStateIdle;
 }
 
+// Quick reads first, then reads spaced by growing pauses (never past the
+// deadline), so a slow BMC does not keep a core busy.
 KcsInterface::Wait KcsInterface::waitFor(std::uint8_t mask, std::uint8_t value) {
     const std::uint64_t deadline = clock_.millis() + kWaitMillis;
+    platform::PollPacing pacing;
     for (;;) {
         const std::uint8_t s = status();
         if ((s & mask) == value)
             return {true, s};
         if (clock_.millis() >= deadline)
             return {false, s};
+        const std::uint32_t pause = pacing.nextPauseMicros();
+        if (pause == 0)
+            continue;
+        const std::uint64_t now = clock_.micros();
+        if (now < deadline * 1000)
+            clock_.pauseMicros(
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(pause, deadline * 1000 - now)));
     }
 }
 

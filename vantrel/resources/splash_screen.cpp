@@ -28,10 +28,10 @@ void drawCells(screen::TextScreen& screen, const SplashPicture& picture) {
 void waitForKeyOrTimeout(platform::Keyboard& keyboard, platform::Clock& clock) {
     const std::uint32_t until = clock.secondsSinceMidnight() + kSplashSeconds;
     while (clock.secondsSinceMidnight() < until) {
-        if (keyboard.keyAvailable()) {
-            keyboard.readKey();
+        // A change of the terminal's size is no key: the window that
+        // follows is laid out for the size there is then.
+        if (keyboard.keyAvailable() && keyboard.readKey() != platform::kScreenResized)
             return;
-        }
         clock.delay(kPollMillis);
     }
 }

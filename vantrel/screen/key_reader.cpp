@@ -41,7 +41,10 @@ constexpr std::array kScanKeys{
 
 Key normaliseKey(platform::KeyWord word) {
     if (word == platform::kEndOfInput) {
-        return Key{KeyCode::kEsc, 0, true};
+        return Key{KeyCode::kEsc, 0, true, false};
+    }
+    if (word == platform::kScreenResized) {
+        return Key{KeyCode::kNone, 0, false, true};
     }
     for (const auto& entry : kWordKeys) {
         if (entry.word == word) {
@@ -66,6 +69,9 @@ Key KeyReader::read() {
     const Key key = normaliseKey(keyboard_.readKey());
     if (key.endOfInput) {
         ended_ = true;
+    }
+    if (key.resized) {
+        resized_ = true;
     }
     return key;
 }

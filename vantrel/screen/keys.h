@@ -46,6 +46,9 @@ struct Key {
     std::uint8_t ch = 0;
     // Set on the Esc that stands for the end of piped input.
     bool endOfInput = false;
+    // The terminal changed size: no key, so every loop but the main
+    // window's menus and lists ignores it.
+    bool resized = false;
 
     bool is(KeyCode c) const { return code == c; }
     bool isChar(std::uint8_t c) const { return code == KeyCode::kNone && ch == c; }
@@ -55,10 +58,10 @@ struct Key {
 };
 
 inline constexpr Key keyOf(KeyCode code) {
-    return Key{code, 0, false};
+    return Key{code, 0, false, false};
 }
 inline constexpr Key charKey(std::uint8_t ch) {
-    return Key{KeyCode::kNone, ch, false};
+    return Key{KeyCode::kNone, ch, false, false};
 }
 
 // Turns a BIOS key word into the normalised key. The end of piped input
@@ -76,11 +79,15 @@ class KeyReader {
     bool keyAvailable() { return keyboard_.keyAvailable(); }
     // True once the piped input has ended.
     bool atEndOfInput() const { return ended_; }
+    // True from a change of the terminal's size until clearResize().
+    bool resizePending() const { return resized_; }
+    void clearResize() { resized_ = false; }
 
   private:
     platform::Keyboard& keyboard_;
     platform::Screen& screen_;
     bool ended_ = false;
+    bool resized_ = false;
 };
 
 } // namespace vantrel::screen

@@ -212,6 +212,10 @@ void MenuBar::draw() {
 MenuResult MenuBar::run(KeyReader& keys) {
     const int count = static_cast<int>(titles_.size());
     for (;;) {
+        // A new terminal size goes to the caller, which lays the screen anew.
+        if (keys.resizePending()) {
+            return MenuResult{0, Key{}};
+        }
         draw();
         const Key key = keys.read();
         if (key.endOfInput) {
@@ -301,6 +305,9 @@ MenuBar::DropResult MenuBar::runDropDown(std::vector<MenuItem>& items, int left,
         const Key key = keys.read();
         if (key.endOfInput) {
             result.outcome = Outcome::kEndOfInput;
+            break;
+        }
+        if (key.resized) {
             break;
         }
         const DropAction action = dropAction(key);

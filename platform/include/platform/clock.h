@@ -17,6 +17,10 @@ class Clock {
     // Microseconds since the program started (for benchmarks and traces).
     virtual std::uint64_t micros() = 0;
     virtual void delay(std::uint32_t milliseconds) = 0;
+    // Gives up the processor for about `micros` microseconds between two
+    // polls of a device. A clock that cannot wait does nothing: the caller
+    // polls again at once, as it did before pauses existed.
+    virtual void pauseMicros(std::uint32_t micros) { (void)micros; }
     virtual std::uint32_t secondsSinceMidnight() = 0;
     virtual std::tm localTime() = 0;
     // True when the PC timer's toggle bits (port 61h bit 4 and timer

@@ -10,6 +10,9 @@ using KeyWord = std::uint16_t;
 
 // Read when piped input has ended.
 inline constexpr KeyWord kEndOfInput = 0xFFFF;
+// Read from a terminal keyboard when the terminal changed size while a
+// full-screen program runs (see common/resize_notice.h).
+inline constexpr KeyWord kScreenResized = 0xFFFE;
 
 class Keyboard {
   public:

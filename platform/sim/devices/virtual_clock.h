@@ -35,6 +35,7 @@ class VirtualClock final : public platform::Clock {
     std::uint64_t millis() override;
     std::uint64_t micros() override;
     void delay(std::uint32_t milliseconds) override;
+    void pauseMicros(std::uint32_t micros) override { advance(std::uint64_t{micros} * 1'000); }
     std::uint32_t secondsSinceMidnight() override;
     std::tm localTime() override;
 

@@ -94,7 +94,7 @@ TEST_F(Smbios3Machine, FirmwareEntryPointIsLeftAlone) {
 TEST_F(Smbios3Machine, WithoutKernelTablesThereIsNoTableAndANote) {
     auto m =
         std::make_unique<hw::HwMachine>(std::make_unique<hwtest::FakePciPorts>(), std::move(memory),
-                                        hw::HwOptions{"", sysfs.path() + "/none", ""});
+                                        hw::HwOptions{"", sysfs.path() + "/none", "", {}, {}});
     EXPECT_EQ(m->smbiosOrigin(), hw::SmbiosOrigin::None);
     EXPECT_FALSE(m->smbiosNote().empty());
     EXPECT_FALSE(hw::findSmbiosEntryPoint(m->memory()));

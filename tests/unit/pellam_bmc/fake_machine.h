@@ -88,11 +88,18 @@ class RecordingClock final : public platform::Clock {
         delays.push_back(milliseconds);
         clock_.delay(milliseconds);
     }
+    void pauseMicros(std::uint32_t micros) override {
+        ++pauses;
+        clock_.pauseMicros(micros);
+    }
     std::uint32_t secondsSinceMidnight() override { return clock_.secondsSinceMidnight(); }
     std::tm localTime() override { return clock_.localTime(); }
-    bool timerBitsKeepTime() const override { return clock_.timerBitsKeepTime(); }
+    bool timerBitsKeepTime() const override { return timerBitsKeep; }
 
     std::vector<std::uint32_t> delays;
+    int pauses = 0;
+    // False: waits measured on the clock, as on a real machine.
+    bool timerBitsKeep = true;
 
   private:
     sim::VirtualClock& clock_;
@@ -229,6 +236,8 @@ class CountingPorts final : public platform::Ports {
             return static_cast<std::uint8_t>(bus_.in8(port) & ~sim::PcTimers::kRefreshBit);
         if (port == kKcsData)
             ++dataReads;
+        if (port == kKcsCommand)
+            ++statusReads;
         return bus_.in8(port);
     }
     void out8(std::uint16_t port, std::uint8_t value) override {
@@ -244,8 +253,9 @@ class CountingPorts final : public platform::Ports {
     std::uint32_t in32(std::uint16_t port) override { return bus_.in32(port); }
     void out32(std::uint16_t port, std::uint32_t value) override { bus_.out32(port, value); }
 
-    int aborts = 0;    // GET_STATUS/ABORT written: the error exits run
-    int dataReads = 0; // reads of the KCS data register
+    int aborts = 0;      // GET_STATUS/ABORT written: the error exits run
+    int dataReads = 0;   // reads of the KCS data register
+    int statusReads = 0; // reads of the KCS status register
     std::map<std::uint16_t, std::uint8_t> fixed;
     SmbusDevice* smbus = nullptr;
     bool refreshAlive = true;

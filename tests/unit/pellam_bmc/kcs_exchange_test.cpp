@@ -142,6 +142,59 @@ TEST_F(KcsExchangeTest, ABmcBusyAfterTheLastByteIsWaitedForLikeAnAnswer) {
     EXPECT_EQ(rig.bmc.requests.size(), 2u) << "the BMC had it: not sent again";
 }
 
+// A slow BMC (IBF held after the last request byte) is waited for with a
+// few quick status reads and then reads spaced out up to 1 ms, in both
+// kinds of wait (the timer bit counted, or the clock on a real machine):
+// the request succeeds within a pause of the answer, with about one read
+// per millisecond. A BMC that never answers fails after the whole output
+// wait (9216 cycles, then the 201 ms pause), as long as ever.
+TEST_F(KcsExchangeTest, ASlowBmcIsWaitedForWithFewStatusReads) {
+    constexpr std::uint64_t kFailurePause = 201'000;
+    struct Case {
+        const char* name;
+        bool timerBitsKeep;
+        std::uint32_t busyMicros;  // 0: the BMC never answers
+        std::uint64_t cycleMicros; // one wait cycle: 66 toggles, simulated or nominal
+    };
+    const Case cases[] = {
+        {"timer bit, prompt BMC", true, 1, kSimMicrosPerTickCycle},
+        {"timer bit, 20 ms", true, 20'000, kSimMicrosPerTickCycle},
+        {"timer bit, 300 ms", true, 300'000, kSimMicrosPerTickCycle},
+        {"timer bit, no answer", true, 0, kSimMicrosPerTickCycle},
+        {"clock, prompt BMC", false, 1, 0},
+        {"clock, 20 ms", false, 20'000, 0},
+        {"clock, 300 ms", false, 300'000, 0},
+        {"clock, no answer", false, 0, 66 * 15'085},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FaultRule rule =
+            kcsFault(c.busyMicros == 0 ? FaultKind::NoAnswer : FaultKind::IbfBusy);
+        rule.length = c.busyMicros;
+        rig.restart({rule});
+        rig.clock.timerBitsKeep = c.timerBitsKeep;
+        rig.bmc.respond = test::answerWith({0x42});
+        rig.ports.statusReads = 0;
+        const std::uint64_t start = rig.now();
+        const ExchangeStatus status = exchange({0x18, 0x01});
+        const std::uint64_t took = rig.elapsedSince(start);
+        if (c.busyMicros != 0) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(got(), Bytes({0x1C, 0x01, 0x00, 0x42}));
+            EXPECT_LE(took, c.busyMicros + 1000 + 200);
+            EXPECT_LE(rig.ports.statusReads, static_cast<int>(100 + c.busyMicros / 1000));
+        } else {
+            // The nominal length in 1000ths of a microsecond per cycle for the clock.
+            const std::uint64_t wait =
+                c.timerBitsKeep ? 9216 * c.cycleMicros : 9216 * c.cycleMicros / 1000;
+            EXPECT_EQ(status, 0x202);
+            EXPECT_GE(took, wait + kFailurePause);
+            EXPECT_LE(took, wait + kFailurePause + 2000);
+            EXPECT_LE(rig.ports.statusReads, 9216 + 200);
+        }
+    }
+}
+
 TEST_F(KcsExchangeTest, TheErrorStateIsLeftThroughTheErrorExit) {
     struct Case {
         const char* name;

@@ -16,6 +16,7 @@ class VirtualClock final : public platform::Clock {
         delays.push_back(milliseconds);
         now += std::uint64_t{milliseconds} * 1000;
     }
+    void pauseMicros(std::uint32_t micros) override { now += micros; }
     std::uint32_t secondsSinceMidnight() override { return 0; }
     std::tm localTime() override { return std::tm{}; }
     bool timerBitsKeepTime() const override { return timerBitsKeep; }
@@ -173,21 +174,60 @@ TEST_F(TimingTest, WithoutTimeKeepingTimerBitsWaitsAreMeasuredOnTheClock) {
     }
 }
 
-TEST_F(TimingTest, AMeasuredConditionWaitEndsWhenTheConditionHolds) {
+// A condition wait on the clock asks quickly at first, then after pauses
+// growing to 1 ms: it ends within a pause of the condition coming true,
+// asking a few times per millisecond, and a condition that never holds ends
+// it after exactly its nominal length, as without pauses.
+TEST_F(TimingTest, AMeasuredConditionWaitAsksAtAGrowingPace) {
     rig.clock.timerBitsKeep = false;
+    constexpr std::uint64_t kNominal = 608ULL * 66 * 15'085 / 1000; // 605 ms
+    struct Case {
+        const char* name;
+        std::uint64_t trueAfter; // microseconds; 0: never
+        int maxAsked;
+    };
+    const Case cases[] = {
+        {"at once", 5, 6},
+        {"after 300 us", 300, 16 + 6},
+        {"after 50 ms", 50'000, 16 + 7 + 50},
+        {"never", 0, 16 + 7 + 606},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t start = rig.clock.now;
+        int asked = 0;
+        const TickEnd end =
+            timing.countToggles(kRefreshPort, kRefreshBit, 608ULL * 66, 10'000, [&] {
+                ++asked;
+                return c.trueAfter != 0 && rig.elapsedSince(start) >= c.trueAfter;
+            });
+        const std::uint64_t took = rig.elapsedSince(start);
+        EXPECT_LE(asked, c.maxAsked);
+        EXPECT_EQ(rig.ports.refreshReads, 0);
+        if (c.trueAfter == 0) {
+            EXPECT_EQ(end, TickEnd::Counted);
+            EXPECT_GE(took, kNominal);
+            EXPECT_LE(took, kNominal + 5);
+        } else {
+            EXPECT_EQ(end, TickEnd::Condition);
+            EXPECT_GE(took, c.trueAfter);
+            EXPECT_LE(took, c.trueAfter + 1000 + 5);
+        }
+    }
+}
+
+// Counting the timer bit, the condition is asked before every read at
+// first, then after growing numbers of toggles; the count is the wait's
+// length either way.
+TEST_F(TimingTest, ACountedConditionWaitAsksAtAGrowingPace) {
     const std::uint64_t start = rig.clock.now;
     int asked = 0;
     EXPECT_EQ(timing.countToggles(kRefreshPort, kRefreshBit, 608ULL * 66, 10'000,
-                                  [&] { return ++asked == 50; }),
-              TickEnd::Condition);
-    EXPECT_LT(rig.elapsedSince(start), 1000u);
-    // Never true: the whole nominal length, 608 x 66 toggles of 15.085 us.
-    const std::uint64_t again = rig.clock.now;
-    EXPECT_EQ(
-        timing.countToggles(kRefreshPort, kRefreshBit, 608ULL * 66, 10'000, [] { return false; }),
-        TickEnd::Counted);
-    EXPECT_GE(rig.elapsedSince(again), 608ULL * 66 * 15'085 / 1000);
-    EXPECT_EQ(rig.ports.refreshReads, 0);
+                                  [&] { return ++asked, false; }),
+              TickEnd::Counted);
+    EXPECT_EQ(rig.ports.refreshReads, 608 * 66 + 1);
+    EXPECT_LE(asked, 16 + 7 + 608 + 1);
+    EXPECT_GE(rig.elapsedSince(start), 608ULL * 66 * 15);
 }
 
 } // namespace

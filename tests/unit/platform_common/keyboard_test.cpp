@@ -1,7 +1,9 @@
 #include "common/key_mapper.h"
 #include "common/keyboard_factory.h"
 #include "common/piped_keyboard.h"
+#include "common/resize_notice.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -157,6 +159,40 @@ TEST(PipedKeyboardDeathTest, ProgramWaitingPastTheEndIsEndedWithOneLine) {
     };
     EXPECT_EXIT(waitForever(), ::testing::ExitedWithCode(3),
                 "^keyboard input ended while a key was awaited\n$");
+}
+
+// A change of the terminal's size (SIGWINCH once notices are on) comes out
+// of a key source that watches for it as one kScreenResized, however many
+// signals came, between the keys typed before and after; a source that
+// does not watch (piped keys, pellam's console) never sees it.
+TEST(KeySource, TerminalSizeChangesComeAsOneKeyBetweenTheKeys) {
+    ASSERT_GE(enableResizeNotices(), 0);
+    drainResizeNotices();
+    struct Case {
+        const char* name;
+        bool watch;
+        std::vector<KeyWord> keys;
+    };
+    const Case cases[] = {
+        {"watching", true, {0x1E61, platform::kScreenResized, 0x3062}},
+        {"not watching", false, {0x1E61, 0x3062}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe pipe;
+        KeySource source(pipe.reader(), c.watch);
+        pipe.write("a");
+        std::vector<KeyWord> got;
+        got.push_back(source.take(true).value_or(0));
+        ::raise(SIGWINCH);
+        ::raise(SIGWINCH);
+        pipe.write("b");
+        pipe.closeWriter();
+        while (auto key = source.take(true))
+            got.push_back(*key);
+        EXPECT_EQ(got, c.keys);
+        drainResizeNotices();
+    }
 }
 
 TEST(KeyboardFactory, HeadlessRunsReadStandardInputAsAPipe) {

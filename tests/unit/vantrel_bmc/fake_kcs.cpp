@@ -23,8 +23,10 @@ void FakeKcs::attachTo(FakePorts& ports) {
                    }});
 }
 
-std::uint8_t FakeKcs::readStatus() const {
-    return static_cast<std::uint8_t>(state_ | ((ibf_ || ibfStuck) ? 0x02 : 0) | (obf_ ? 0x01 : 0));
+std::uint8_t FakeKcs::readStatus() {
+    ++statusReads;
+    const bool busy = ibf_ || ibfStuck || (busyWhile && busyWhile());
+    return static_cast<std::uint8_t>(state_ | (busy ? 0x02 : 0) | (obf_ ? 0x01 : 0));
 }
 
 std::uint8_t FakeKcs::readData() {

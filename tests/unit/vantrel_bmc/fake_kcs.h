@@ -32,16 +32,18 @@ class FakeKcs {
     bool withholdAnswer = false;                // read state, but OBF never set
     std::optional<std::size_t> errorAfterBytes; // error state once the host took n bytes
     bool abortIgnored = false;                  // GET_STATUS/ABORT leaves the error state
+    std::function<bool()> busyWhile;            // IBF shows set while this says so (a slow BMC)
 
     // What the host did.
     std::vector<std::vector<std::uint8_t>> requests;
     std::vector<std::uint8_t> controlCodes;
     int aborts = 0;
+    int statusReads = 0;
 
     std::uint8_t state() const { return state_; }
 
   private:
-    std::uint8_t readStatus() const;
+    std::uint8_t readStatus();
     std::uint8_t readData();
     void writeCommand(std::uint8_t code);
     void writeData(std::uint8_t value);

@@ -18,6 +18,7 @@ class FakeClock final : public platform::Clock {
     std::uint64_t millis() override { return tick() / 1000; }
     std::uint64_t micros() override { return tick(); }
     void delay(std::uint32_t milliseconds) override { now_ += std::uint64_t{milliseconds} * 1000; }
+    void pauseMicros(std::uint32_t micros) override { now_ += micros; }
     std::uint32_t secondsSinceMidnight() override {
         return static_cast<std::uint32_t>(now_ / 1000000);
     }

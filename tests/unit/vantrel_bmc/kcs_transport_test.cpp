@@ -1,4 +1,5 @@
 #include "bmc/bmc_transport.h"
+#include "bmc/kcs_interface.h"
 #include "fake_kcs.h"
 #include "fake_machine.h"
 #include "messages.h"
@@ -116,6 +117,41 @@ TEST_F(KcsTransportTest, WithoutTimeKeepingTimerBitsThePauseIsMeasuredOnTheClock
     EXPECT_GE(clock.now() - start, 69'692u);
     EXPECT_LE(clock.now() - start, 71'000u);
     EXPECT_EQ(ports.refreshReads, 0);
+}
+
+// A slow BMC is waited for with a few quick status reads, then reads
+// spaced by pauses growing to 1 ms: the exchange succeeds within a pause of
+// the BMC becoming ready, with about one read per millisecond; one that
+// stays busy fails after the 10 s wait, as long as ever.
+TEST_F(KcsTransportTest, ASlowBmcIsWaitedForWithFewStatusReads) {
+    struct Case {
+        const char* name;
+        std::uint64_t busyMicros; // IBF shows set until then
+        BmcResult result;
+    };
+    const Case cases[] = {
+        {"prompt", 0, BmcResult::Ok},
+        {"busy 20 ms", 20'000, BmcResult::Ok},
+        {"busy 300 ms", 300'000, BmcResult::Ok},
+        {"busy for good", 60'000'000, BmcResult::KcsBusy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeClock caseClock;
+        test::FakePorts casePorts{caseClock};
+        test::FakeKcs device{[](const Bytes& r) { return answerTo(r, 0, {1, 2}); }};
+        device.attachTo(casePorts);
+        device.busyWhile = [&] { return caseClock.now() < c.busyMicros; };
+        BmcTransport t{casePorts, caseClock, nullptr};
+        t.state().interfaceState = kInterfaceKcs;
+        BmcResponse response;
+        EXPECT_EQ(t.bmcExchange(makeRequest(0x0A, 0x40), response), c.result);
+        const std::uint64_t wait =
+            c.result == BmcResult::Ok ? c.busyMicros : KcsInterface::kWaitMillis * 1000;
+        EXPECT_GE(caseClock.now(), wait);
+        EXPECT_LE(caseClock.now(), wait + 1000 + 200);
+        EXPECT_LE(device.statusReads, static_cast<int>(100 + wait / 1000));
+    }
 }
 
 TEST_F(KcsTransportTest, FaultsGiveTheirCodes) {

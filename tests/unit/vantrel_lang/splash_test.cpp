@@ -107,6 +107,16 @@ TEST_F(SplashTest, WaitsFiveSecondsOrForAKey) {
     EXPECT_LT(clock_.now, 1000u + 1000u);
 }
 
+// A change of the terminal's size is read but is no key: the key after it
+// ends the wait.
+TEST_F(SplashTest, ATerminalResizeDoesNotEndTheWait) {
+    install(compileSplash(pictureSource()));
+    clock_.now = 1000;
+    show({platform::kScreenResized, kw::kLetterX}, 3);
+    EXPECT_EQ(keyboard_->reads, 2);
+    EXPECT_LT(clock_.now, 1000u + 1000u);
+}
+
 TEST_F(SplashTest, ShownJustBeforeMidnightOnlyAKeyEndsTheWait) {
     install(compileSplash(pictureSource()));
     clock_.now = 86398000; // 23:59:58

@@ -575,6 +575,58 @@ re clock set   │System Event #03h
     }
 }
 
+// A change of the terminal's size reaches the window where it waits for
+// keys (at once in its menus and lists, after a dialog once it closes): the
+// same rows, selection and info window laid out at the new size, the SEL
+// not read again. A size with no layout keeps the last one.
+TEST(MainWindow, ANewTerminalSizeLaysTheSameWindowOutAgain) {
+    constexpr platform::KeyWord kResized = platform::kScreenResized;
+    constexpr platform::KeyWord kNothing = 0x0000; // read where the shot is taken
+    const std::vector<platform::KeyWord> rowThree{kw::kTab, kDown, kDown};
+    struct Case {
+        const char* name;
+        std::vector<platform::KeyWord> keys; // after row 3 is selected
+        int rows;                            // what the terminal offers; 0: nothing
+        int shownRows;                       // the screen's rows afterwards
+    };
+    const std::string menuHint = "Left/Right: choose a menu";
+    const Case cases[] = {
+        {"menu bar", {kw::kTab, kw::kTab, kResized, kNothing}, 50, 50},
+        {"event table", {kResized, kNothing}, 50, 50},
+        {"info window", {kw::kTab, kResized, kNothing}, 50, 50},
+        {"open drop-down", {kw::kTab, kw::kTab, kEnter, kResized, kNothing}, 50, 50},
+        {"file dialog, laid out once it closes",
+         {kw::kTab, kw::kTab, kEnter, kDown, kEnter, kResized, kw::kEsc, kNothing},
+         50,
+         50},
+        {"too small: the last layout stays", {kw::kTab, kw::kTab, kResized, kNothing}, 0, 25},
+        {"back to 25 rows", {kw::kTab, kw::kTab, kResized, kNothing}, 25, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowRig rig;
+        rig.fit = [&c](screen::TextScreen& text) {
+            return c.rows != 0 && screen::setTextRows(text, c.rows) == screen::UiStatus::kOk;
+        };
+        std::vector<platform::KeyWord> keys = rowThree;
+        keys.insert(keys.end(), c.keys.begin(), c.keys.end());
+        const std::size_t shot = keys.size() - 1;
+        EXPECT_EQ(rig.run(keys, {shot}), LoopEnd::kExit);
+        const int bottom = c.shownRows - 1;
+        const std::string screenNow = rig.screenTextOf(shot, Rect{0, 0, 79, bottom});
+        EXPECT_EQ(rig.device.size(), (platform::ScreenSize{80, c.shownRows}));
+        EXPECT_NE(rig.screenTextOf(shot, Rect{0, bottom, 79, bottom}).find(menuHint),
+                  std::string::npos)
+            << screenNow;
+        // The table's frame ends ten rows above the bottom, the info window
+        // shows the selected record, the table its rows as before.
+        EXPECT_EQ(rig.screenTextOf(shot, Rect{0, bottom - 9, 0, bottom - 9}), "└\n") << screenNow;
+        EXPECT_NE(screenNow.find("│NUM               :3 "), std::string::npos) << screenNow;
+        EXPECT_EQ(rig.screenTextOf(shot, Rect{0, 5, 4, 7}), "│1   \n│2   \n│3   \n") << screenNow;
+        EXPECT_EQ(rig.sel.recorder->count(0x28, 0x43), 50u);
+    }
+}
+
 TEST(MainWindow, ResolutionChangesEndTheLoopOnlyWhenTheyChangeIt) {
     WindowRig rig;
     EXPECT_EQ(rig.run(Script().open(kView).downs(2).enter().enter().keys()), LoopEnd::kExit);

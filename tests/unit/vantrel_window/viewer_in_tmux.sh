@@ -8,6 +8,8 @@
 # At 80 x 24 (the usual terminal) the viewer runs one row shorter, q asks
 # before leaving, and SIGTERM or SIGHUP leave the terminal as it was (the
 # alternate screen left). Terminals of 79 x 25 and 80 x 23 are refused.
+# At 132 x 43 the high resolution takes the 43 rows; resizing the running
+# viewer's window lays it out again without reading the SEL again.
 # Usage: viewer_in_tmux.sh BIN_DIR CASE_DIR. Exit 77: tmux is missing.
 set -u
 bin=$1
@@ -116,6 +118,86 @@ small_terminal() {
     tmux_cmd kill-server >/dev/null 2>&1
 }
 
+# sel_reads MACHINE: the Get SEL Entry requests the board has answered since
+# count_sel_reads armed it (a rule that lets 1000 through, written back
+# with what is left of them).
+count_sel_reads() {
+    python3 - "$1" <<'PY' || exit 1
+import json, sys
+m = json.load(open(sys.argv[1]))
+m["faults"] = [{"kind": "cc", "netfn": "0A", "cmd": "43", "skip": 1000, "cc": "C5"}]
+json.dump(m, open(sys.argv[1], "w"))
+PY
+}
+sel_reads() {
+    python3 -c 'import json, sys; print(1000 - json.load(open(sys.argv[1]))["faults"][0]["skip"])' "$1"
+}
+
+# pane_rows: the rows of the event table in the pane (first column, the record ID).
+pane_rows() { tmux_cmd capture-pane -p -t 0 | sed -n 's/^│\([0-9][0-9]*\) *│.*/\1/p'; }
+
+# last_row_shows ROWS TEXT: the pane has ROWS rows and the last shows TEXT.
+last_row_shows() {
+    tries=0
+    until [ "$(tmux_cmd capture-pane -p -t 0 | wc -l)" = "$1" ] &&
+        tmux_cmd capture-pane -p -t 0 | sed -n "$1p" | grep -qF -- "$2"; do
+        tries=$((tries + 1))
+        if [ $tries -gt 200 ]; then
+            echo "$size: row $1 never showed '$2':"; tmux_cmd capture-pane -p -t 0; exit 1
+        fi
+        sleep 0.1
+    done
+}
+
+# resized: the viewer at 132 x 50 (high resolution) while tmux resizes the
+# window to 132 x 43, 80 x 24, 70 x 20 (too small: the last layout stays)
+# and back to 132 x 43: each usable size is laid out with every row
+# (the status line on the last), the selected record and the table's rows
+# stay, and the SEL is read once (50 Get SEL Entry requests).
+resized() {
+    size=resized
+    server=$size
+    work="$dir/$size"
+    mkdir "$work"
+    "$bin/bmcsim" new server "$work/machine.json" >/dev/null || exit 1
+    count_sel_reads "$work/machine.json"
+    printf '[Vantrel State]\r\nResolution = High\r\n' > "$work/sel.ini"
+    tmux_cmd new-session -d -x 132 -y 50 "cd '$work'; \
+        env BMC_MACHINE='$work/machine.json' LANG=C.UTF-8 TERM=xterm-256color TZ=UTC \
+        '$bin/vantrel'; echo \$? > '$work/rc'" || exit 1
+    tmux_cmd send-keys -t 0 Space
+    wait_for "Num"
+    tmux_cmd send-keys -t 0 Tab Down Down
+    wait_for "NUM               :3"
+    tmux_cmd send-keys -t 0 Tab Tab
+    last_row_shows 50 "Left/Right: choose a menu"
+    pane_rows > "$work/rows-before"
+    [ "$(wc -l < "$work/rows-before")" -gt 30 ] || { echo "$size: too few table rows"; exit 1; }
+    for step in 132x43 80x24 70x20 132x43; do
+        tmux_cmd resize-window -t 0 -x "${step%x*}" -y "${step#*x}" || exit 1
+        if [ "$step" = 70x20 ]; then
+            sleep 0.5 # nothing to wait for: the viewer keeps its 80 x 24 layout
+            continue
+        fi
+        size="resized-$step"
+        last_row_shows "${step#*x}" "Left/Right: choose a menu"
+        wait_for "NUM               :3"
+        tmux_cmd capture-pane -p -t 0 | sed -n 1p | grep -q "Vantrel Ver 1.1" ||
+            { echo "$size: no title on row 1"; exit 1; }
+        pane_rows > "$work/rows-now"
+        head -n "$(wc -l < "$work/rows-now")" "$work/rows-before" | cmp -s - "$work/rows-now" ||
+            { echo "$size: the table shows other rows:"; cat "$work/rows-now"; exit 1; }
+    done
+    size=resized
+    # File, Exit.
+    tmux_cmd send-keys -t 0 Enter Down Down Enter
+    wait_for_end
+    [ "$(cat "$work/rc")" = 0 ] || { echo "$size: exit code $(cat "$work/rc")"; exit 1; }
+    reads=$(sel_reads "$work/machine.json")
+    [ "$reads" = 50 ] || { echo "$size: $reads Get SEL Entry requests, not 50"; exit 1; }
+    tmux_cmd kill-server >/dev/null 2>&1
+}
+
 # ended_by SIGNAL: the viewer killed by SIGNAL leaves the shell's screen
 # (the line printed before it started) and ends by that signal.
 ended_by() {
@@ -189,6 +271,8 @@ colours "" yes
 colours 1 no
 run_viewer 80 25 Low pane-80x25.txt
 run_viewer 132 50 High pane-132x50.txt
+run_viewer 132 43 High pane-132x43.txt
+resized
 small_terminal
 ended_by TERM
 ended_by HUP

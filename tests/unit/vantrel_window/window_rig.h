@@ -4,6 +4,7 @@
 #include "../vantrel_dialog/dos_fakes.h"
 #include "../vantrel_screen/fakes.h"
 #include "app/main_window.h"
+#include "screen/video_mode.h"
 
 #include <functional>
 #include <map>
@@ -48,20 +49,23 @@ struct WindowRig {
         keyboard.beforeRead = [this, shotsAt](std::size_t index) {
             for (const std::size_t at : shotsAt)
                 if (at == index) {
-                    shots[at] = screenText();
+                    shots[at] = screenText(screen::Rect{0, 0, 79, device.size().rows - 1});
                     attrShots[at] = attrs(screen::Rect{0, 0, 79, 24});
                 }
         };
         screen::TextScreen text(device);
         screen::KeyReader reader(keyboard, device);
-        const WindowContext context{.screen = text,
-                                    .keys = reader,
-                                    .dos = dos,
-                                    .bios = bios,
-                                    .clock = sel.machine->clock(),
-                                    .access = *sel.access,
-                                    .names = sel.names,
-                                    .helpFilePath = "C:\\VIVURIR.HLP"};
+        const WindowContext context{
+            .screen = text,
+            .keys = reader,
+            .dos = dos,
+            .bios = bios,
+            .clock = sel.machine->clock(),
+            .access = *sel.access,
+            .names = sel.names,
+            .helpFilePath = "C:\\VIVURIR.HLP",
+            .fitScreen =
+                fit ? std::function<bool()>([this, &text] { return fit(text); }) : nullptr};
         MainWindow window(state, context);
         EXPECT_EQ(window.build(), 0);
         const LoopEnd end = window.run();
@@ -129,6 +133,9 @@ struct WindowRig {
     std::map<std::size_t, std::string> shots;
     std::map<std::size_t, std::string> attrShots;
     std::map<std::uint32_t, bool> menuStates;
+    // What a change of the terminal's size does to the screen (none: no
+    // re-lay).
+    std::function<bool(screen::TextScreen&)> fit;
 };
 
 // Key words of the letters typed into the file dialog.
