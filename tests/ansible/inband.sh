@@ -32,6 +32,7 @@ inventory() {
         echo "    bin_dir: $bin_dir"
         echo "    package_dir: $root/examples"
         echo "    sel_dir: $dir/sel"
+        echo "    backup_dir: $dir/backups/{{ inventory_hostname }}"
         echo "  hosts:"
         for ((i = first; i < first + count; i++)); do
             "$bin_dir/bmcsim" new server "$dir/m$i.json" >/dev/null
@@ -94,10 +95,26 @@ expect_all "$out" changed 2 "FRU and SDR first run"
 expect_all "$out" failed 0 "FRU and SDR first run"
 "$bin_dir/bmcsim" show "$work/devices/m6.json" fru 0 | grep -q 'BQCS80110042' ||
     fail "bmc6: the board serial of the file is not on the device"
+# One backup per board, holding what the new board held (its preset FRU).
+"$bin_dir/bmcsim" new server "$work/fresh.json" >/dev/null
+BMC_MACHINE="$work/fresh.json" "$bin_dir/pellam" --json /D FRU >"$work/fresh.jsonl" 2>/dev/null
+for i in 1 8; do
+    backups=("$work/devices/backups/bmc$i"/FRU-*.BIN)
+    [[ ${#backups[@]} -eq 1 && -s ${backups[0]} ]] || fail "bmc$i: not one backup: ${backups[*]}"
+    python3 - "$work/fresh.jsonl" "${backups[0]}" <<'CHECK' || fail "bmc$i: the backup is not what the board held"
+import json, sys
+held = bytes.fromhex(json.loads(open(sys.argv[1]).readline())["raw"])
+backup = open(sys.argv[2], "rb").read()
+common = min(len(held), len(backup))
+sys.exit(0 if common >= 8 and held[:common] == backup[:common] else 1)
+CHECK
+done
 before=$(machines_sum "$work/devices")
 out=$(play "$work/devices/hosts.yml" "$here/devices.yml")
 expect_all "$out" changed 0 "FRU and SDR second run"
 expect_all "$out" failed 0 "FRU and SDR second run"
+[[ $(find "$work/devices/backups" -name 'FRU-*.BIN' | wc -l) -eq 8 ]] ||
+    fail "the second run, which wrote nothing, made a backup"
 [[ "$(machines_sum "$work/devices")" == "$before" ]] || fail "the second run wrote to a board"
 
 # Event logs: saved (changed), saved again (unchanged), then rotated.
@@ -115,6 +132,11 @@ for i in 1 8; do
     "$bin_dir/bmcsim" show "$work/program/m$i.json" sel | grep -q '^SEL: [01] entries' ||
         fail "bmc$i: the log was not cleared"
 done
+
+# Nothing of the runs lands in the package's folders.
+if [[ -n $(find "$root/examples" -newer "$work/program/hosts.yml" -type f) ]]; then
+    fail "files left in examples/: $(find "$root/examples" -newer "$work/program/hosts.yml" -type f)"
+fi
 
 if ((failed_checks)); then
     echo "$failed_checks check(s) failed"

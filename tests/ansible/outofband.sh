@@ -66,6 +66,7 @@ mkdir -p "$work/sel"
     echo "    bin_dir: $bin_dir"
     echo "    package_dir: $root/examples"
     echo "    sel_dir: $work/sel"
+    echo "    backup_dir: $work/backups/{{ inventory_hostname }}"
     echo "    bmc_password: $sim_password"
     echo "  hosts:"
     for i in $(seq 8); do echo "    bmc$i: {bmc_port: ${ports[i]}}"; done

@@ -7,6 +7,18 @@ __metaclass__ = type
 
 
 class ModuleDocFragment(object):
+    # Where the modules that write FRU devices keep what the devices held.
+    BACKUP = r'''
+options:
+  backup_dir:
+    description:
+      - Folder on the host the module runs on where pellam saves each FRU device's former
+        contents before it writes (C(BMC_BACKUP_DIR)); made (mode 0700) when missing.
+      - C(pellam --restore-fru FILE /D FRU) writes such a file back.
+    type: path
+    default: ~/.pellam/backups
+'''
+
     # How every module of the collection reaches a BMC.
     DOCUMENTATION = r'''
 options:

@@ -8,6 +8,7 @@ from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
 import os
+import re
 import tempfile
 
 CONNECTION_ARGS = dict(
@@ -48,6 +49,17 @@ _SECRET_SETTINGS = (
 # Variables a module never lets through from its own environment: a secret
 # left in the controller's environment must not reach another BMC.
 _CLEARED = ('BMC_PASSWORD', 'BMC_PASSWORD_FILE', 'BMC_KG_FILE')
+
+
+# The line pellam says when it saved a device's contents before writing.
+_BACKUP_LINE = re.compile(r'^FRU backup saved to (.+?)\s*$', re.M)
+
+BACKUP_ARGS = dict(backup_dir=dict(type='path', default='~/.pellam/backups'))
+
+
+def backups_made(output):
+    """The backup files a pellam run names in its output."""
+    return _BACKUP_LINE.findall(output)
 
 
 def connection_args(**extra):
@@ -95,7 +107,18 @@ class BmcTools(object):
         for param, variable in _SECRET_SETTINGS:
             if params.get(param) is not None:
                 env[variable] = self._secret_file(param, params[param])
+        if params.get('backup_dir'):
+            env['BMC_BACKUP_DIR'] = self._backup_dir(params['backup_dir'])
         return env
+
+    def _backup_dir(self, path):
+        path = os.path.expanduser(path)
+        if not os.path.isdir(path):
+            try:
+                os.makedirs(path, 0o700)
+            except OSError as error:
+                self.module.fail_json(msg='cannot make the backup folder %s: %s' % (path, error))
+        return path
 
     def _secret_file(self, name, value):
         path = os.path.join(self.workdir, name)
@@ -123,6 +146,8 @@ def fail_run(module, what, rc, out, err, **extra):
     message = '%s failed (exit %d)' % (what, rc)
     if lines:
         message += ': ' + ' / '.join(lines)
+    if extra.get('backups'):
+        message += ' (the former contents: %s)' % ', '.join(extra['backups'])
     module.fail_json(msg=message, rc=rc, stdout=out, stderr=err, **extra)
 
 
@@ -143,6 +168,9 @@ def converge(module, tools, what, mode_args, cwd, write_options=()):
     if module.check_mode:
         return dict(changed=True, differed=True, stdout_lines=out.splitlines())
     rc, out, err = tools.run('pellam', list(write_options) + mode_args, cwd=cwd)
+    backups = backups_made(out + err)
     if rc != 0:
-        fail_run(module, 'writing the %s' % what, rc, out, err, changed=True, differed=True)
-    return dict(changed=True, differed=True, rc=rc, stdout_lines=out.splitlines())
+        fail_run(module, 'writing the %s' % what, rc, out, err, changed=True, differed=True,
+                 backups=backups)
+    return dict(changed=True, differed=True, rc=rc, stdout_lines=out.splitlines(),
+                backups=backups)

@@ -15,7 +15,9 @@ description:
     (C(pellam /FRU)).
   - In check mode only the compare runs.
 author: pellam developers
-extends_documentation_fragment: pellam.bmc.connection
+extends_documentation_fragment:
+  - pellam.bmc.connection
+  - pellam.bmc.connection.backup
 options:
   file:
     description: The FRU description file, for example C(BOARD.FRU).
@@ -56,6 +58,13 @@ rc:
   description: Exit code of the write.
   returned: when the file was written
   type: int
+backups:
+  description:
+    - The files in I(backup_dir) holding what each FRU device held before it was written
+      (also on a failed task).
+  returned: when something was written
+  type: list
+  elements: str
 stdout_lines:
   description: What the last run of pellam printed on standard output.
   returned: always
@@ -68,7 +77,7 @@ import re
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.pellam.bmc.plugins.module_utils.bmc_tools import (
-    BmcTools, connection_args, converge)
+    BACKUP_ARGS, BmcTools, connection_args, converge)
 
 
 def main():
@@ -76,6 +85,7 @@ def main():
         argument_spec=connection_args(
             file=dict(type='path', required=True),
             addresses=dict(type='list', elements='str'),
+            **BACKUP_ARGS
         ),
         supports_check_mode=True,
     )

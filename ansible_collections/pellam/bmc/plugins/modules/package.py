@@ -16,7 +16,9 @@ description:
     holds the package nothing is written and the task reports no change.
   - In check mode only the compare choice runs.
 author: pellam developers
-extends_documentation_fragment: pellam.bmc.connection
+extends_documentation_fragment:
+  - pellam.bmc.connection
+  - pellam.bmc.connection.backup
 options:
   script:
     description: The configuration script, for example C(MASTER.CFG).
@@ -82,6 +84,13 @@ rc:
   description: Exit code of the programming run.
   returned: when the package was run to program the board
   type: int
+backups:
+  description:
+    - The files in I(backup_dir) holding what each FRU device held before it was written
+      (also on a failed task).
+  returned: when something was written
+  type: list
+  elements: str
 stdout_lines:
   description: What the last run printed on standard output.
   returned: always
@@ -93,7 +102,7 @@ import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.pellam.bmc.plugins.module_utils.bmc_tools import (
-    BmcTools, connection_args, fail_run)
+    BACKUP_ARGS, BmcTools, backups_made, connection_args, fail_run)
 
 
 def run_package(tools, params, answers):
@@ -120,6 +129,7 @@ def main():
             compare_answers=dict(type='str'),
             differ_codes=dict(type='list', elements='int', default=[7]),
             chdir=dict(type='path'),
+            **BACKUP_ARGS
         ),
         supports_check_mode=True,
     )
@@ -144,9 +154,10 @@ def main():
         module.exit_json(**result)
 
     rc, out, err = run_package(tools, params, params['answers'])
+    backups = backups_made(out + err)
     if rc != 0:
-        fail_run(module, 'the package', rc, out, err, changed=True)
-    result.update(changed=True, rc=rc, stdout_lines=out.splitlines())
+        fail_run(module, 'the package', rc, out, err, changed=True, backups=backups)
+    result.update(changed=True, rc=rc, stdout_lines=out.splitlines(), backups=backups)
     if result['compared']:
         differed, check_rc, check_out = compare(module, tools)
         if differed:
