@@ -100,6 +100,8 @@ for i in 1 2 3 5 6 7 8; do
     [[ -n "$theirs" && "$ours" == "$theirs" ]] ||
         fail "bmc$i: saved records differ from ipmitool's: [${ours//$'\n'/|}] [${theirs//$'\n'/|}]"
     [[ $(wc -l <<<"$ours") -eq $i ]] || fail "bmc$i: $i events expected"
+    backups=("$work/backups/bmc$i"/FRU-*.BIN)
+    [[ ${#backups[@]} -eq 1 && -s ${backups[0]} ]] || fail "bmc$i: not one FRU backup: ${backups[*]}"
 done
 
 # bmc4 answers again: the next run brings it in line, the others stay.
