@@ -16,11 +16,11 @@ struct LongOption {
 };
 
 constexpr std::array kLongOptions{
-    LongOption{"--help", &GnuOptions::help},
-    LongOption{"--version", &GnuOptions::version},
-    LongOption{"--quiet", &GnuOptions::quiet},
-    LongOption{"--compare", &GnuOptions::compare},
-    LongOption{"--json", &GnuOptions::json},
+    LongOption{"--help", &GnuOptions::help},       // the usage text
+    LongOption{"--version", &GnuOptions::version}, // the version line
+    LongOption{"--quiet", &GnuOptions::quiet},     // no progress steps
+    LongOption{"--compare", &GnuOptions::compare}, // /FRU and /SDR write nothing
+    LongOption{"--json", &GnuOptions::json},       // the /D displays as JSON
 };
 
 constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [--compare] [DOS-STYLE OPTION]...
