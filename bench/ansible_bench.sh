@@ -35,7 +35,7 @@ stop_sims() {
 trap 'stop_sims; rm -rf "$work"' EXIT
 export ANSIBLE_COLLECTIONS_PATH="$root" ANSIBLE_LOCAL_TEMP="$work/ansible-local"
 
-header() { # DIR
+header() { # DIR [VARIABLE LINE]
     echo "bmcs:"
     echo "  vars:"
     echo "    ansible_connection: local"
@@ -43,6 +43,8 @@ header() { # DIR
     echo "    bin_dir: $bin_dir"
     echo "    package_dir: $root/examples"
     echo "    sel_dir: $1/sel"
+    echo "    backup_dir: $1/backups/{{ inventory_hostname }}"
+    [[ -z ${2:-} ]] || echo "    $2"
     echo "  hosts:"
 }
 
@@ -62,8 +64,7 @@ lan_inventory() { # N DIR
     local i
     rm -rf "$2" && mkdir -p "$2/sel"
     {
-        header "$2"
-        echo "    bmc_password: $sim_password"
+        header "$2" "bmc_password: $sim_password"
         for ((i = 1; i <= $1; i++)); do
             mkdir -p "$2/sim$i"
             ipmi_sim_with_fru "$2/sim$i" >/dev/null
@@ -80,10 +81,12 @@ lan_inventory() { # N DIR
 timed() { # INVENTORY PLAYBOOK FORKS
     local start end out
     start=$(date +%s.%N)
-    out=$(python3 "$ansible_tests/run_playbook.py" "$1" "$2" -f "$3") || {
-        echo "$out" >&2
+    out=$(python3 "$ansible_tests/run_playbook.py" "$1" "$2" -f "$3") || true
+    # Every host must have done its work: no timing of a run that failed.
+    if [[ $(grep -c ' failed=0' <<<"$out") -ne $3 ]]; then
+        echo "a run failed: $out" >&2
         return 1
-    }
+    fi
     end=$(date +%s.%N)
     echo "$end - $start" | bc
 }
