@@ -115,7 +115,17 @@ expect_all "$out" changed 0 "FRU and SDR second run"
 expect_all "$out" failed 0 "FRU and SDR second run"
 [[ $(find "$work/devices/backups" -name 'FRU-*.BIN' | wc -l) -eq 8 ]] ||
     fail "the second run, which wrote nothing, made a backup"
-[[ "$(machines_sum "$work/devices")" == "$before" ]] || fail "the second run wrote to a board"
+[[ "$(machines_sum "$work/devices")" == "$before" ]] || fail "the second FRU and SDR run wrote to a board"
+
+# Facts of the programmed boards, checked by the playbook's assertions;
+# then of a board whose board area is damaged: said, not hidden.
+out=$(play "$work/devices/hosts.yml" "$here/facts.yml")
+expect_all "$out" ok 2 "facts"
+expect_all "$out" failed 0 "facts"
+"$bin_dir/bmcsim" set-fru "$work/devices/m2.json" 0 0035 00 >/dev/null
+out=$(play "$work/devices/hosts.yml" "$here/facts.yml" --limit bmc2)
+grep -q "^bmc2 failed: Assertion failed" <<<"$out" ||
+    fail "facts of a damaged board passed the assertions"$'\n'"$out"
 
 # Event logs: saved (changed), saved again (unchanged), then rotated.
 play_sel() { play "$work/program/hosts.yml" "$here/sel.yml" -e sel_format=text -e "sel_clear=$1"; }
