@@ -63,10 +63,10 @@ def backups_made(output):
 
 
 def connection_args(**extra):
-    """The argument spec of a module: the connection options and its own."""
-    spec = dict(CONNECTION_ARGS)
-    spec.update(extra)
-    return spec
+    """A module's options: the connection options and its own."""
+    options = dict(CONNECTION_ARGS)
+    options.update(extra)
+    return options
 
 
 class BmcTools(object):
