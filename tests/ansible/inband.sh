@@ -93,7 +93,7 @@ expect_all "$out" changed 2 "FRU and SDR in check mode"
 out=$(play "$work/devices/hosts.yml" "$here/devices.yml")
 expect_all "$out" changed 2 "FRU and SDR first run"
 expect_all "$out" failed 0 "FRU and SDR first run"
-"$bin_dir/bmcsim" show "$work/devices/m6.json" fru 0 | grep -q 'BQCS80110042' ||
+grep -q 'BQCS80110042' <<<"$("$bin_dir/bmcsim" show "$work/devices/m6.json" fru 0)" ||
     fail "bmc6: the board serial of the file is not on the device"
 # One backup per board, holding what the new board held (its preset FRU).
 "$bin_dir/bmcsim" new server "$work/fresh.json" >/dev/null
@@ -139,7 +139,7 @@ out=$(play_sel true)
 expect_all "$out" changed 1 "log rotation"
 expect_all "$out" failed 0 "log rotation"
 for i in 1 8; do
-    "$bin_dir/bmcsim" show "$work/program/m$i.json" sel | grep -q '^SEL: [01] entries' ||
+    grep -q '^SEL: [01] entries' <<<"$("$bin_dir/bmcsim" show "$work/program/m$i.json" sel)" ||
         fail "bmc$i: the log was not cleared"
 done
 

@@ -161,7 +161,7 @@ case_fru() {
   relay_stop
   local sent first setup
   sent=$(grep -c '^Snd:' count.out)
-  first=$(grep '^Snd:' count.out | grep -n '^Snd: 28 12 ' | head -1 | cut -d: -f1)
+  first=$(grep '^Snd:' count.out | grep -n '^Snd: 28 12 ' | sed -n '1s/:.*//p')
   setup=$(($(cat count.txt) - sent))
   relay stopped.txt $((setup + first + 1))
   lan_env=(BMC_PORT="$relay_port" BMC_TIMEOUT=300 BMC_RETRIES=1)
