@@ -66,8 +66,19 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
         ErrorCode::kSuccess)
         return ErrorCode::kAlreadyReported;
     updateMode(ipmi::enterSdrUpdateMode());
+    const ErrorCode result =
+        remote && lanWholeRecords_ ? lanAddRecord(record) : writePieces(record, reservation);
+    if (remote)
+        writeReservation_ = reservation;
+    updateMode(ipmi::exitSdrUpdateMode());
+    return result;
+}
+
+// The record in Partial Add SDR pieces; the first one starts a new record.
+ErrorCode SDRFile::writePieces(const SdrRecord& record, std::uint16_t& reservation) {
+    const bool remote = overNetwork();
     const std::size_t total = record.storedLength();
-    std::uint16_t recordId = 0x0000; // the first piece starts a new record
+    std::uint16_t recordId = 0x0000;
     int reReservations = 0;
     ErrorCode result = ErrorCode::kSuccess;
     for (std::size_t offset = 0; offset < total && result == ErrorCode::kSuccess;) {
@@ -76,10 +87,12 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
                                   offset + count == total,
                                   std::span(record.bytes).subspan(offset, count)};
         std::uint16_t added = 0;
-        bool smaller = false;
-        result = remote ? lanPartialAdd(reservation, piece, reReservations, added, smaller)
+        bool again = false;
+        result = remote ? lanPartialAdd(reservation, piece, reReservations, added, again)
                         : localPartialAdd(reservation, piece, reReservations, added);
-        if (smaller) {
+        if (again) {
+            if (lanWholeRecords_)
+                return lanAddRecord(record);
             result = ErrorCode::kSuccess;
             continue;
         }
@@ -90,9 +103,6 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
         }
         offset += count;
     }
-    if (remote)
-        writeReservation_ = reservation;
-    updateMode(ipmi::exitSdrUpdateMode());
     return result;
 }
 
