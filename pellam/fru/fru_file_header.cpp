@@ -1,8 +1,7 @@
 // The FRU description file's header: the identification block and the
 // addressing block, read as tokens.
-#include "fru/fru_file.h"
-
 #include "console/lib_funct.h"
+#include "fru/fru_file.h"
 #include "input/description_header.h"
 #include "input/hex_parse.h"
 #include "input/identification_block.h"

@@ -1,9 +1,8 @@
 // The FRU description file's area sections: the word scanner, the tag
 // check and the sections loaded into an image.
-#include "fru/fru_file.h"
-
 #include "console/lib_funct.h"
 #include "core/text_case.h"
+#include "fru/fru_file.h"
 #include "input/hex_parse.h"
 
 #include <algorithm>

@@ -90,19 +90,26 @@ class SDRFile {
     ErrorCode writeRecord(const SdrRecord& record);
     ErrorCode writePieces(const SdrRecord& record, std::uint16_t& reservation);
     bool unreportedRefusal(const ipmi::Response& response);
+    // A cancelled reservation is taken again, up to kMaxReReservations times
+    // a record; with `resendOnCancel` the piece is then sent again.
+    static constexpr int kMaxReReservations = 3;
     ErrorCode partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
-                         int& reReservations, std::uint16_t& recordId, ipmi::Response& response);
+                         int& reReservations, std::uint16_t& recordId, ipmi::Response& response,
+                         bool resendOnCancel = true);
     ErrorCode localPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                               int& reReservations, std::uint16_t& recordId);
     // Over the network (sdr_write_lan.cpp): one reservation for the whole
     // writing, taken again only when the BMC cancels it, and pieces as
     // large as the message buffer holds, halved when the BMC refuses the
-    // size (`again`: send the piece again). A BMC without Partial Add SDR
-    // takes whole records with Add SDR.
+    // size (the piece is sent again). A reservation cancelled after a
+    // record's first piece starts the record again, since the BMC drops what
+    // it had of it. A BMC without Partial Add SDR takes whole records with
+    // Add SDR.
+    enum class LanAddNext { Go, SamePiece, RestartRecord, WholeRecords };
     void startLanWrite();
     ErrorCode writeReservation(std::uint16_t& reservation);
     ErrorCode lanPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
-                            int& reReservations, std::uint16_t& recordId, bool& again);
+                            int& reReservations, std::uint16_t& recordId, LanAddNext& next);
     ErrorCode lanAddRecord(const SdrRecord& record);
     ErrorCode storageRequest(const ipmi::Request& request, ipmi::Response& response,
                              Settle settle = Settle::No);

@@ -10,7 +10,6 @@ namespace pellam {
 namespace {
 
 constexpr std::size_t kPieceBytes = 16;
-constexpr int kMaxReReservations = 3;
 
 } // namespace
 
@@ -28,9 +27,9 @@ bool SDRFile::unreportedRefusal(const ipmi::Response& response) {
 // kAlreadyReported.
 ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                               int& reReservations, std::uint16_t& recordId,
-                              ipmi::Response& response) {
+                              ipmi::Response& response, bool resendOnCancel) {
     ErrorCode result = storageRequest(piece.request(), response);
-    while (result != ErrorCode::kSuccess && response.answered() &&
+    while (resendOnCancel && result != ErrorCode::kSuccess && response.answered() &&
            response.completionCode() == ipmi::CompletionCode::ReservationCancelled &&
            reReservations < kMaxReReservations) {
         ++reReservations;
@@ -87,12 +86,18 @@ ErrorCode SDRFile::writePieces(const SdrRecord& record, std::uint16_t& reservati
                                   offset + count == total,
                                   std::span(record.bytes).subspan(offset, count)};
         std::uint16_t added = 0;
-        bool again = false;
-        result = remote ? lanPartialAdd(reservation, piece, reReservations, added, again)
+        LanAddNext next = LanAddNext::Go;
+        result = remote ? lanPartialAdd(reservation, piece, reReservations, added, next)
                         : localPartialAdd(reservation, piece, reReservations, added);
-        if (again) {
-            if (lanWholeRecords_)
-                return lanAddRecord(record);
+        if (next == LanAddNext::WholeRecords)
+            return lanAddRecord(record);
+        if (next == LanAddNext::RestartRecord) {
+            if (run().firstSdrRecordId == recordId)
+                run().firstSdrRecordId.reset();
+            offset = 0;
+            recordId = 0x0000;
+        }
+        if (next != LanAddNext::Go) {
             result = ErrorCode::kSuccess;
             continue;
         }

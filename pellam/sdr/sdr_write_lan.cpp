@@ -46,26 +46,37 @@ ErrorCode SDRFile::writeReservation(std::uint16_t& reservation) {
 }
 
 // The completion code is looked at before it is reported: a refused size
-// above the local piece asks for the piece again, smaller; any other code is
-// reported as the transport would have.
+// above the local piece asks for the piece again, smaller; a cancelled
+// reservation past the record's first piece starts the record again; any
+// other code is reported as the transport would have.
 ErrorCode SDRFile::lanPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
-                                 int& reReservations, std::uint16_t& recordId, bool& again) {
+                                 int& reReservations, std::uint16_t& recordId, LanAddNext& next) {
+    using C = ipmi::CompletionCode;
     const CompletionCodeReporting::State before = ccReporting().state();
     ccReporting().set(CompletionCodeReporting::State::NotYetEnabled);
     ipmi::Response response;
-    const ErrorCode result = partialAdd(reservation, piece, reReservations, recordId, response);
+    const bool firstPiece = piece.offset == 0;
+    const ErrorCode result =
+        partialAdd(reservation, piece, reReservations, recordId, response, firstPiece);
     ccReporting().set(before);
     const bool refused = result != ErrorCode::kSuccess && response.answered() &&
                          response.completed() && !response.succeeded();
-    if (refused && response.completionCode() == ipmi::CompletionCode::InvalidCommand &&
-        piece.offset == 0) {
+    const C code = refused ? response.completionCode() : C::Success;
+    if (code == C::InvalidCommand && firstPiece) {
         lanWholeRecords_ = true;
-        again = true;
+        next = LanAddNext::WholeRecords;
         return result;
     }
-    again = refused && sizeRefused(response.completionCode()) && piece.piece.size() > kSmallestAdd;
-    if (again) {
+    if (code == C::ReservationCancelled && !firstPiece && reReservations < kMaxReReservations) {
+        ++reReservations;
+        if (reserveRepository(reservation) != ErrorCode::kSuccess)
+            return ErrorCode::kAlreadyReported;
+        next = LanAddNext::RestartRecord;
+        return result;
+    }
+    if (refused && sizeRefused(code) && piece.piece.size() > kSmallestAdd) {
         lanAddPiece_ = std::max(kSmallestAdd, piece.piece.size() / 2);
+        next = LanAddNext::SamePiece;
         return result;
     }
     if (refused && ccReporting().reportsFailures() && !run().transport.quiet()) {

@@ -110,6 +110,30 @@ TEST(SdrWriteLan, ACancelledReservationIsTakenAgainAndKept) {
     EXPECT_EQ(reservation(3), reservation(4));
 }
 
+// A BMC drops the record it was given in pieces when the reservation is
+// cancelled: past the first piece the record starts again, from offset 0
+// with record ID 0000h, under a new reservation.
+TEST(SdrWriteLan, ACancelledReservationPastTheFirstPieceStartsTheRecordAgain) {
+    WriteRig local(false);
+    ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess);
+    sim::FaultRule cancelled;
+    cancelled.netfn = 0x0A;
+    cancelled.cmd = kPartialAdd;
+    cancelled.cc = 0xC5;
+    cancelled.skip = 1; // the first record's second piece (4 bytes at 56)
+    cancelled.times = 1;
+    WriteRig lan(true, {cancelled});
+    ASSERT_EQ(lan.program(kFile), ErrorCode::kSuccess) << lan.rig.out.text();
+    EXPECT_EQ(lan.rig.state.sdr.records, local.rig.state.sdr.records);
+    EXPECT_EQ(lan.pieces(), (std::vector<int>{56, 4, 56, 4, 17, 40}));
+    const auto sent = lan.rig.storage(kPartialAdd);
+    ASSERT_EQ(sent.size(), 6u);
+    // Record ID and offset of the piece after the refusal: 0000h, 0.
+    EXPECT_EQ(Bytes(sent[2].begin() + 4, sent[2].begin() + 7), (Bytes{0x00, 0x00, 0x00}));
+    EXPECT_NE(Bytes(sent[1].begin() + 2, sent[1].begin() + 4),
+              Bytes(sent[2].begin() + 2, sent[2].begin() + 4));
+}
+
 TEST(SdrWriteLan, ARefusalThatIsNotASizeFailsTheWriting) {
     struct Case {
         const char* name;
