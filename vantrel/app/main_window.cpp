@@ -74,14 +74,15 @@ void reportResult(ViewerState& state, screen::TextScreen& screen, screen::KeyRea
         state.lastFailure = result;
     const std::string title =
         narrowText(ui.text(error ? text::kErrorTitle : text::kInformationTitle));
-    const screen::MessageBoxSpec box{.title = title,
-                                     .lines = lines,
-                                     .align = error ? screen::Align::kCentre : screen::Align::kLeft,
-                                     .frame = &screen::kSingleFrame,
-                                     .frameAttr = std::uint8_t(error ? 0x4F : 0x1E),
-                                     .textAttr = std::uint8_t(error ? 0x4E : 0x1F),
-                                     .shadow = true,
-                                     .buttons = screen::Buttons::kOk};
+    const screen::MessageBoxShape box{.title = title,
+                                      .lines = lines,
+                                      .align =
+                                          error ? screen::Align::kCentre : screen::Align::kLeft,
+                                      .frame = &screen::kSingleFrame,
+                                      .frameAttr = std::uint8_t(error ? 0x4F : 0x1E),
+                                      .textAttr = std::uint8_t(error ? 0x4E : 0x1F),
+                                      .shadow = true,
+                                      .buttons = screen::Buttons::kOk};
     screen::messageBox(screen, keys, box);
 }
 
@@ -159,7 +160,7 @@ bool MainWindow::tableDecoded() const {
 std::int32_t MainWindow::createInfoWindow() {
     info_.reset();
     // A new terminal size ends the list's loop: the window is laid anew.
-    const screen::ListSpec layout{
+    const screen::ListShape layout{
         .frame = infoFrame(),
         .selectable = false,
         .header = {},
@@ -176,15 +177,15 @@ std::int32_t MainWindow::rebuildEventTable(bool withHeader) {
     table_.reset();
     if (withHeader)
         state_.columnHeader = columnHeader(UiText(state_.strings), state_.settings.columnWidths);
-    screen::ListSpec layout{.frame = tableFrame(),
-                            .selectable = true,
-                            .header = withHeader ? narrowText(state_.columnHeader) : std::string(),
-                            .title = {},
-                            .colours = kListColours,
-                            .keyLoop = [this](screen::ListWidget&, const screen::Key& key) {
-                                fillInfoWithSelected();
-                                return key.is(screen::KeyCode::kF9) || key.resized;
-                            }};
+    screen::ListShape layout{.frame = tableFrame(),
+                             .selectable = true,
+                             .header = withHeader ? narrowText(state_.columnHeader) : std::string(),
+                             .title = {},
+                             .colours = kListColours,
+                             .keyLoop = [this](screen::ListWidget&, const screen::Key& key) {
+                                 fillInfoWithSelected();
+                                 return key.is(screen::KeyCode::kF9) || key.resized;
+                             }};
     if (screen::ListWidget::create(context_.screen, std::move(layout), table_) !=
         screen::UiStatus::kOk)
         return kListFailed;

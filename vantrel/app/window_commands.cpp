@@ -97,14 +97,14 @@ std::optional<LoopEnd> MainWindow::onSelInfo() {
     const std::vector<std::string> lines = narrowLines(selInfoLines(UiText(state_.strings), info));
     const std::string title = ui(text::kSelInfoTitle);
     screen::messageBox(context_.screen, context_.keys,
-                       screen::MessageBoxSpec{.title = title,
-                                              .lines = lines,
-                                              .align = screen::Align::kLeft,
-                                              .frame = &screen::kDoubleFrame,
-                                              .frameAttr = kSelInfoFrameAttr,
-                                              .textAttr = kSelInfoTextAttr,
-                                              .shadow = true,
-                                              .buttons = screen::Buttons::kOk});
+                       screen::MessageBoxShape{.title = title,
+                                               .lines = lines,
+                                               .align = screen::Align::kLeft,
+                                               .frame = &screen::kDoubleFrame,
+                                               .frameAttr = kSelInfoFrameAttr,
+                                               .textAttr = kSelInfoTextAttr,
+                                               .shadow = true,
+                                               .buttons = screen::Buttons::kOk});
     return std::nullopt;
 }
 
@@ -122,14 +122,14 @@ bool MainWindow::confirmExit() {
 bool MainWindow::askOkCancel(std::uint32_t question) {
     const std::vector<std::string> lines{ui(question)};
     return screen::messageBox(context_.screen, context_.keys,
-                              screen::MessageBoxSpec{.title = {},
-                                                     .lines = lines,
-                                                     .align = screen::Align::kCentre,
-                                                     .frame = &screen::kDoubleFrame,
-                                                     .frameAttr = kSelInfoFrameAttr,
-                                                     .textAttr = kSelInfoTextAttr,
-                                                     .shadow = true,
-                                                     .buttons = screen::Buttons::kOkCancel}) ==
+                              screen::MessageBoxShape{.title = {},
+                                                      .lines = lines,
+                                                      .align = screen::Align::kCentre,
+                                                      .frame = &screen::kDoubleFrame,
+                                                      .frameAttr = kSelInfoFrameAttr,
+                                                      .textAttr = kSelInfoTextAttr,
+                                                      .shadow = true,
+                                                      .buttons = screen::Buttons::kOkCancel}) ==
            screen::kButtonOk;
 }
 
@@ -251,14 +251,14 @@ std::optional<LoopEnd> MainWindow::onAbout() {
         narrowLines(aboutLines(UiText(state_.strings), state_.ipmiVersion));
     const std::string title = ui(text::kAboutTitle);
     screen::messageBox(context_.screen, context_.keys,
-                       screen::MessageBoxSpec{.title = title,
-                                              .lines = lines,
-                                              .align = screen::Align::kCentre,
-                                              .frame = &screen::kDoubleFrame,
-                                              .frameAttr = kAboutFrameAttr,
-                                              .textAttr = kAboutTextAttr,
-                                              .shadow = true,
-                                              .buttons = screen::Buttons::kOk});
+                       screen::MessageBoxShape{.title = title,
+                                               .lines = lines,
+                                               .align = screen::Align::kCentre,
+                                               .frame = &screen::kDoubleFrame,
+                                               .frameAttr = kAboutFrameAttr,
+                                               .textAttr = kAboutTextAttr,
+                                               .shadow = true,
+                                               .buttons = screen::Buttons::kOk});
     return std::nullopt;
 }
 
