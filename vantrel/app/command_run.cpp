@@ -1,11 +1,11 @@
 #include "app/command_run.h"
 
 #include "app/result_message.h"
-#include "app/saved_file.h"
-#include "app/sel_csv.h"
-#include "app/sel_json.h"
-#include "app/sel_reader.h"
 #include "dosfiles/drive_check.h"
+#include "sel/saved_file.h"
+#include "sel/sel_csv.h"
+#include "sel/sel_json.h"
+#include "sel/sel_reader.h"
 
 #include <filesystem>
 #include <optional>

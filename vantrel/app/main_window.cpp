@@ -1,11 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/result_message.h"
-#include "app/table_rows.h"
 #include "app/window_strings.h"
 #include "app/window_texts.h"
 #include "screen/message_box.h"
 #include "screen/ui_status.h"
+#include "sel/table_rows.h"
 
 #include <algorithm>
 #include <array>

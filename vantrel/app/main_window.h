@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/event_decoder.h"
-#include "app/sel_access.h"
 #include "app/viewer_state.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -11,6 +9,8 @@
 #include "screen/list_widget.h"
 #include "screen/menu_bar.h"
 #include "screen/text_screen.h"
+#include "sel/event_decoder.h"
+#include "sel/sel_access.h"
 
 #include <cstdint>
 #include <functional>

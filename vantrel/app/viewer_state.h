@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "app/sel_model.h"
 #include "platform/platform.h"
 #include "resources/string_file.h"
 #include "resources/viewer_settings.h"
 #include "screen/text_screen.h"
+#include "sel/sel_model.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,5 @@
 // The commands of the main window's menus.
 #include "app/main_window.h"
-#include "app/sel_reader.h"
-#include "app/table_rows.h"
 #include "app/window_strings.h"
 #include "app/window_texts.h"
 #include "resources/help_viewer.h"
@@ -9,6 +7,8 @@
 #include "screen/progress_box.h"
 #include "screen/ui_status.h"
 #include "screen/wait_box.h"
+#include "sel/sel_reader.h"
+#include "sel/table_rows.h"
 
 namespace vantrel {
 namespace {

@@ -1,11 +1,11 @@
 // The main window's Open and Save commands.
 #include "app/main_window.h"
-#include "app/saved_file.h"
 #include "app/window_strings.h"
 #include "screen/file_dialog.h"
 #include "screen/progress_box.h"
 #include "screen/ui_status.h"
 #include "screen/wait_box.h"
+#include "sel/saved_file.h"
 
 namespace vantrel {
 
