@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "sel/viewer_result.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,8 +9,8 @@
 namespace vantrel {
 namespace {
 
-constexpr std::int32_t kInvalidCommandLine = -26;
-constexpr std::int32_t kUnknownOption = -27;
+constexpr std::int32_t kInvalidCommandLine = code(ViewerResult::kInvalidCommandLine);
+constexpr std::int32_t kUnknownOption = code(ViewerResult::kUnknownOption);
 
 struct Option {
     std::string_view name;

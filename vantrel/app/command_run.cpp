@@ -27,8 +27,6 @@ constexpr std::uint32_t kSaved = 146;
 constexpr std::uint32_t kReading = 171;
 } // namespace text
 
-constexpr std::int32_t kDriveUnusable = -30;
-
 // Standard output as the file of "/save -".
 class StandardOutputFile final : public platform::DosFile {
   public:
@@ -215,7 +213,7 @@ std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
     }
     if (dosfiles::checkDrive(run.dos, parts.drive + "\\") != dosfiles::DriveAccess::kWritable) {
         say(run, "\n");
-        return kDriveUnusable;
+        return code(ViewerResult::kDriveUnusable);
     }
     if (nameTaken(run.dos, fileName)) {
         say(run, "\n");

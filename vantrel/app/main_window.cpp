@@ -149,8 +149,8 @@ screen::Rect MainWindow::infoFrame() const {
 std::int32_t MainWindow::build() {
     menu_ = std::make_unique<screen::MenuBar>(context_.screen, menuItems(), 0, 1, kMenuColours);
     if (state_.infoWindowVisible && createInfoWindow() != 0)
-        return kListFailed;
-    return rebuildEventTable(tableDecoded()) == 0 ? 0 : kListFailed;
+        return code(ViewerResult::kListFailed);
+    return rebuildEventTable(tableDecoded()) == 0 ? 0 : code(ViewerResult::kListFailed);
 }
 
 bool MainWindow::tableDecoded() const {
@@ -168,7 +168,7 @@ std::int32_t MainWindow::createInfoWindow() {
         .colours = kListColours,
         .keyLoop = [](screen::ListWidget&, const screen::Key& key) { return key.resized; }};
     if (screen::ListWidget::create(context_.screen, layout, info_) != screen::UiStatus::kOk)
-        return kListFailed;
+        return code(ViewerResult::kListFailed);
     info_->registerInChain();
     return 0;
 }
@@ -188,7 +188,7 @@ std::int32_t MainWindow::rebuildEventTable(bool withHeader) {
                              }};
     if (screen::ListWidget::create(context_.screen, std::move(layout), table_) !=
         screen::UiStatus::kOk)
-        return kListFailed;
+        return code(ViewerResult::kListFailed);
     table_->registerInChain();
     setTableRows(withHeader);
     return 0;
@@ -348,7 +348,7 @@ void MainWindow::relayOut() {
     drawTitleBar();
     menu_->draw();
     if (!built) {
-        report(kListFailed);
+        report(code(ViewerResult::kListFailed));
         return;
     }
     if (selected >= 0 && selected < table_->rowCount())

@@ -44,11 +44,6 @@ inline constexpr std::uint32_t kHelp = 0x30000259;
 inline constexpr std::uint32_t kAbout = 0x3000025A;
 } // namespace command
 
-// Results of building the window.
-inline constexpr std::int32_t kMenuBarFailed = -6;
-inline constexpr std::int32_t kListFailed = -7;
-inline constexpr std::int32_t kHelpFileFailed = -4;
-
 // What the main window works with besides the viewer's state.
 struct WindowContext {
     screen::TextScreen& screen;

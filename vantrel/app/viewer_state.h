@@ -17,10 +17,6 @@
 
 namespace vantrel {
 
-// Start-up results that come before the string file can be used.
-inline constexpr std::int32_t kStringFileMissing = -1;
-inline constexpr std::int32_t kWrongStringFile = -3;
-
 // What UI string 0 of the viewer's own string file says.
 inline constexpr char kViewerTitle[] = "Vantrel Ver 1.1";
 

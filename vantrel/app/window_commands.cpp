@@ -65,7 +65,7 @@ std::int32_t MainWindow::reload() {
         read = ViewerResult::kSelEntryFailed;
     state_.fileView = false;
     if (rebuildEventTable(state_.decodedMode) != 0)
-        read = ViewerResult::kTableRebuildFailed;
+        read = ViewerResult::kListFailed;
     table_->draw();
     const bool usable = code(read) >= 0;
     const int rows = table_->rowCount();
@@ -179,7 +179,7 @@ void MainWindow::showInfoWindow() {
     state_.infoWindowVisible = true;
     if (createInfoWindow() != 0) {
         state_.infoWindowVisible = false;
-        report(kListFailed);
+        report(code(ViewerResult::kListFailed));
         return;
     }
     rebuildEventTable(tableDecoded());
@@ -203,7 +203,7 @@ std::optional<LoopEnd> MainWindow::onMode() {
     if (menu_->setItemText(
             command::kMode, ui(decoded ? text::kDecodedModeItem : text::kRawModeItem),
             ui(decoded ? text::kDecodedModeHint : text::kRawModeHint)) != screen::UiStatus::kOk) {
-        report(kMenuBarFailed);
+        report(code(ViewerResult::kMenuBarFailed));
         return std::nullopt;
     }
     state_.decodedMode = decoded;
@@ -242,7 +242,7 @@ std::optional<LoopEnd> MainWindow::onHigh() {
 std::optional<LoopEnd> MainWindow::onHelp() {
     if (!showHelp(context_.screen, context_.keys, context_.dos, context_.helpFilePath,
                   ui(text::kTopicListTitle), ui(text::kHelpStatus)))
-        report(kHelpFileFailed);
+        report(code(ViewerResult::kHelpFileFailed));
     return std::nullopt;
 }
 

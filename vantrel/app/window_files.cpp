@@ -103,7 +103,7 @@ void MainWindow::openFile(bool again) {
         state_.openedFileDecoded = layout.decoded;
     }
     if (rebuildEventTable(tableDecoded()) != 0) {
-        report(kListFailed);
+        report(code(ViewerResult::kListFailed));
         return;
     }
     table_->draw();
