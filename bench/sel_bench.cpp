@@ -1,9 +1,9 @@
 // Reading and decoding the SEL on the simulated board with the viewer's own
 // walk: the CPU time and the board (virtual) time of a 3,000-entry SEL,
 // decoding alone per record, and the peak memory of a 65,535-entry SEL.
-#include "app/sel_reader.h"
 #include "common/host_dos.h"
 #include "platform/environment.h"
+#include "sel/sel_reader.h"
 #include "sim/bmc/bmc_model.h"
 #include "sim/devices/sim_machine.h"
 #include "sim/machine/presets.h"

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Fails when a pellam folder includes a folder above it or beside it.
+"""Fails when a program's folder includes a folder above it or beside it.
 
-The layers, lowest first; folders of one rank may not include each other.
-Inside fru/, the model (codecs, images, fields, MultiRecord records, the
-area rebuild) is a floor of its own: it includes only core/ and itself.
+Usage: check_layers.py TREE [PROGRAM]; PROGRAM (pellam, the default, or
+vantrel) names the layers TREE is held to. The layers, lowest first; folders
+of one rank may not include each other.
+Inside pellam's fru/, the model (codecs, images, fields, MultiRecord records,
+the area rebuild) is a floor of its own: it includes only core/ and itself.
 """
 import pathlib
 import re
@@ -24,6 +26,25 @@ RANKS = {
     "script": 7,
     "app": 8,
 }
+# vantrel's folders. The SEL domain (sel/) uses the language strings of
+# resources/, but keeps out of the toolkit's screen and DOS file dialog code
+# that resources/ draws its help and splash screens with.
+VANTREL_RANKS = {
+    "platform": 0,
+    "common": 0,
+    "bmc": 1,
+    "dosfiles": 1,
+    "screen": 2,
+    "resources": 3,
+    "sel": 4,
+    "app": 5,
+}
+VANTREL_KEPT_OUT = {"sel": ("screen", "dosfiles")}
+
+PROGRAMS = {
+    "pellam": (RANKS, {}),
+    "vantrel": (VANTREL_RANKS, VANTREL_KEPT_OUT),
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/([^"]+)"')
 FRU_MODEL = {"field_codec", "fru_field", "fru_image", "multi_record", "area_rebuild"}
 
@@ -37,13 +58,14 @@ def model_violation(path, folder, target, name):
     return f"the FRU model includes {target}/{name}"
 
 
-def violations(root):
+def violations(root, ranks=RANKS, kept_out=None):
+    kept_out = kept_out or {}
     found = []
     for path in sorted(root.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue
         folder = path.relative_to(root).parts[0]
-        if folder not in RANKS:
+        if folder not in ranks:
             found.append(f"{path}: folder {folder} has no layer")
             continue
         for number, line in enumerate(path.read_text().splitlines(), 1):
@@ -55,16 +77,22 @@ def violations(root):
                 found.append(f"{path}:{number}: {problem}")
             if target == folder:
                 continue
-            if target not in RANKS:
+            if target not in ranks:
                 found.append(f"{path}:{number}: includes unknown folder {target}")
-            elif RANKS[target] >= RANKS[folder]:
+            elif ranks[target] >= ranks[folder]:
                 found.append(f"{path}:{number}: {folder} includes {target} (not below it)")
+            elif target in kept_out.get(folder, ()):
+                found.append(f"{path}:{number}: {folder} includes {target} (kept out of it)")
     return found
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "pellam")
-    found = violations(root)
+    program = sys.argv[2] if len(sys.argv) > 2 else "pellam"
+    if program not in PROGRAMS:
+        print(f"no layers for {program}: one of {', '.join(PROGRAMS)}")
+        return 2
+    found = violations(root, *PROGRAMS[program])
     for line in found:
         print(line)
     return 1 if found else 0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check must fail on an upward include and on two folders of one
 # layer including each other, and pass on a downward include; inside fru/ the
-# model may include core/ and itself only.
+# model may include core/ and itself only; vantrel's layers likewise.
 set -euo pipefail
 check=$1
 tree=$(mktemp -d)
@@ -23,4 +23,15 @@ echo '#include "input/token_reader.h"' > "$tree/fru/field_codec.h"
 if python3 "$check" "$tree" >/dev/null; then echo "the FRU model reached input/"; exit 1; fi
 echo '#include "fru/fru_display.h"' > "$tree/fru/field_codec.h"
 if python3 "$check" "$tree" >/dev/null; then echo "the FRU model reached the display"; exit 1; fi
+# vantrel's SEL domain: below app/, and clear of the toolkit's screen code
+# although resources/ below it may use that.
+sel="$tree/vantrel/sel"
+mkdir -p "$sel"
+echo '#include "resources/ui_text.h"' > "$sel/down.cpp"
+python3 "$check" "$tree/vantrel" vantrel >/dev/null || { echo "sel including resources was refused"; exit 1; }
+echo '#include "app/result_message.h"' > "$sel/up.cpp"
+if python3 "$check" "$tree/vantrel" vantrel >/dev/null; then echo "sel including app passed"; exit 1; fi
+rm "$sel/up.cpp"
+echo '#include "screen/text_screen.h"' > "$sel/screen.cpp"
+if python3 "$check" "$tree/vantrel" vantrel >/dev/null; then echo "sel including screen passed"; exit 1; fi
 echo "ok"

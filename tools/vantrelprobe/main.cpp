@@ -12,11 +12,11 @@
 // Exit codes: 0 done, 1 the transport failed or no name was found, 2 the
 // platform cannot be opened, 3 bad command line.
 
-#include "app/sel_reader.h"
 #include "bmc/bmc_transport.h"
 #include "bmc/smbios_lookup.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
+#include "sel/sel_reader.h"
 
 #include <algorithm>
 #include <array>

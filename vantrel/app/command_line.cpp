@@ -1,14 +1,13 @@
 #include "app/command_line.h"
 
+#include "sel/viewer_result.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 
 namespace vantrel {
 namespace {
-
-constexpr std::int32_t kInvalidCommandLine = -26;
-constexpr std::int32_t kUnknownOption = -27;
 
 struct Option {
     std::string_view name;
@@ -57,13 +56,13 @@ std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOpt
                 });
             if (option == kOptions.end()) {
                 options.unknownOption = limited(arg);
-                return kUnknownOption;
+                return code(ViewerResult::kUnknownOption);
             }
             options.*(option->flag) = true;
             continue;
         }
         if (options.fileGiven)
-            return kInvalidCommandLine;
+            return code(ViewerResult::kInvalidCommandLine);
         options.fileName = limited(arg);
         options.fileGiven = true;
     }
@@ -71,11 +70,11 @@ std::int32_t parseCommandLine(std::span<const std::string_view> args, CommandOpt
         return 0;
     // /clear stands alone, or follows a save: /save FILE /clear.
     if (options.clear && !options.save && (options.hex || options.fileGiven))
-        return kInvalidCommandLine;
+        return code(ViewerResult::kInvalidCommandLine);
     if (options.clear && options.save && !options.fileGiven)
-        return kInvalidCommandLine;
+        return code(ViewerResult::kInvalidCommandLine);
     if (!options.clear && (!options.fileGiven || !options.save))
-        return kInvalidCommandLine;
+        return code(ViewerResult::kInvalidCommandLine);
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #include "app/command_run.h"
 
 #include "app/result_message.h"
-#include "app/saved_file.h"
-#include "app/sel_csv.h"
-#include "app/sel_json.h"
-#include "app/sel_reader.h"
 #include "dosfiles/drive_check.h"
+#include "sel/saved_file.h"
+#include "sel/sel_csv.h"
+#include "sel/sel_json.h"
+#include "sel/sel_reader.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,8 +26,6 @@ constexpr std::uint32_t kSaving = 145;
 constexpr std::uint32_t kSaved = 146;
 constexpr std::uint32_t kReading = 171;
 } // namespace text
-
-constexpr std::int32_t kDriveUnusable = -30;
 
 // Standard output as the file of "/save -".
 class StandardOutputFile final : public platform::DosFile {
@@ -215,7 +213,7 @@ std::int32_t saveFromCommandLine(CommandLineRun& run, std::string_view fileName,
     }
     if (dosfiles::checkDrive(run.dos, parts.drive + "\\") != dosfiles::DriveAccess::kWritable) {
         say(run, "\n");
-        return kDriveUnusable;
+        return code(ViewerResult::kDriveUnusable);
     }
     if (nameTaken(run.dos, fileName)) {
         say(run, "\n");

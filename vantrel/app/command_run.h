@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "app/event_decoder.h"
-#include "app/sel_access.h"
-#include "app/sel_model.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "resources/ui_text.h"
+#include "sel/event_decoder.h"
+#include "sel/sel_access.h"
+#include "sel/sel_model.h"
 
 #include <array>
 #include <cstdint>

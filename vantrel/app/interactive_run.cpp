@@ -31,7 +31,7 @@ std::int32_t runInteractive(platform::Platform& machine, const InteractiveHost& 
     if (setResolution(screen, false) != screen::UiStatus::kOk) {
         if (host.error)
             host.error(kTerminalTooSmall);
-        return kListFailed;
+        return code(ViewerResult::kListFailed);
     }
     showSplash(SplashDevices{screen, machine.keyboard, machine.clock, machine.dos},
                narrowText(state.settings.splashFile), host.programDirectory);

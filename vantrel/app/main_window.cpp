@@ -1,11 +1,11 @@
 #include "app/main_window.h"
 
 #include "app/result_message.h"
-#include "app/table_rows.h"
 #include "app/window_strings.h"
 #include "app/window_texts.h"
 #include "screen/message_box.h"
 #include "screen/ui_status.h"
+#include "sel/table_rows.h"
 
 #include <algorithm>
 #include <array>
@@ -74,14 +74,15 @@ void reportResult(ViewerState& state, screen::TextScreen& screen, screen::KeyRea
         state.lastFailure = result;
     const std::string title =
         narrowText(ui.text(error ? text::kErrorTitle : text::kInformationTitle));
-    const screen::MessageBoxSpec box{.title = title,
-                                     .lines = lines,
-                                     .align = error ? screen::Align::kCentre : screen::Align::kLeft,
-                                     .frame = &screen::kSingleFrame,
-                                     .frameAttr = std::uint8_t(error ? 0x4F : 0x1E),
-                                     .textAttr = std::uint8_t(error ? 0x4E : 0x1F),
-                                     .shadow = true,
-                                     .buttons = screen::Buttons::kOk};
+    const screen::MessageBoxShape box{.title = title,
+                                      .lines = lines,
+                                      .align =
+                                          error ? screen::Align::kCentre : screen::Align::kLeft,
+                                      .frame = &screen::kSingleFrame,
+                                      .frameAttr = std::uint8_t(error ? 0x4F : 0x1E),
+                                      .textAttr = std::uint8_t(error ? 0x4E : 0x1F),
+                                      .shadow = true,
+                                      .buttons = screen::Buttons::kOk};
     screen::messageBox(screen, keys, box);
 }
 
@@ -148,8 +149,8 @@ screen::Rect MainWindow::infoFrame() const {
 std::int32_t MainWindow::build() {
     menu_ = std::make_unique<screen::MenuBar>(context_.screen, menuItems(), 0, 1, kMenuColours);
     if (state_.infoWindowVisible && createInfoWindow() != 0)
-        return kListFailed;
-    return rebuildEventTable(tableDecoded()) == 0 ? 0 : kListFailed;
+        return code(ViewerResult::kListFailed);
+    return rebuildEventTable(tableDecoded()) == 0 ? 0 : code(ViewerResult::kListFailed);
 }
 
 bool MainWindow::tableDecoded() const {
@@ -159,7 +160,7 @@ bool MainWindow::tableDecoded() const {
 std::int32_t MainWindow::createInfoWindow() {
     info_.reset();
     // A new terminal size ends the list's loop: the window is laid anew.
-    const screen::ListSpec layout{
+    const screen::ListShape layout{
         .frame = infoFrame(),
         .selectable = false,
         .header = {},
@@ -167,7 +168,7 @@ std::int32_t MainWindow::createInfoWindow() {
         .colours = kListColours,
         .keyLoop = [](screen::ListWidget&, const screen::Key& key) { return key.resized; }};
     if (screen::ListWidget::create(context_.screen, layout, info_) != screen::UiStatus::kOk)
-        return kListFailed;
+        return code(ViewerResult::kListFailed);
     info_->registerInChain();
     return 0;
 }
@@ -176,18 +177,18 @@ std::int32_t MainWindow::rebuildEventTable(bool withHeader) {
     table_.reset();
     if (withHeader)
         state_.columnHeader = columnHeader(UiText(state_.strings), state_.settings.columnWidths);
-    screen::ListSpec layout{.frame = tableFrame(),
-                            .selectable = true,
-                            .header = withHeader ? narrowText(state_.columnHeader) : std::string(),
-                            .title = {},
-                            .colours = kListColours,
-                            .keyLoop = [this](screen::ListWidget&, const screen::Key& key) {
-                                fillInfoWithSelected();
-                                return key.is(screen::KeyCode::kF9) || key.resized;
-                            }};
+    screen::ListShape layout{.frame = tableFrame(),
+                             .selectable = true,
+                             .header = withHeader ? narrowText(state_.columnHeader) : std::string(),
+                             .title = {},
+                             .colours = kListColours,
+                             .keyLoop = [this](screen::ListWidget&, const screen::Key& key) {
+                                 fillInfoWithSelected();
+                                 return key.is(screen::KeyCode::kF9) || key.resized;
+                             }};
     if (screen::ListWidget::create(context_.screen, std::move(layout), table_) !=
         screen::UiStatus::kOk)
-        return kListFailed;
+        return code(ViewerResult::kListFailed);
     table_->registerInChain();
     setTableRows(withHeader);
     return 0;
@@ -347,7 +348,7 @@ void MainWindow::relayOut() {
     drawTitleBar();
     menu_->draw();
     if (!built) {
-        report(kListFailed);
+        report(code(ViewerResult::kListFailed));
         return;
     }
     if (selected >= 0 && selected < table_->rowCount())

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/event_decoder.h"
-#include "app/sel_access.h"
 #include "app/viewer_state.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
@@ -11,6 +9,8 @@
 #include "screen/list_widget.h"
 #include "screen/menu_bar.h"
 #include "screen/text_screen.h"
+#include "sel/event_decoder.h"
+#include "sel/sel_access.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,11 +43,6 @@ inline constexpr std::uint32_t kHelpMenu = 0x30000258;
 inline constexpr std::uint32_t kHelp = 0x30000259;
 inline constexpr std::uint32_t kAbout = 0x3000025A;
 } // namespace command
-
-// Results of building the window.
-inline constexpr std::int32_t kMenuBarFailed = -6;
-inline constexpr std::int32_t kListFailed = -7;
-inline constexpr std::int32_t kHelpFileFailed = -4;
 
 // What the main window works with besides the viewer's state.
 struct WindowContext {

@@ -19,12 +19,13 @@ struct ResultDetails {
     std::string_view unknownOption; // -27, as typed
 };
 
-// The message of a result code: its UI string filled with what the code
-// reports; codes without a message of their own give UI string 76 with the
-// code as a signed decimal number.
+// The message of a result code: the UI string of its row in kViewerResults
+// filled with what the code reports; a code without a message of its own, or
+// without a row, gives UI string 76 with the code as a signed decimal number.
 std::u16string resultMessage(const UiText& ui, std::int32_t result, const ResultDetails& details);
 
-// The process exit status for the final result of a run.
+// The process exit status for the final result of a run: its row's, 8 for a
+// code without a row.
 int exitCodeFor(std::int32_t result);
 
 } // namespace vantrel

@@ -8,26 +8,24 @@
 #include "bmc/bmc_transport.h"
 #include "resources/language_path.h"
 #include "resources/settings_file.h"
+#include "sel/viewer_result.h"
 
 #include <string>
 
 namespace vantrel {
 namespace {
 
-// --json or --csv where they do not belong: a command-line error.
-constexpr std::int32_t kMachineFormatRefused = -26;
-
 // The message of a start-up failure, written without the string file.
-std::string startupMessage(std::int32_t result, std::string_view stringFile) {
-    if (result == kStringFileMissing)
+std::string startupMessage(ViewerResult result, std::string_view stringFile) {
+    if (result == ViewerResult::kStringFileMissing)
         return "*ERROR* String file '" + std::string(stringFile) + "' was not found.";
-    if (result == kWrongStringFile)
+    if (result == ViewerResult::kWrongStringFile)
         return "*ERROR* Incorrect string file '" + std::string(stringFile) + "' for this program.";
-    return "*ERROR* Unknown error code: " + std::to_string(result);
+    return "*ERROR* Unknown error code: " + std::to_string(code(result));
 }
 
 // Settings, string file and its check, column header and toolkit texts.
-std::int32_t startUp(platform::Platform& machine, const ViewerHost& host, ViewerState& state) {
+ViewerResult startUp(platform::Platform& machine, const ViewerHost& host, ViewerState& state) {
     SettingsFile settingsFile(machine.dos);
     readSettings(settingsFile, machine.env, state.settings);
     state.decodedMode = state.settings.decodedMode;
@@ -36,14 +34,14 @@ std::int32_t startUp(platform::Platform& machine, const ViewerHost& host, Viewer
     const std::string path =
         languageFilePath(machine.dos, state.settings.stringFile, host.programDirectory);
     if (loadStringFile(state.strings, machine.dos, path) != StringFileStatus::kOk)
-        return kStringFileMissing;
+        return ViewerResult::kStringFileMissing;
     const auto title = state.strings.uiString(0);
     if (!title || narrowText(*title) != kViewerTitle)
-        return kWrongStringFile;
+        return ViewerResult::kWrongStringFile;
     const UiText ui(state.strings);
     state.columnHeader = columnHeader(ui, state.settings.columnWidths);
     state.toolkitTexts = toolkitTextsFrom(ui);
-    return 0;
+    return ViewerResult::kOk;
 }
 
 } // namespace
@@ -51,13 +49,13 @@ std::int32_t startUp(platform::Platform& machine, const ViewerHost& host, Viewer
 int runViewer(platform::Platform& machine, const ViewerHost& host,
               std::span<const std::string_view> args) {
     ViewerState state;
-    const std::int32_t started = startUp(machine, host, state);
-    if (started != 0) {
+    const ViewerResult started = startUp(machine, host, state);
+    if (started != ViewerResult::kOk) {
         // Title and blank line, the message (on standard error), blank line.
         host.console(std::string(kViewerTitle) + "\n\n");
         host.error(startupMessage(started, state.settings.stringFile) + "\n");
         host.console("\n");
-        return exitCodeFor(started);
+        return exitCodeFor(code(started));
     }
     BmcTransport transport(machine.ports, machine.clock, host.console, machine.ipmi);
     std::uint8_t interfaceState = 0;
@@ -69,7 +67,8 @@ int runViewer(platform::Platform& machine, const ViewerHost& host,
     if (const std::string_view refusal = machineFormatRefusal(state.options, parsed);
         !refusal.empty()) {
         host.error(refusal);
-        return exitCodeFor(kMachineFormatRefused);
+        // --json or --csv where they do not belong: a command-line error.
+        return exitCodeFor(code(ViewerResult::kInvalidCommandLine));
     }
     const UiText ui(state.strings);
     const SmbiosNames names = smbiosNamesFrom(machine.memory);

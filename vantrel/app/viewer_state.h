@@ -1,11 +1,11 @@
 #pragma once
 
 #include "app/command_line.h"
-#include "app/sel_model.h"
 #include "platform/platform.h"
 #include "resources/string_file.h"
 #include "resources/viewer_settings.h"
 #include "screen/text_screen.h"
+#include "sel/sel_model.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,10 +16,6 @@
 #include <vector>
 
 namespace vantrel {
-
-// Start-up results that come before the string file can be used.
-inline constexpr std::int32_t kStringFileMissing = -1;
-inline constexpr std::int32_t kWrongStringFile = -3;
 
 // What UI string 0 of the viewer's own string file says.
 inline constexpr char kViewerTitle[] = "Vantrel Ver 1.1";

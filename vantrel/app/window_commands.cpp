@@ -1,7 +1,5 @@
 // The commands of the main window's menus.
 #include "app/main_window.h"
-#include "app/sel_reader.h"
-#include "app/table_rows.h"
 #include "app/window_strings.h"
 #include "app/window_texts.h"
 #include "resources/help_viewer.h"
@@ -9,6 +7,8 @@
 #include "screen/progress_box.h"
 #include "screen/ui_status.h"
 #include "screen/wait_box.h"
+#include "sel/sel_reader.h"
+#include "sel/table_rows.h"
 
 namespace vantrel {
 namespace {
@@ -65,7 +65,7 @@ std::int32_t MainWindow::reload() {
         read = ViewerResult::kSelEntryFailed;
     state_.fileView = false;
     if (rebuildEventTable(state_.decodedMode) != 0)
-        read = ViewerResult::kTableRebuildFailed;
+        read = ViewerResult::kListFailed;
     table_->draw();
     const bool usable = code(read) >= 0;
     const int rows = table_->rowCount();
@@ -97,14 +97,14 @@ std::optional<LoopEnd> MainWindow::onSelInfo() {
     const std::vector<std::string> lines = narrowLines(selInfoLines(UiText(state_.strings), info));
     const std::string title = ui(text::kSelInfoTitle);
     screen::messageBox(context_.screen, context_.keys,
-                       screen::MessageBoxSpec{.title = title,
-                                              .lines = lines,
-                                              .align = screen::Align::kLeft,
-                                              .frame = &screen::kDoubleFrame,
-                                              .frameAttr = kSelInfoFrameAttr,
-                                              .textAttr = kSelInfoTextAttr,
-                                              .shadow = true,
-                                              .buttons = screen::Buttons::kOk});
+                       screen::MessageBoxShape{.title = title,
+                                               .lines = lines,
+                                               .align = screen::Align::kLeft,
+                                               .frame = &screen::kDoubleFrame,
+                                               .frameAttr = kSelInfoFrameAttr,
+                                               .textAttr = kSelInfoTextAttr,
+                                               .shadow = true,
+                                               .buttons = screen::Buttons::kOk});
     return std::nullopt;
 }
 
@@ -122,14 +122,14 @@ bool MainWindow::confirmExit() {
 bool MainWindow::askOkCancel(std::uint32_t question) {
     const std::vector<std::string> lines{ui(question)};
     return screen::messageBox(context_.screen, context_.keys,
-                              screen::MessageBoxSpec{.title = {},
-                                                     .lines = lines,
-                                                     .align = screen::Align::kCentre,
-                                                     .frame = &screen::kDoubleFrame,
-                                                     .frameAttr = kSelInfoFrameAttr,
-                                                     .textAttr = kSelInfoTextAttr,
-                                                     .shadow = true,
-                                                     .buttons = screen::Buttons::kOkCancel}) ==
+                              screen::MessageBoxShape{.title = {},
+                                                      .lines = lines,
+                                                      .align = screen::Align::kCentre,
+                                                      .frame = &screen::kDoubleFrame,
+                                                      .frameAttr = kSelInfoFrameAttr,
+                                                      .textAttr = kSelInfoTextAttr,
+                                                      .shadow = true,
+                                                      .buttons = screen::Buttons::kOkCancel}) ==
            screen::kButtonOk;
 }
 
@@ -179,7 +179,7 @@ void MainWindow::showInfoWindow() {
     state_.infoWindowVisible = true;
     if (createInfoWindow() != 0) {
         state_.infoWindowVisible = false;
-        report(kListFailed);
+        report(code(ViewerResult::kListFailed));
         return;
     }
     rebuildEventTable(tableDecoded());
@@ -203,7 +203,7 @@ std::optional<LoopEnd> MainWindow::onMode() {
     if (menu_->setItemText(
             command::kMode, ui(decoded ? text::kDecodedModeItem : text::kRawModeItem),
             ui(decoded ? text::kDecodedModeHint : text::kRawModeHint)) != screen::UiStatus::kOk) {
-        report(kMenuBarFailed);
+        report(code(ViewerResult::kMenuBarFailed));
         return std::nullopt;
     }
     state_.decodedMode = decoded;
@@ -242,7 +242,7 @@ std::optional<LoopEnd> MainWindow::onHigh() {
 std::optional<LoopEnd> MainWindow::onHelp() {
     if (!showHelp(context_.screen, context_.keys, context_.dos, context_.helpFilePath,
                   ui(text::kTopicListTitle), ui(text::kHelpStatus)))
-        report(kHelpFileFailed);
+        report(code(ViewerResult::kHelpFileFailed));
     return std::nullopt;
 }
 
@@ -251,14 +251,14 @@ std::optional<LoopEnd> MainWindow::onAbout() {
         narrowLines(aboutLines(UiText(state_.strings), state_.ipmiVersion));
     const std::string title = ui(text::kAboutTitle);
     screen::messageBox(context_.screen, context_.keys,
-                       screen::MessageBoxSpec{.title = title,
-                                              .lines = lines,
-                                              .align = screen::Align::kCentre,
-                                              .frame = &screen::kDoubleFrame,
-                                              .frameAttr = kAboutFrameAttr,
-                                              .textAttr = kAboutTextAttr,
-                                              .shadow = true,
-                                              .buttons = screen::Buttons::kOk});
+                       screen::MessageBoxShape{.title = title,
+                                               .lines = lines,
+                                               .align = screen::Align::kCentre,
+                                               .frame = &screen::kDoubleFrame,
+                                               .frameAttr = kAboutFrameAttr,
+                                               .textAttr = kAboutTextAttr,
+                                               .shadow = true,
+                                               .buttons = screen::Buttons::kOk});
     return std::nullopt;
 }
 

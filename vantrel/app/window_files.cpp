@@ -1,11 +1,11 @@
 // The main window's Open and Save commands.
 #include "app/main_window.h"
-#include "app/saved_file.h"
 #include "app/window_strings.h"
 #include "screen/file_dialog.h"
 #include "screen/progress_box.h"
 #include "screen/ui_status.h"
 #include "screen/wait_box.h"
+#include "sel/saved_file.h"
 
 namespace vantrel {
 
@@ -103,7 +103,7 @@ void MainWindow::openFile(bool again) {
         state_.openedFileDecoded = layout.decoded;
     }
     if (rebuildEventTable(tableDecoded()) != 0) {
-        report(kListFailed);
+        report(code(ViewerResult::kListFailed));
         return;
     }
     table_->draw();

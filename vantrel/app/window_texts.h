@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/event_decoder.h"
 #include "bmc/sel_commands.h"
 #include "resources/ui_text.h"
+#include "sel/event_decoder.h"
 
 #include <array>
 #include <cstdint>

@@ -49,7 +49,7 @@ class HelpWindow {
 
 bool HelpWindow::build(const screen::Rect& window, std::string_view listTitle) {
     const int listBottom = window.top + std::max(3, window.height() / 3);
-    screen::ListSpec list;
+    screen::ListShape list;
     list.frame = {window.left + 1, window.top + 1, window.right - 1, listBottom};
     list.title = std::string(listTitle);
     list.colours = helpColours();
@@ -58,7 +58,7 @@ bool HelpWindow::build(const screen::Rect& window, std::string_view listTitle) {
         showTopic();
         return key.is(KeyCode::kEsc);
     };
-    screen::ListSpec text;
+    screen::ListShape text;
     text.frame = {window.left + 1, listBottom + 1, window.right - 1, window.bottom - 1};
     text.selectable = false;
     text.colours = helpColours();

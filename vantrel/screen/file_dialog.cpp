@@ -166,7 +166,7 @@ ListColours dialogListColours() {
 
 UiStatus FileDialog::createWidgets() {
     const int bottom = screen_.rows() - 6;
-    ListSpec files;
+    ListShape files;
     files.frame = Rect{kLabelColumn, kListTop, kFileListRight, bottom};
     files.title = request_.texts.fileListTitle;
     files.colours = dialogListColours();
@@ -180,7 +180,7 @@ UiStatus FileDialog::createWidgets() {
         }
         return listBinding(Focus::kFiles, key) != nullptr;
     };
-    ListSpec directories;
+    ListShape directories;
     directories.frame = Rect{kDirectoryListLeft, kListTop, kDirectoryListRight, bottom};
     directories.title = request_.texts.directoryListTitle;
     directories.colours = dialogListColours();
@@ -236,7 +236,7 @@ void FileDialog::reload() {
 
 void FileDialog::showError(std::string_view line) {
     const std::array lines{std::string(line)};
-    MessageBoxSpec shape;
+    MessageBoxShape shape;
     shape.lines = lines;
     shape.frameAttr = kErrorFrameAttr;
     shape.textAttr = kErrorTextAttr;
@@ -245,7 +245,7 @@ void FileDialog::showError(std::string_view line) {
 
 bool FileDialog::confirmOverwrite() {
     const std::array lines{request_.texts.overwriteQuestion};
-    MessageBoxSpec shape;
+    MessageBoxShape shape;
     shape.lines = lines;
     shape.frameAttr = kQuestionFrameAttr;
     shape.textAttr = kQuestionTextAttr;
@@ -303,7 +303,7 @@ Outcome FileDialog::editEnter() {
         showError(request_.texts.noName);
     } else if (!isValidDosName(parts.name)) {
         const std::array lines{request_.texts.invalidName, std::string(kInvalidNameHint)};
-        MessageBoxSpec shape;
+        MessageBoxShape shape;
         shape.title = kInvalidNameTitle;
         shape.lines = lines;
         shape.frameAttr = kErrorFrameAttr;

@@ -41,7 +41,7 @@ const ListWidget::Binding ListWidget::kBindings[] = {
     {KeyCode::kCtrlHome, &ListWidget::firstRow}, {KeyCode::kCtrlEnd, &ListWidget::lastRow},
 };
 
-UiStatus ListWidget::create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out) {
+UiStatus ListWidget::create(TextScreen& screen, ListShape shape, std::unique_ptr<ListWidget>& out) {
     const int headerLines = shape.header.empty() ? 0 : 2;
     if (shape.frame.width() < kMinWidth || shape.frame.height() < kMinHeight + headerLines) {
         return UiStatus::kListTooSmall;
@@ -51,8 +51,8 @@ UiStatus ListWidget::create(TextScreen& screen, ListSpec shape, std::unique_ptr<
     return UiStatus::kOk;
 }
 
-ListWidget::ListWidget(TextScreen& screen, ListSpec shape, CreateTag)
-    : screen_(screen), spec_(std::move(shape)) {}
+ListWidget::ListWidget(TextScreen& screen, ListShape shape, CreateTag)
+    : screen_(screen), shape_(std::move(shape)) {}
 
 ListWidget::~ListWidget() {
     screen_.desk().unregisterList(*this);
@@ -70,7 +70,7 @@ void ListWidget::setSource(const RowSource* source) {
 }
 
 void ListWidget::rowsChanged() {
-    longest_ = static_cast<int>(cutAtLineEnd(spec_.header).size());
+    longest_ = static_cast<int>(cutAtLineEnd(shape_.header).size());
     for (int i = 0; i < rowCount(); ++i) {
         longest_ = std::max(longest_, static_cast<int>(shownRow(i).size()));
     }
@@ -102,7 +102,7 @@ std::string_view ListWidget::shownRow(int index) const {
 }
 
 int ListWidget::visibleRows() const {
-    return spec_.frame.height() - 2 - headerLines();
+    return shape_.frame.height() - 2 - headerLines();
 }
 
 int ListWidget::maxFirst() const {
@@ -114,7 +114,7 @@ int ListWidget::maxOffset() const {
 }
 
 std::uint8_t ListWidget::frameAttr() const {
-    return focused_ ? spec_.colours.focusedFrame : spec_.colours.normal;
+    return focused_ ? shape_.colours.focusedFrame : shape_.colours.normal;
 }
 
 void ListWidget::select(int index) {
@@ -123,7 +123,7 @@ void ListWidget::select(int index) {
 }
 
 void ListWidget::keepSelectionVisible() {
-    if (!spec_.selectable) {
+    if (!shape_.selectable) {
         return;
     }
     if (selected_ < first_) {
@@ -159,13 +159,13 @@ void ListWidget::takeFocus() {
 }
 
 void ListWidget::draw() {
-    const Rect& f = spec_.frame;
+    const Rect& f = shape_.frame;
     screen_.frame(f, kSingleFrame, frameAttr());
     drawHeader();
-    if (!spec_.title.empty()) {
-        const auto title = std::string_view(spec_.title).substr(0, f.width() - 2);
+    if (!shape_.title.empty()) {
+        const auto title = std::string_view(shape_.title).substr(0, f.width() - 2);
         const int column = f.left + (f.width() - static_cast<int>(title.size())) / 2;
-        const auto attr = focused_ ? spec_.colours.focusedTitle : spec_.colours.title;
+        const auto attr = focused_ ? shape_.colours.focusedTitle : shape_.colours.title;
         screen_.text(column, f.top, title, attr);
     }
     drawRows();
@@ -173,13 +173,13 @@ void ListWidget::draw() {
 }
 
 void ListWidget::drawHeader() {
-    if (spec_.header.empty()) {
+    if (shape_.header.empty()) {
         return;
     }
-    const Rect& f = spec_.frame;
+    const Rect& f = shape_.frame;
     const auto attr = frameAttr();
-    screen_.text(f.left + 1, f.top + 1, fromOffset(cutAtLineEnd(spec_.header), offset_),
-                 spec_.colours.normal, innerWidth());
+    screen_.text(f.left + 1, f.top + 1, fromOffset(cutAtLineEnd(shape_.header), offset_),
+                 shape_.colours.normal, innerWidth());
     screen_.line(f.left, f.top + 2, f.width(), kSingleFrame.leftTee, kSingleFrame.horizontal,
                  kSingleFrame.rightTee, attr);
     for (const int boundary : boundaries_) {
@@ -193,20 +193,20 @@ void ListWidget::drawHeader() {
 }
 
 void ListWidget::drawRows() {
-    const Rect& f = spec_.frame;
+    const Rect& f = shape_.frame;
     const int top = f.top + 1 + headerLines();
     for (int line = 0; line < visibleRows(); ++line) {
         const int index = first_ + line;
-        const bool isSelected = spec_.selectable && index == selected_ && index < rowCount();
-        const auto attr = isSelected ? spec_.colours.selected : spec_.colours.normal;
+        const bool isSelected = shape_.selectable && index == selected_ && index < rowCount();
+        const auto attr = isSelected ? shape_.colours.selected : shape_.colours.normal;
         screen_.text(f.left + 1, top + line, fromOffset(shownRow(index), offset_), attr,
                      innerWidth());
     }
 }
 
 void ListWidget::drawScrollBars() {
-    const Rect& f = spec_.frame;
-    const auto attr = spec_.colours.scrollBar;
+    const Rect& f = shape_.frame;
+    const auto attr = shape_.colours.scrollBar;
     if (rowCount() > visibleRows()) {
         // Beside the rows only: the column header keeps its frame.
         const int top = f.top + 1 + headerLines();
@@ -214,8 +214,8 @@ void ListWidget::drawScrollBars() {
         for (int i = 0; i < length; ++i) {
             screen_.putChar(f.right, top + i, kTrack, attr);
         }
-        const int position = spec_.selectable ? selected_ : first_;
-        const int range = spec_.selectable ? rowCount() - 1 : maxFirst();
+        const int position = shape_.selectable ? selected_ : first_;
+        const int range = shape_.selectable ? rowCount() - 1 : maxFirst();
         screen_.putChar(f.right, top + thumbCell(position, range, length), kThumb, attr);
     }
     if (longest_ > innerWidth()) {
@@ -248,7 +248,7 @@ Key ListWidget::run(KeyReader& keys) {
             return key;
         }
         const bool ends = handleKey(key);
-        if (spec_.keyLoop && spec_.keyLoop(*this, key)) {
+        if (shape_.keyLoop && shape_.keyLoop(*this, key)) {
             return key;
         }
         if (ends) {
@@ -258,7 +258,7 @@ Key ListWidget::run(KeyReader& keys) {
 }
 
 void ListWidget::lineUp() {
-    if (!spec_.selectable) {
+    if (!shape_.selectable) {
         first_ = std::max(0, first_ - 1);
         return;
     }
@@ -266,7 +266,7 @@ void ListWidget::lineUp() {
 }
 
 void ListWidget::lineDown() {
-    if (!spec_.selectable) {
+    if (!shape_.selectable) {
         first_ = std::min(maxFirst(), first_ + 1);
         return;
     }
@@ -277,28 +277,28 @@ void ListWidget::lineDown() {
 // long the list.
 void ListWidget::firstRow() {
     first_ = 0;
-    if (spec_.selectable) {
+    if (shape_.selectable) {
         select(0);
     }
 }
 
 void ListWidget::lastRow() {
     first_ = maxFirst();
-    if (spec_.selectable) {
+    if (shape_.selectable) {
         select(rowCount() - 1);
     }
 }
 
 void ListWidget::pageUp() {
     first_ = std::max(0, first_ - visibleRows());
-    if (spec_.selectable) {
+    if (shape_.selectable) {
         select(selected_ - visibleRows());
     }
 }
 
 void ListWidget::pageDown() {
     first_ = std::min(maxFirst(), first_ + visibleRows());
-    if (spec_.selectable) {
+    if (shape_.selectable) {
         select(selected_ + visibleRows());
     }
 }
@@ -324,13 +324,13 @@ std::vector<int> ListWidget::columnStarts() const {
 }
 
 void ListWidget::firstColumn() {
-    if (!spec_.header.empty()) {
+    if (!shape_.header.empty()) {
         scrollTo(0);
     }
 }
 
 void ListWidget::lastColumn() {
-    if (!spec_.header.empty()) {
+    if (!shape_.header.empty()) {
         scrollTo(columnStarts().back());
     }
 }

@@ -30,7 +30,7 @@ class ListWidget;
 // each key; true ends the loop with that key.
 using ListKeyLoop = std::function<bool(ListWidget&, const Key&)>;
 
-struct ListSpec {
+struct ListShape {
     Rect frame;
     // Without a selection Up and Down scroll the view.
     bool selectable = true;
@@ -55,14 +55,14 @@ class ListWidget {
   public:
     // UiStatus::kListTooSmall when the frame is narrower than 7 columns, lower
     // than 3 rows, or leaves no line for rows under a column header.
-    static UiStatus create(TextScreen& screen, ListSpec shape, std::unique_ptr<ListWidget>& out);
+    static UiStatus create(TextScreen& screen, ListShape shape, std::unique_ptr<ListWidget>& out);
     // Only create() makes lists: the tag keeps the constructor to it.
     struct CreateTag {
       private:
         CreateTag() = default;
         friend class ListWidget;
     };
-    ListWidget(TextScreen& screen, ListSpec shape, CreateTag);
+    ListWidget(TextScreen& screen, ListShape shape, CreateTag);
     ~ListWidget();
     ListWidget(const ListWidget&) = delete;
     ListWidget& operator=(const ListWidget&) = delete;
@@ -75,7 +75,7 @@ class ListWidget {
     // Column widths in the row layout: each column is its width plus one
     // separator cell, so boundaries stand at w0, w0+w1+1, ...
     void setColumns(std::span<const int> widths);
-    void setTitle(std::string title) { spec_.title = std::move(title); }
+    void setTitle(std::string title) { shape_.title = std::move(title); }
 
     void draw();
     void registerInChain() { screen_.desk().registerList(*this); }
@@ -98,16 +98,16 @@ class ListWidget {
     int visibleRows() const;
     int firstShown() const { return first_; }
     // The selected row; -1 in lists without selection.
-    int selected() const { return spec_.selectable ? selected_ : -1; }
+    int selected() const { return shape_.selectable ? selected_ : -1; }
     void select(int index);
     int offset() const { return offset_; }
     int longestRow() const { return longest_; }
     const std::vector<int>& boundaries() const { return boundaries_; }
-    const Rect& frame() const { return spec_.frame; }
+    const Rect& frame() const { return shape_.frame; }
 
   private:
-    int headerLines() const { return spec_.header.empty() ? 0 : 2; }
-    int innerWidth() const { return spec_.frame.width() - 2; }
+    int headerLines() const { return shape_.header.empty() ? 0 : 2; }
+    int innerWidth() const { return shape_.frame.width() - 2; }
     int maxFirst() const;
     int maxOffset() const;
     std::uint8_t frameAttr() const;
@@ -134,7 +134,7 @@ class ListWidget {
     std::vector<int> columnStarts() const;
 
     TextScreen& screen_;
-    ListSpec spec_;
+    ListShape shape_;
     std::vector<std::string> rows_;
     const RowSource* source_ = nullptr;
     std::vector<int> boundaries_;

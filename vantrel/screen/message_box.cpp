@@ -79,7 +79,7 @@ KeyStep step(const Key& key, Buttons buttons, int selected) {
 
 } // namespace
 
-Rect messageBoxRect(const TextScreen& screen, const MessageBoxSpec& shape) {
+Rect messageBoxRect(const TextScreen& screen, const MessageBoxShape& shape) {
     int width = length(shape.title);
     for (const std::string& line : shape.lines) {
         width = std::max(width, length(line));
@@ -95,7 +95,7 @@ Rect messageBoxRect(const TextScreen& screen, const MessageBoxSpec& shape) {
     return Rect{left, top, left + boxWidth - 1, top + boxHeight - 1};
 }
 
-int messageBox(TextScreen& screen, KeyReader& keys, const MessageBoxSpec& shape) {
+int messageBox(TextScreen& screen, KeyReader& keys, const MessageBoxShape& shape) {
     const Rect box = messageBoxRect(screen, shape);
     int selected = shape.buttons == Buttons::kCancel ? kButtonCancel : kButtonOk;
     {

@@ -15,7 +15,7 @@ enum class Buttons { kOk, kCancel, kOkCancel };
 inline constexpr int kButtonOk = 1;
 inline constexpr int kButtonCancel = 2;
 
-struct MessageBoxSpec {
+struct MessageBoxShape {
     std::string_view title;
     std::span<const std::string> lines;
     Align align = Align::kCentre;
@@ -33,11 +33,11 @@ inline constexpr std::uint8_t kButtonAttr = 0x6F;
 // The rectangle the box takes on a screen of `columns` x `rows` (shadow not
 // included): the text width (longest line or title; with OK and Cancel at
 // least both button texts plus 8) plus 4, the lines plus 5, centred.
-Rect messageBoxRect(const TextScreen& screen, const MessageBoxSpec& shape);
+Rect messageBoxRect(const TextScreen& screen, const MessageBoxShape& shape);
 
 // Shows the box and waits for the user: kButtonOk or kButtonCancel. Esc, and
 // the end of piped input, count as Cancel. The area under the box is
 // restored before it returns.
-int messageBox(TextScreen& screen, KeyReader& keys, const MessageBoxSpec& shape);
+int messageBox(TextScreen& screen, KeyReader& keys, const MessageBoxShape& shape);
 
 } // namespace vantrel::screen

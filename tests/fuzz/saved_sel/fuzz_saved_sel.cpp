@@ -1,8 +1,8 @@
-#include "app/saved_file.h"
 #include "common/memory_dos.h"
 #include "common/require.h"
 #include "resources/string_file.h"
 #include "resources/ui_text.h"
+#include "sel/saved_file.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "app/event_decoder.h"
 #include "resources/string_file.h"
 #include "resources/ui_format.h"
+#include "sel/event_decoder.h"
 
 #include <cstdint>
 #include <cstdlib>

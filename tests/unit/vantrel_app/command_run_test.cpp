@@ -1,9 +1,9 @@
 // Command-line runs against the simulated board, with DOS drives over
 // temporary host directories.
+#include "../vantrel_sel/sel_rig.h"
 #include "app/command_run.h"
 #include "app/result_message.h"
 #include "common/host_dos.h"
-#include "sel_rig.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
+#include "../vantrel_sel/shipped_strings.h"
 #include "app/result_message.h"
-#include "shipped_strings.h"
 
 namespace vantrel::test {
 namespace {

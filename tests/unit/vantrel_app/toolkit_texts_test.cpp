@@ -1,5 +1,5 @@
+#include "../vantrel_sel/shipped_strings.h"
 #include "app/toolkit_texts.h"
-#include "shipped_strings.h"
 
 namespace vantrel::test {
 namespace {

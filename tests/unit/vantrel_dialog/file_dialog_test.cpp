@@ -296,7 +296,7 @@ TEST_F(DialogTest, EscapeOrEndOfInputCancelsAndRestoresTheScreen) {
 }
 
 TEST_F(DialogTest, OwnersListKeepsItsFocusAndStaysUnderTheDialog) {
-    ListSpec shape;
+    ListShape shape;
     shape.frame = Rect{0, 2, 79, 23};
     shape.colours.normal = 0x17;
     std::unique_ptr<ListWidget> table;

@@ -42,7 +42,7 @@ class ListTest : public testing::Test {
   protected:
     std::unique_ptr<ListWidget> makeList(Rect frame, std::string header = {},
                                          bool selectable = true) {
-        ListSpec shape;
+        ListShape shape;
         shape.frame = frame;
         shape.selectable = selectable;
         shape.header = std::move(header);
@@ -59,7 +59,7 @@ class ListTest : public testing::Test {
 };
 
 TEST_F(ListTest, ThreeRowsInTenLinesShowNoScrollBar) {
-    ListSpec shape;
+    ListShape shape;
     shape.frame = Rect{0, 0, 19, 9};
     shape.title = " Events ";
     shape.colours = testColours();
@@ -120,14 +120,14 @@ TEST_F(ListTest, TooSmallRectanglesAreRefused) {
     };
     for (const auto& [frame, header] : cases) {
         SCOPED_TRACE(frame.width() * 100 + frame.height());
-        ListSpec shape;
+        ListShape shape;
         shape.frame = frame;
         shape.header = header;
         std::unique_ptr<ListWidget> list;
         EXPECT_EQ(ListWidget::create(screen, shape, list), UiStatus::kListTooSmall);
         EXPECT_EQ(list, nullptr);
     }
-    ListSpec smallest;
+    ListShape smallest;
     smallest.frame = Rect{0, 0, 6, 2};
     std::unique_ptr<ListWidget> list;
     EXPECT_EQ(ListWidget::create(screen, smallest, list), UiStatus::kOk);
@@ -302,7 +302,7 @@ TEST_F(ListTest, KeyLoopEndsOnTabF10OwnerKeyOrEndOfInput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
         std::size_t ownerCalls = 0;
-        ListSpec shape;
+        ListShape shape;
         shape.frame = Rect{0, 0, 19, 9};
         shape.keyLoop = [&](ListWidget&, const Key& key) {
             ++ownerCalls;

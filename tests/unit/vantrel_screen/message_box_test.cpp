@@ -13,8 +13,8 @@ class MessageBoxTest : public testing::Test {
   protected:
     MessageBoxTest() { screen.fill(Rect{0, 0, 79, 24}, '.', 0x17); }
 
-    MessageBoxSpec confirmSpec() {
-        MessageBoxSpec shape;
+    MessageBoxShape confirmShape() {
+        MessageBoxShape shape;
         shape.title = " Confirm ";
         shape.lines = lines;
         shape.align = Align::kCentre;
@@ -35,7 +35,7 @@ class MessageBoxTest : public testing::Test {
 
 TEST_F(MessageBoxTest, OkAndCancelBoxIsSizedAndCentred) {
     // Text width 20 (the line, and " OK " + " Cancel " + 8): box 24 x 6.
-    EXPECT_EQ(messageBoxRect(screen, confirmSpec()), (Rect{28, 9, 51, 14}));
+    EXPECT_EQ(messageBoxRect(screen, confirmShape()), (Rect{28, 9, 51, 14}));
     std::string text;
     std::string attrs;
     ScriptedKeyboard keyboard({kw::kEnter});
@@ -44,7 +44,7 @@ TEST_F(MessageBoxTest, OkAndCancelBoxIsSizedAndCentred) {
         attrs = attrBlock(device, view, kLegend);
     };
     KeyReader keys(keyboard, device);
-    EXPECT_EQ(messageBox(screen, keys, confirmSpec()), kButtonOk);
+    EXPECT_EQ(messageBox(screen, keys, confirmShape()), kButtonOk);
     EXPECT_EQ(text, block(R"(
 ...........................
 .╔══════ Confirm ═══════╗..
@@ -79,7 +79,7 @@ TEST_F(MessageBoxTest, TabSelectsCancel) {
         }
     };
     KeyReader keys(keyboard, device);
-    EXPECT_EQ(messageBox(screen, keys, confirmSpec()), kButtonCancel);
+    EXPECT_EQ(messageBox(screen, keys, confirmShape()), kButtonCancel);
     EXPECT_EQ(buttons, block(R"(
     OK    ► Cancel ◄  
 ttbbbbbbttSSSSSSSSSStt
@@ -111,7 +111,7 @@ TEST_F(MessageBoxTest, KeysChooseAButtonAndTheAreaIsRestored) {
         SCOPED_TRACE(c.name);
         ScriptedKeyboard keyboard(c.keys);
         KeyReader keys(keyboard, device);
-        EXPECT_EQ(messageBox(screen, keys, confirmSpec()), c.result);
+        EXPECT_EQ(messageBox(screen, keys, confirmShape()), c.result);
         EXPECT_LE(keyboard.readsPastEnd(), 1u);
         EXPECT_EQ(textBlock(device, Rect{0, 0, 79, 24}), before);
         EXPECT_EQ(attrBlock(device, Rect{0, 0, 79, 24}, kLegend), beforeAttrs);
@@ -131,7 +131,7 @@ TEST_F(MessageBoxTest, SingleButtonBoxesIgnoreSwitchingKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
-        MessageBoxSpec shape = confirmSpec();
+        MessageBoxShape shape = confirmShape();
         shape.buttons = c.buttons;
         ScriptedKeyboard keyboard(c.keys);
         KeyReader keys(keyboard, device);
@@ -163,7 +163,7 @@ TEST_F(MessageBoxTest, AlignmentAndOneCentredButton) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.align));
-        MessageBoxSpec shape;
+        MessageBoxShape shape;
         shape.lines = lines;
         shape.align = c.align;
         shape.frame = &kSingleFrame;
@@ -197,7 +197,7 @@ TEST_F(MessageBoxTest, LinesStartOneRowLowerWithAFrameOrTitle) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lineRow * 10 + (c.frame != nullptr));
-        MessageBoxSpec shape;
+        MessageBoxShape shape;
         shape.lines = lines;
         shape.frame = c.frame;
         shape.title = c.title;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "../vantrel_app/sel_rig.h"
 #include "../vantrel_dialog/dos_fakes.h"
 #include "../vantrel_screen/fakes.h"
+#include "../vantrel_sel/sel_rig.h"
 #include "app/main_window.h"
 #include "screen/video_mode.h"
 

@@ -1,4 +1,4 @@
-#include "app/saved_file.h"
+#include "sel/saved_file.h"
 
 #include <new>
 #include <numeric>

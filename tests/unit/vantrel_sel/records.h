@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sel_record.h"
+#include "sel/sel_record.h"
 
 #include <cstdint>
 

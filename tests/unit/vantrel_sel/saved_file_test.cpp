@@ -1,7 +1,7 @@
 // Saving the event table as text and opening such a file back.
 #include "../vantrel_lang/memory_dos.h"
 #include "../vantrel_resources/fake_dos.h"
-#include "app/saved_file.h"
+#include "sel/saved_file.h"
 #include "sel_rig.h"
 
 namespace vantrel::test {

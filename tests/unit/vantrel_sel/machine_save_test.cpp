@@ -1,8 +1,8 @@
 // The machine-readable saves: JSON Lines of the records read, CSV of the
 // decoded table.
-#include "app/sel_csv.h"
-#include "app/sel_json.h"
 #include "records.h"
+#include "sel/sel_csv.h"
+#include "sel/sel_json.h"
 #include "shipped_strings.h"
 
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "../support/recording_bmc.h"
-#include "app/sel_reader.h"
+#include "sel/sel_reader.h"
 #include "shipped_strings.h"
 #include "sim/devices/sim_machine.h"
 #include "sim/machine/presets.h"

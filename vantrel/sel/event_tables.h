@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/range_table.h"
+#include "sel/range_table.h"
 
 #include <cstdint>
 #include <optional>

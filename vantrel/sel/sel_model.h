@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/event_decoder.h"
-#include "app/sel_record.h"
 #include "bmc/sel_commands.h"
 #include "resources/ui_text.h"
+#include "sel/event_decoder.h"
+#include "sel/sel_record.h"
 
 #include <array>
 #include <cstdint>

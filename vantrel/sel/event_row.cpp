@@ -1,8 +1,8 @@
-#include "app/event_decoder.h"
-#include "app/event_tables.h"
-#include "app/event_text.h"
-#include "app/sel_model.h"
 #include "bmc/smbios_lookup.h"
+#include "sel/event_decoder.h"
+#include "sel/event_tables.h"
+#include "sel/event_text.h"
+#include "sel/sel_model.h"
 
 #include <cstdio>
 

@@ -278,8 +278,8 @@ TEST(SelRead, ATableThatCannotBeRebuiltWins) {
     rule.skip = 2;
     rig.state.faults.push_back(rule);
     rig.start();
-    rig.setup.rebuildTable = [](bool) { return ViewerResult::kTableRebuildFailed; };
-    EXPECT_EQ(rig.readDecoded(), ViewerResult::kTableRebuildFailed);
+    rig.setup.rebuildTable = [](bool) { return ViewerResult::kListFailed; };
+    EXPECT_EQ(rig.readDecoded(), ViewerResult::kListFailed);
     EXPECT_EQ(rig.model_.shownRows, 2);
 }
 

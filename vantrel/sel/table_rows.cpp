@@ -1,4 +1,4 @@
-#include "app/table_rows.h"
+#include "sel/table_rows.h"
 
 #include <algorithm>
 #include <new>

@@ -1,6 +1,6 @@
-#include "app/sel_csv.h"
+#include "sel/sel_csv.h"
 
-#include "app/sel_json.h"
+#include "sel/sel_json.h"
 
 namespace vantrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/sel_access.h"
+#include "sel/sel_access.h"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/sel_record.h"
-#include "app/viewer_result.h"
 #include "bmc/bmc_transport.h"
 #include "bmc/sel_commands.h"
 #include "platform/clock.h"
+#include "sel/sel_record.h"
+#include "sel/viewer_result.h"
 
 #include <cstdint>
 

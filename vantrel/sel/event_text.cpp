@@ -1,6 +1,6 @@
-#include "app/event_text.h"
+#include "sel/event_text.h"
 
-#include "app/event_decoder.h"
+#include "sel/event_decoder.h"
 
 namespace vantrel {
 

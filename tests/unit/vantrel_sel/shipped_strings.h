@@ -1,9 +1,9 @@
 #pragma once
 
 #include "../vantrel_lang/memory_dos.h"
-#include "app/event_decoder.h"
 #include "resources/string_file.h"
 #include "resources/ui_text.h"
+#include "sel/event_decoder.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
-#include "app/event_decoder.h"
+#include "sel/event_decoder.h"
 
-#include "app/event_tables.h"
-#include "app/event_text.h"
+#include "sel/event_tables.h"
+#include "sel/event_text.h"
 
 namespace vantrel {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/sel_record.h"
 #include "platform/physical_memory.h"
 #include "resources/ui_text.h"
+#include "sel/sel_record.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "app/sel_json.h"
+#include "sel/sel_json.h"
 
 #include "common/cp437.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/event_decoder.h"
-#include "app/sel_model.h"
-#include "app/viewer_result.h"
 #include "platform/dos.h"
+#include "sel/event_decoder.h"
+#include "sel/sel_model.h"
+#include "sel/viewer_result.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/event_tables.h"
+#include "sel/event_tables.h"
 
 #include <algorithm>
 #include <array>

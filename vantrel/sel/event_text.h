@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/range_table.h"
 #include "resources/ui_text.h"
+#include "sel/range_table.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "app/sel_reader.h"
+#include "sel/sel_reader.h"
 
 #include <bitset>
 #include <memory>

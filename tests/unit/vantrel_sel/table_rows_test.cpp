@@ -1,6 +1,6 @@
 // Sorting the decoded rows and the info window's lines.
-#include "app/table_rows.h"
 #include "records.h"
+#include "sel/table_rows.h"
 #include "sel_rig.h"
 
 #include <algorithm>
