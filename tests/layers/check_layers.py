@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a pellam folder includes a folder above it or beside it.
+"""Fails when a pellam folder includes a folder above it or beside it, or
+one it keeps away from.
 
 The layers, lowest first; folders of one rank may not include each other.
 """
@@ -19,8 +20,14 @@ RANKS = {
     "sdr": 6,
     "smbios": 6,
     "tables": 6,
+    "probe": 7,
     "script": 7,
     "app": 8,
+}
+# Folders kept away from ones below them: the script collects its work and
+# reaches the BMC only through the services the run mode gives it.
+KEPT_AWAY = {
+    "script": {"bmc", "ipmi", "mbmc", "smbios"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/')
 
@@ -43,6 +50,8 @@ def violations(root):
                 found.append(f"{path}:{number}: includes unknown folder {target}")
             elif RANKS[target] >= RANKS[folder]:
                 found.append(f"{path}:{number}: {folder} includes {target} (not below it)")
+            elif target in KEPT_AWAY.get(folder, ()):
+                found.append(f"{path}:{number}: {folder} includes {target} (kept away from it)")
     return found
 
 
