@@ -43,23 +43,24 @@ class WorkRun {
             opened != ErrorCode::kSuccess)
             return run_.report(opened);
         const ErrorCode result = callService(
-            services_.unlockedForSdr,
-            [&] {
-                for (const SdrWorkEntry& entry : work_.sdrFiles) {
-                    if (entry.firstPass != first)
-                        continue;
-                    run_.compareOnly = entry.compareOnly;
-                    const ErrorCode programmed = callService(
-                        services_.programSdrFile, std::string_view(entry.fileName), names());
-                    run_.compareOnly = false;
-                    if (programmed != ErrorCode::kSuccess)
-                        return programmed;
-                }
-                return ErrorCode::kSuccess;
-            },
-            Failures::Reported);
+            services_.unlockedForSdr, [&] { return sdrFiles(first); }, Failures::Reported);
         closeRunLog(run_);
         return result;
+    }
+
+    // The SDR files of one pass, up to the first failure.
+    ErrorCode sdrFiles(bool first) {
+        for (const SdrWorkEntry& entry : work_.sdrFiles) {
+            if (entry.firstPass != first)
+                continue;
+            run_.compareOnly = entry.compareOnly;
+            const ErrorCode programmed =
+                callService(services_.programSdrFile, std::string_view(entry.fileName), names());
+            run_.compareOnly = false;
+            if (programmed != ErrorCode::kSuccess)
+                return programmed;
+        }
+        return ErrorCode::kSuccess;
     }
 
     ErrorCode tables() {

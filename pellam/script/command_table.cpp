@@ -24,6 +24,12 @@ constexpr ArgumentRule upTo(std::uint8_t most, std::uint8_t firstMax = ArgumentR
     return {firstMax, none, 0, most, E::kTooManyScriptArguments};
 }
 
+// Exactly `count` arguments, the first at most `firstMax` characters long;
+// another count is `wrongCount`.
+constexpr ArgumentRule exactly(std::uint8_t count, std::uint8_t firstMax, E wrongCount) {
+    return {firstMax, E::kNoValidArgument, count, count, wrongCount};
+}
+
 // No argument at all; one is `code`.
 constexpr ArgumentRule noArgument(E code) {
     return {ArgumentRule::kAnyLength, E::kSuccess, 0, 0, code};
@@ -44,12 +50,7 @@ constexpr auto kCommands = std::to_array<CommandEntry>({
     // The lengths of both arguments are checked after the count.
     {"MENU", C::Menu, 2, 128, L::ActiveOnly, upTo(2), handleMenu},
     {"PROBE", C::Probe, 5, 31, L::ActiveOnly, upTo(ArgumentRule::kAnyCount, kName), handleProbe},
-    {"FOUND",
-     C::Found,
-     2,
-     31,
-     L::ActiveOnly,
-     {kName, E::kNoValidArgument, 2, 2, E::kFoundArgumentCount},
+    {"FOUND", C::Found, 2, 31, L::ActiveOnly, exactly(2, kName, E::kFoundArgumentCount),
      handleFound},
     {"PROMPT", C::Prompt, 1, 80, L::ActiveOnly, upTo(1, kText), handlePrompt},
     {"YES", C::Yes, 1, 31, L::ActiveOnly, upTo(1, kName), handleYesNo},
