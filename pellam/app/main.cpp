@@ -8,10 +8,9 @@
 #include "fru/cfru.h"
 #include "ipmi/detect_bmc.h"
 #include "mbmc/mbmc_access.h"
+#include "mbmc/mbmc_sequences.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
-#include "script/cfg_file.h"
-#include "script/platform_probe.h"
 #include "sdr/sdr_display.h"
 #include "sdr/sdr_file.h"
 #include "smbios/smb_file.h"
@@ -89,16 +88,7 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     if (machine.ipmi != nullptr && machine.ipmi->overNetwork())
         refuseLocalOnly(actions, lib);
     actions.scriptRun = [&machine, &lib, &proto](pellam::RunContext&, std::string_view fileName) {
-        pellam::ScriptHooks hooks;
-        hooks.detect = [&proto](pellam::RunContext&) { return pellam::detectBmc(proto); };
-        pellam::CFRU fru(lib, proto);
-        hooks.services = pellam::scriptServices(lib, proto, fru);
-        pellam::SMBFile smbios(lib, machine.memory, machine.bios);
-        pellam::PlatformProbe probe(lib, proto, smbios, fru.access());
-        hooks.probe = [&probe](pellam::ScriptInterpreter& script, const pellam::ScriptLine& line) {
-            return probe.run(script, line);
-        };
-        return pellam::runConfigurationScript(lib, fileName, hooks);
+        return pellam::runScript(machine, lib, proto, fileName);
     };
     actions.sdrDisplay = [&lib, &proto](pellam::RunContext&, std::string_view saveName) {
         return pellam::runSdrDisplay(lib, proto, saveName);
@@ -106,18 +96,10 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
     actions.sdrProgram = [&lib, &proto](pellam::RunContext&, std::string_view fileName) {
         return pellam::runSdrProgramming(lib, proto, fileName);
     };
-    // The mBMC services leave their failures to the caller to report.
-    const auto reported = [](pellam::RunContext& run, pellam::ErrorCode code) {
-        return code == pellam::ErrorCode::kSuccess ? code : run.report(code);
-    };
-    actions.mbmcUnlock = [reported, &lib, &proto](pellam::RunContext& run) {
-        return reported(run, pellam::unlockMbmc(proto, lib));
-    };
-    actions.mbmcOption = [reported, &proto](pellam::RunContext& run, bool on) {
-        return reported(run, pellam::setMbmcOption(proto, on));
-    };
-    actions.mbmcRelock = [reported, &proto](pellam::RunContext& run) {
-        return reported(run, pellam::relockMbmc(proto));
+    actions.unlockedForSdr = [steps = pellam::mbmcSteps(proto, lib),
+                              &lib](pellam::RunContext&,
+                                    const std::function<pellam::ErrorCode()>& work) {
+        return pellam::MbmcSequences(lib, steps, pellam::Failures::Reported).unlockedForSdr(work);
     };
     actions.fruDisplay = [&lib, &proto](pellam::RunContext&, const pellam::FruTargetArgs& args,
                                         std::string_view saveName) {

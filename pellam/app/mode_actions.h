@@ -51,10 +51,9 @@ struct ModeActions {
     // address (00h: the address the file names).
     std::function<ErrorCode(RunContext&, const FruTargetArgs&, std::uint8_t address)> fruProgram;
     std::function<ErrorCode(RunContext&, std::string_view fileName)> sdrProgram;
-    // The mBMC steps around SDR programming.
-    std::function<ErrorCode(RunContext&)> mbmcUnlock;
-    std::function<ErrorCode(RunContext&, bool on)> mbmcOption;
-    std::function<ErrorCode(RunContext&)> mbmcRelock;
+    // On the mBMC, `work` (the SDR programming) with the write protection
+    // opened around it, each failure reported; elsewhere just `work`.
+    std::function<ErrorCode(RunContext&, const std::function<ErrorCode()>& work)> unlockedForSdr;
     // Makes Ctrl-C harmless for the rest of the run.
     std::function<void()> ignoreBreak;
 };

@@ -182,8 +182,7 @@ ErrorCode Mode::fruProgram() {
 
 ErrorCode Mode::sdrProgram() {
     const bool mbmc = run.bmc.interfaceKind == InterfaceKind::Mbmc;
-    if (!actions.sdrProgram ||
-        (mbmc && (!actions.mbmcUnlock || !actions.mbmcOption || !actions.mbmcRelock)))
+    if (!actions.sdrProgram || (mbmc && !actions.unlockedForSdr))
         return unavailable();
     return withRunLog(RunLogKind::Sdr, false, [&] {
         const ErrorCode result = sdrProgramSteps();
@@ -193,24 +192,11 @@ ErrorCode Mode::sdrProgram() {
     });
 }
 
-// The mBMC keeps its repository locked: unlock it and turn its protecting
-// option off first, and on and locked again afterwards, also after a failure.
-// The first failure decides: programming, then relocking, then the option.
+// The mBMC keeps its repository locked: the programming runs with its
+// protection opened around it.
 ErrorCode Mode::sdrProgramSteps() {
-    if (run.bmc.interfaceKind != InterfaceKind::Mbmc)
-        return actions.sdrProgram(run, line.fileName);
-    ErrorCode result = actions.mbmcUnlock(run);
-    if (result == ErrorCode::kSuccess)
-        result = actions.mbmcOption(run, false);
-    if (result == ErrorCode::kSuccess)
-        result = actions.sdrProgram(run, line.fileName);
-    const ErrorCode optionOn = actions.mbmcOption(run, true);
-    const ErrorCode relock = actions.mbmcRelock(run);
-    if (result == ErrorCode::kSuccess)
-        result = relock;
-    if (result == ErrorCode::kSuccess)
-        result = optionOn;
-    return result;
+    const auto program = [&] { return actions.sdrProgram(run, line.fileName); };
+    return actions.unlockedForSdr ? actions.unlockedForSdr(run, program) : program();
 }
 
 ErrorCode Mode::tableDisplay() {

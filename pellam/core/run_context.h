@@ -2,6 +2,7 @@
 
 #include "core/output_sink.h"
 #include "core/prg_error.h"
+#include "core/probe_quiet.h"
 #include "core/transport_state.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -118,9 +119,8 @@ class RunContext {
     // "insufficient memory" is reported so that the report itself can run.
     std::vector<std::uint8_t> scratch;
 
-    // Set while a script probe runs: FRU device access shows no progress
-    // lines and reports no read failure.
-    bool probeQuiet = false;
+    // On while a script probe runs (QuietProbe).
+    ProbeQuiet probeQuiet;
 
     // The BMC transport: its state, and the machine it drives (attached by
     // the entry before the BMC is first detected).

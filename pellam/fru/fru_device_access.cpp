@@ -56,7 +56,7 @@ FruDeviceAccess::FruDeviceAccess(CProto& transport, LibFunct& console)
     : transport_(transport), console_(console), run_(console.run()) {}
 
 bool FruDeviceAccess::quiet() const {
-    return run_.probeQuiet || run_.transport.quiet();
+    return run_.probeQuiet.on() || run_.transport.quiet();
 }
 
 std::uint16_t& FruDeviceAccess::latch() {

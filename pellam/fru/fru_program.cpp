@@ -167,7 +167,8 @@ ErrorCode Programmer::tellMbmcSize() {
         std::uint8_t completionCode = 0;
         const auto address = static_cast<std::uint16_t>(target_.mbmcSizeAddress[0] << 8 |
                                                         target_.mbmcSizeAddress[1]);
-        result = mbmcMemoryAccess(fru_.proto(), address, size, true, 1, completionCode, false);
+        result = mbmcMemoryAccess(fru_.proto(), address, size, MemoryAccess::Write, 1,
+                                  completionCode, ReadBack::Whole);
         const ErrorCode relocked = relockMbmc(fru_.proto());
         if (result == ErrorCode::kSuccess)
             result = relocked;

@@ -36,14 +36,20 @@ inline constexpr std::size_t kMbmcMaxAccess = 17;
 inline constexpr std::string_view kMbmcPasswordVariable = "PELLAM_MBMC_PASSWORD";
 std::string defaultMbmcPassword(const RunContext& run);
 
+// Which way an access of the mBMC memory goes.
+enum class MemoryAccess : std::uint8_t { Read, Write };
+// What a write reads back: every byte, or the bytes before the 16 password
+// bytes at its end (the configuration byte of a 17-byte block).
+enum class ReadBack : std::uint8_t { Whole, SkipPassword };
+
 // Reads or writes `count` (1..17) bytes of the mBMC memory at `address`.
 // Read: the completion code lands in `completionCode`, the data in `buffer`;
-// returns 0 or the transport failure. Write: read back and compared (only
-// count - 16 bytes with `shortVerify`), restarted until it holds; kBmcFlashFailed after
-// 50 attempts. Bad arguments give kBmcFlashFailed at once. Nothing is reported.
+// returns 0 or the transport failure. Write: read back as `readBack` says
+// and compared, restarted until it holds; kBmcFlashFailed after 50
+// attempts. Bad arguments give kBmcFlashFailed at once. Nothing is reported.
 ErrorCode mbmcMemoryAccess(CProto& proto, std::uint16_t address, std::span<std::uint8_t> buffer,
-                           bool write, std::size_t count, std::uint8_t& completionCode,
-                           bool shortVerify);
+                           MemoryAccess access, std::size_t count, std::uint8_t& completionCode,
+                           ReadBack readBack);
 
 // Tests a 16-byte access password (kept as the stored password): 0 accepted,
 // kPasswordRejected rejected or not answered.

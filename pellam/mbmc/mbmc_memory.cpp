@@ -45,13 +45,13 @@ ErrorCode masterAccess(CProto& proto, std::uint16_t address, std::span<const std
 }
 
 bool writeOnce(CProto& proto, std::uint16_t address, std::span<const std::uint8_t> bytes,
-               bool shortVerify) {
+               ReadBack readBack) {
     std::uint8_t cc = 0;
     if (masterAccess(proto, address, bytes, 0, {}, cc) != ErrorCode::kSuccess || cc != 0)
         return false;
-    // With short verify only the bytes beyond the 16 password bytes (the
+    // Without the password only the bytes before its 16 bytes (the
     // configuration byte) are read back.
-    const std::size_t verify = shortVerify && bytes.size() > kPasswordLength
+    const std::size_t verify = readBack == ReadBack::SkipPassword && bytes.size() > kPasswordLength
                                    ? bytes.size() - kPasswordLength
                                    : bytes.size();
     std::vector<std::uint8_t> back(verify, 0);
@@ -62,7 +62,8 @@ bool writeOnce(CProto& proto, std::uint16_t address, std::span<const std::uint8_
 
 ErrorCode readConfigByte(CProto& proto, std::uint8_t& value, std::uint8_t& cc) {
     std::array<std::uint8_t, 1> byte{};
-    const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, byte, false, 1, cc, false);
+    const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, byte, MemoryAccess::Read,
+                                              1, cc, ReadBack::Whole);
     value = byte[0];
     return result;
 }
@@ -87,8 +88,8 @@ ErrorCode writeConfigBlock(CProto& proto, std::uint8_t value, const Password& pa
     block[0] = value;
     std::copy(password.begin(), password.end(), block.begin() + 1);
     std::uint8_t cc = 0;
-    const ErrorCode result =
-        mbmcMemoryAccess(proto, kMbmcConfigAddress, block, true, block.size(), cc, true);
+    const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, block, MemoryAccess::Write,
+                                              block.size(), cc, ReadBack::SkipPassword);
     return result == ErrorCode::kSuccess && cc == 0 ? ErrorCode::kSuccess
                                                     : ErrorCode::kBmcFlashFailed;
 }
@@ -138,15 +139,15 @@ std::string defaultMbmcPassword(const RunContext& run) {
 }
 
 ErrorCode mbmcMemoryAccess(CProto& proto, std::uint16_t address, std::span<std::uint8_t> buffer,
-                           bool write, std::size_t count, std::uint8_t& completionCode,
-                           bool shortVerify) {
+                           MemoryAccess access, std::size_t count, std::uint8_t& completionCode,
+                           ReadBack readBack) {
     if (buffer.empty() || count == 0 || count > kMbmcMaxAccess || buffer.size() < count)
         return ErrorCode::kBmcFlashFailed;
-    if (!write)
+    if (access == MemoryAccess::Read)
         return masterAccess(proto, address, {}, count, buffer, completionCode);
     const std::span<const std::uint8_t> bytes = buffer.first(count);
     for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
-        if (writeOnce(proto, address, bytes, shortVerify)) {
+        if (writeOnce(proto, address, bytes, readBack)) {
             completionCode = 0;
             return ErrorCode::kSuccess;
         }
@@ -211,7 +212,8 @@ ErrorCode relockMbmc(CProto& proto) {
     if (kept)
         return writeConfigBlock(proto, locked, *kept);
     std::array<std::uint8_t, 1> byte{locked};
-    const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, byte, true, 1, cc, true);
+    const ErrorCode result = mbmcMemoryAccess(proto, kMbmcConfigAddress, byte, MemoryAccess::Write,
+                                              1, cc, ReadBack::SkipPassword);
     return result == ErrorCode::kSuccess && cc == 0 ? ErrorCode::kSuccess
                                                     : ErrorCode::kBmcFlashFailed;
 }

@@ -16,9 +16,9 @@ inline bool isWord(std::string_view argument, std::string_view word) {
     return equalsIgnoringCase(argument, word);
 }
 
-// The handlers' own argument checks, made on active lines only and in this
-// order: the first argument longer than `firstMax` is kArgumentTooLong; no
-// argument is `missing` (kNoValidArgument unless a command names its own);
+// The argument checks of a handler that makes its own (the command table's
+// rule checks nothing for it), in this order: the first argument longer than `firstMax` is
+// kArgumentTooLong; no argument is `missing` (kNoValidArgument unless a command names its own);
 // more than `most` is kTooManyScriptArguments.
 inline ErrorCode checkArguments(const ScriptLine& line, std::size_t firstMax, std::size_t most,
                                 ErrorCode missing = ErrorCode::kNoValidArgument) {

@@ -2,7 +2,6 @@
 
 #include "core/run_log.h"
 #include "script/interpreter.h"
-#include "script/mbmc_steps.h"
 
 namespace pellam {
 namespace {
@@ -11,8 +10,7 @@ class WorkRun {
   public:
     explicit WorkRun(ScriptInterpreter& script)
         : script_(script), run_(script.run()), work_(script.work()),
-          services_(script.hooks().services), steps_(run_, script.lib(), services_, true),
-          names_(script.flags().names()) {}
+          services_(script.hooks().services), names_(script.flags().names()) {}
 
     ErrorCode run() {
         ErrorCode result = sdrPass(true);
@@ -25,7 +23,7 @@ class WorkRun {
         if (result == ErrorCode::kSuccess)
             result = sdrPass(false);
         if (work_.bmcRefresh) {
-            const ErrorCode cycled = steps_.call(services_.cycleFirmwareTransferMode);
+            const ErrorCode cycled = callService(services_.cycleFirmwareTransferMode);
             if (result == ErrorCode::kSuccess && cycled != ErrorCode::kSuccess)
                 result = run_.report(cycled);
         }
@@ -44,21 +42,25 @@ class WorkRun {
         if (const ErrorCode opened = openRunLog(run_, RunLogKind::Sdr, !first);
             opened != ErrorCode::kSuccess)
             return run_.report(opened);
-        const ErrorCode result = steps_.unlockedForSdr([&] {
-            for (const SdrWorkEntry& entry : work_.sdrFiles) {
-                if (entry.firstPass != first)
-                    continue;
-                run_.compareOnly = entry.compareOnly;
-                const ErrorCode programmed = steps_.call(services_.programSdrFile,
-                                                         std::string_view(entry.fileName), names());
-                run_.compareOnly = false;
-                if (programmed != ErrorCode::kSuccess)
-                    return programmed;
-            }
-            return ErrorCode::kSuccess;
-        });
+        const ErrorCode result = callService(
+            services_.unlockedForSdr, [&] { return sdrFiles(first); }, Failures::Reported);
         closeRunLog(run_);
         return result;
+    }
+
+    // The SDR files of one pass, up to the first failure.
+    ErrorCode sdrFiles(bool first) {
+        for (const SdrWorkEntry& entry : work_.sdrFiles) {
+            if (entry.firstPass != first)
+                continue;
+            run_.compareOnly = entry.compareOnly;
+            const ErrorCode programmed =
+                callService(services_.programSdrFile, std::string_view(entry.fileName), names());
+            run_.compareOnly = false;
+            if (programmed != ErrorCode::kSuccess)
+                return programmed;
+        }
+        return ErrorCode::kSuccess;
     }
 
     ErrorCode tables() {
@@ -69,11 +71,11 @@ class WorkRun {
             return run_.report(opened);
         ErrorCode result = ErrorCode::kSuccess;
         for (const std::string& file : work_.tableFiles) {
-            result = steps_.call(services_.programTblFile, std::string_view(file), names());
+            result = callService(services_.programTblFile, std::string_view(file), names());
             if (result != ErrorCode::kSuccess)
                 break;
         }
-        const ErrorCode relocked = steps_.relock();
+        const ErrorCode relocked = reported(callService(services_.relockMbmc));
         closeRunLog(run_);
         return result != ErrorCode::kSuccess ? result : relocked;
     }
@@ -87,7 +89,7 @@ class WorkRun {
         ErrorCode result = ErrorCode::kSuccess;
         for (const std::string& file : work_.pefFiles) {
             const ErrorCode programmed =
-                steps_.call(services_.programPefFile, std::string_view(file), names());
+                callService(services_.programPefFile, std::string_view(file), names());
             if (programmed != ErrorCode::kSuccess) {
                 // A write the table itself found failing has been said once.
                 result = programmed == ErrorCode::kPefWriteFailed
@@ -112,7 +114,7 @@ class WorkRun {
             opened != ErrorCode::kSuccess)
             return run_.report(opened);
         ErrorCode result = prepareFruTargets();
-        const ErrorCode committed = steps_.call(services_.commitFru, result == ErrorCode::kSuccess);
+        const ErrorCode committed = callService(services_.commitFru, result == ErrorCode::kSuccess);
         if (result == ErrorCode::kSuccess)
             result = committed;
         closeRunLog(run_);
@@ -123,7 +125,7 @@ class WorkRun {
         auto& targets = work_.targets();
         for (auto it = targets.begin(); it != targets.end(); ++it) {
             work_.setCurrentTarget(*it);
-            ErrorCode result = steps_.call(services_.prepareFru, *it);
+            ErrorCode result = callService(services_.prepareFru, *it);
             if (it->skipIfDifferent && result == ErrorCode::kHeaderAreaDiffers) {
                 script_.lib().say("Corrupt FRU not found, skipping to next power supply.\n");
                 if (std::next(it) == targets.end())
@@ -139,11 +141,16 @@ class WorkRun {
 
     ScriptServices::Names names() const { return names_; }
 
+    // An mBMC step's failure, reported here: nobody reports after the
+    // carrying out.
+    ErrorCode reported(ErrorCode result) {
+        return result != ErrorCode::kSuccess ? run_.report(result) : result;
+    }
+
     ScriptInterpreter& script_;
     RunContext& run_;
     ScriptWork& work_;
     ScriptServices& services_;
-    MbmcSteps steps_;
     std::vector<std::string> names_;
 };
 

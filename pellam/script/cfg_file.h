@@ -1,7 +1,6 @@
 #pragma once
 
 #include "console/lib_funct.h"
-#include "fru/cfru.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
 #include "script/script_work.h"

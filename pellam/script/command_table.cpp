@@ -1,5 +1,6 @@
 #include "script/command_table.h"
 
+#include "script/argument_checks.h"
 #include "script/handlers.h"
 
 #include <algorithm>
@@ -10,39 +11,77 @@ namespace pellam {
 namespace {
 
 using C = CommandCode;
+using E = ErrorCode;
+using L = LineRule;
+
+constexpr auto kName = static_cast<std::uint8_t>(kMaxNameArgument);
+constexpr auto kText = static_cast<std::uint8_t>(kMaxTextArgument);
+
+// Up to `most` arguments, the first at most `firstMax` characters long, at
+// least one of them.
+constexpr ArgumentRule upTo(std::uint8_t most, std::uint8_t firstMax = ArgumentRule::kAnyLength,
+                            E none = E::kNoValidArgument) {
+    return {firstMax, none, 0, most, E::kTooManyScriptArguments};
+}
+
+// Exactly `count` arguments, the first at most `firstMax` characters long;
+// another count is `wrongCount`.
+constexpr ArgumentRule exactly(std::uint8_t count, std::uint8_t firstMax, E wrongCount) {
+    return {firstMax, E::kNoValidArgument, count, count, wrongCount};
+}
+
+// No argument at all; one is `code`.
+constexpr ArgumentRule noArgument(E code) {
+    return {ArgumentRule::kAnyLength, E::kSuccess, 0, 0, code};
+}
+
+// Checked by the handler itself.
+constexpr ArgumentRule ownChecks{};
 
 // In code order. The load step tries the names in this order as prefixes of
 // a line, so MENUTITLE and MENUPROMPT are found before MENU.
 constexpr auto kCommands = std::to_array<CommandEntry>({
-    {"NOTACMD", C::NotACmd, 0, 0, nullptr},
-    {"CONFIGURATION", C::Configuration, 1, 31, handleConfiguration},
-    {"DISPLAY", C::Display, 1, 80, handleDisplay},
-    {"MENUTITLE", C::MenuTitle, 1, 80, handleDisplay},
-    {"MENUPROMPT", C::MenuPrompt, 0, 0, handleMenuPrompt},
-    {"MENU", C::Menu, 2, 128, handleMenu},
-    {"PROBE", C::Probe, 5, 31, handleProbe},
-    {"FOUND", C::Found, 2, 31, handleFound},
-    {"PROMPT", C::Prompt, 1, 80, handlePrompt},
-    {"YES", C::Yes, 1, 31, handleYesNo},
-    {"NO", C::No, 1, 31, handleYesNo},
-    {"IFSET", C::IfSet, 4, 31, handleIfSet},
-    {"ELSE", C::Else, 0, 0, handleElse},
-    {"ENDIF", C::EndIf, 0, 0, handleEndIf},
-    {"FRUNAME", C::FruName, 2, 31, handleFruName},
-    {"FRUADDRESS", C::FruAddress, 4, 31, handleFruAddress},
-    {"FRUAREA", C::FruArea, 3, 31, handleFruArea},
-    {"FRUFIELD", C::FruField, 2, 80, handleFruField},
-    {"SDRNAME", C::SdrName, 3, 31, handleSdrName},
-    {"SET", C::Set, 1, 31, handleSet},
-    {"CLEAR", C::Clear, 1, 31, handleClear},
-    {"CLEARSDR", C::ClearSdr, 0, 0, handleClearSdr},
-    {"ERRORLEVEL", C::ErrorLevel, 1, 31, handleErrorLevel},
-    {"BOOT", C::Boot, 0, 0, handleBoot},
-    {"BMC_REFRESH", C::BmcRefresh, 0, 0, handleBmcRefresh},
-    {"MBMC_PGM", C::MbmcPgm, 2, 31, handleMbmcPgm},
-    {"TABLENAME", C::TableName, 1, 31, handleTableName},
-    {"MBMC_RMW", C::MbmcRmw, 3, 31, handleMbmcRmw},
-    {"PEFNAME", C::PefName, 1, 31, handlePefName},
+    {"NOTACMD", C::NotACmd, 0, 0, L::ActiveOnly, ownChecks, nullptr},
+    {"CONFIGURATION", C::Configuration, 1, 31, L::ActiveOnly, upTo(1, kName), handleConfiguration},
+    {"DISPLAY", C::Display, 1, 80, L::ActiveOnly, upTo(1, kText), handleDisplay},
+    {"MENUTITLE", C::MenuTitle, 1, 80, L::ActiveOnly, upTo(1, kText), handleDisplay},
+    {"MENUPROMPT", C::MenuPrompt, 0, 0, L::ActiveOnly, noArgument(E::kUnexpectedArgument),
+     handleMenuPrompt},
+    // The lengths of both arguments are checked after the count.
+    {"MENU", C::Menu, 2, 128, L::ActiveOnly, upTo(2), handleMenu},
+    {"PROBE", C::Probe, 5, 31, L::ActiveOnly, upTo(ArgumentRule::kAnyCount, kName), handleProbe},
+    {"FOUND", C::Found, 2, 31, L::ActiveOnly, exactly(2, kName, E::kFoundArgumentCount),
+     handleFound},
+    {"PROMPT", C::Prompt, 1, 80, L::ActiveOnly, upTo(1, kText), handlePrompt},
+    {"YES", C::Yes, 1, 31, L::ActiveOnly, upTo(1, kName), handleYesNo},
+    {"NO", C::No, 1, 31, L::ActiveOnly, upTo(1, kName), handleYesNo},
+    {"IFSET", C::IfSet, 4, 31, L::AlsoInactive, upTo(4, kName, E::kIfSetWithoutCondition),
+     handleIfSet},
+    // Outside a block the missing IFSET is the failure, before any argument.
+    {"ELSE", C::Else, 0, 0, L::AlsoInactive, ownChecks, handleElse},
+    {"ENDIF", C::EndIf, 0, 0, L::AlsoInactive, ownChecks, handleEndIf},
+    {"FRUNAME", C::FruName, 2, 31, L::AlsoInactive, upTo(2, kName), handleFruName},
+    // The count is checked after the FRUNAME the line needs.
+    {"FRUADDRESS", C::FruAddress, 4, 31, L::ActiveOnly, upTo(ArgumentRule::kAnyCount),
+     handleFruAddress},
+    {"FRUAREA", C::FruArea, 3, 31, L::ActiveOnly, upTo(ArgumentRule::kAnyCount, kName),
+     handleFruArea},
+    {"FRUFIELD", C::FruField, 2, 80, L::ActiveOnly, upTo(2, 3), handleFruField},
+    {"SDRNAME", C::SdrName, 3, 31, L::ActiveOnly, upTo(3, kName), handleSdrName},
+    {"SET", C::Set, 1, 31, L::ActiveOnly, upTo(1, kName), handleSet},
+    {"CLEAR", C::Clear, 1, 31, L::ActiveOnly, upTo(1, kName), handleClear},
+    {"CLEARSDR", C::ClearSdr, 0, 0, L::ActiveOnly, noArgument(E::kTooManyScriptArguments),
+     handleClearSdr},
+    {"ERRORLEVEL", C::ErrorLevel, 1, 31, L::ActiveOnly, upTo(1), handleErrorLevel},
+    {"BOOT", C::Boot, 0, 0, L::ActiveOnly, noArgument(E::kUnexpectedArgument), handleBoot},
+    {"BMC_REFRESH", C::BmcRefresh, 0, 0, L::ActiveOnly, noArgument(E::kTooManyScriptArguments),
+     handleBmcRefresh},
+    // Refused over the network before any argument is looked at.
+    {"MBMC_PGM", C::MbmcPgm, 2, 31, L::ActiveOnly, ownChecks, handleMbmcPgm},
+    // Passed over on a board without the mBMC before its arguments count.
+    {"TABLENAME", C::TableName, 1, 31, L::ActiveOnly, ownChecks, handleTableName},
+    {"MBMC_RMW", C::MbmcRmw, 3, 31, L::ActiveOnly, ownChecks, handleMbmcRmw},
+    {"PEFNAME", C::PefName, 1, 31, L::ActiveOnly, upTo(1, kName), handlePefName},
 });
 
 constexpr bool inCodeOrder() {
@@ -55,9 +94,8 @@ constexpr bool inCodeOrder() {
     }
     return true;
 }
-static_assert(kCommands.size() == 29, "the script knows 29 command entries");
+static_assert(kCommands.size() == kCommandCount, "one command entry for each command code");
 static_assert(inCodeOrder(), "command table out of step with CommandCode");
-static_assert(kCommands.back().code == CommandCode::PefName, "PEFNAME is the last command");
 
 bool sameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -67,6 +105,17 @@ bool sameLetters(std::string_view a, std::string_view b) {
 }
 
 } // namespace
+
+ErrorCode ArgumentRule::check(const ScriptLine& line) const {
+    const std::size_t count = line.argumentCount();
+    if (line.argument(0).size() > firstMax)
+        return ErrorCode::kArgumentTooLong;
+    if (count == 0 && none != ErrorCode::kSuccess)
+        return none;
+    if (count < least || count > most)
+        return wrongCount;
+    return ErrorCode::kSuccess;
+}
 
 std::span<const CommandEntry> commandTable() {
     return kCommands;

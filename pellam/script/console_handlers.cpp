@@ -27,35 +27,20 @@ ErrorCode sayLine(ScriptInterpreter& script, std::string_view text) {
 } // namespace
 
 ErrorCode handleConfiguration(ScriptInterpreter& script, const ScriptLine& line,
-                              const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 1); bad != ErrorCode::kSuccess)
-        return bad;
+                              const BlockState&) {
     if (line.argument(0).empty())
         return ErrorCode::kSuccess;
     return script.lib().say(
         formatText("Loading configuration file: %s\n", cleanText(line.argument(0)).c_str()));
 }
 
-ErrorCode handleDisplay(ScriptInterpreter& script, const ScriptLine& line,
-                        const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxTextArgument, 1); bad != ErrorCode::kSuccess)
-        return bad;
+ErrorCode handleDisplay(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     if (line.argument(0).empty())
         return ErrorCode::kSuccess;
     return sayLine(script, line.argument(0));
 }
 
-ErrorCode handleMenu(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argumentCount() == 0)
-        return ErrorCode::kNoValidArgument;
-    if (line.argumentCount() > 2)
-        return ErrorCode::kTooManyScriptArguments;
+ErrorCode handleMenu(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     if (line.argument(0).size() > kMaxMenuFlag || line.argument(1).size() > kMaxMenuText)
         return ErrorCode::kArgumentTooLong;
     const std::string& flag = line.argument(0);
@@ -71,12 +56,7 @@ ErrorCode handleMenu(ScriptInterpreter& script, const ScriptLine& line, const Bl
     return script.lib().say(formatText("%zu. %s\n", menu.names.size(), cleanText(text).c_str()));
 }
 
-ErrorCode handleMenuPrompt(ScriptInterpreter& script, const ScriptLine& line,
-                           const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argumentCount() != 0)
-        return ErrorCode::kUnexpectedArgument;
+ErrorCode handleMenuPrompt(ScriptInterpreter& script, const ScriptLine&, const BlockState&) {
     MenuState& menu = script.menu();
     if (!menu.open)
         return ErrorCode::kMenuPromptWithoutMenu;
@@ -93,11 +73,7 @@ ErrorCode handleMenuPrompt(ScriptInterpreter& script, const ScriptLine& line,
     return added;
 }
 
-ErrorCode handlePrompt(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxTextArgument, 1); bad != ErrorCode::kSuccess)
-        return bad;
+ErrorCode handlePrompt(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     if (line.argument(0).empty()) {
         script.lib().say(
             "** Invalid argument following the PROMPT command in configuration file.\n");
@@ -109,11 +85,7 @@ ErrorCode handlePrompt(ScriptInterpreter& script, const ScriptLine& line, const 
 
 // The first of a YES/NO pair stores its flag name; the second waits for y
 // or n (either case) and sets the flag of the answer.
-ErrorCode handleYesNo(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 1); bad != ErrorCode::kSuccess)
-        return bad;
+ErrorCode handleYesNo(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     PromptState& prompt = script.prompt();
     if (!prompt.open)
         return ErrorCode::kYesNoWithoutPrompt;

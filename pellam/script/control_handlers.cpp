@@ -10,8 +10,6 @@
 namespace pellam {
 namespace {
 
-constexpr std::size_t kMaxIfSetNames = 4;
-
 std::optional<std::uint8_t> hexDigit(char c) {
     if (c >= '0' && c <= '9')
         return static_cast<std::uint8_t>(c - '0');
@@ -41,16 +39,10 @@ std::optional<std::uint8_t> errorLevelValue(std::string_view text) {
 // up; only an active line checks its names.
 ErrorCode handleIfSet(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
     const bool active = block.lineActive();
-    bool condition = false;
-    if (active) {
-        if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, kMaxIfSetNames,
-                                                 ErrorCode::kIfSetWithoutCondition);
-            bad != ErrorCode::kSuccess)
-            return bad;
-        condition =
-            std::all_of(line.arguments.begin(), line.arguments.end(),
-                        [&](const std::string& name) { return script.flags().matches(name); });
-    }
+    const bool condition = active && std::all_of(line.arguments.begin(), line.arguments.end(),
+                                                 [&](const std::string& name) {
+                                                     return script.flags().matches(name);
+                                                 });
     script.openBlock(condition, active);
     return ErrorCode::kSuccess;
 }
@@ -73,33 +65,17 @@ ErrorCode handleEndIf(ScriptInterpreter& script, const ScriptLine& line, const B
     return ErrorCode::kSuccess;
 }
 
-ErrorCode handleSet(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 1); bad != ErrorCode::kSuccess)
-        return bad;
+ErrorCode handleSet(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     return script.addFlag(line.argument(0));
 }
 
-ErrorCode handleClear(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 1); bad != ErrorCode::kSuccess)
-        return bad;
+ErrorCode handleClear(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     script.flags().remove(line.argument(0)); // a name that is not set is ignored
     return ErrorCode::kSuccess;
 }
 
 // Turns the result of the last PROBE into one of two flags.
-ErrorCode handleFound(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argument(0).size() > kMaxNameArgument)
-        return ErrorCode::kArgumentTooLong;
-    if (line.argumentCount() == 0)
-        return ErrorCode::kNoValidArgument;
-    if (line.argumentCount() != 2)
-        return ErrorCode::kFoundArgumentCount;
+ErrorCode handleFound(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     const ProbeResult result = script.probeResult();
     if (result == ProbeResult::None)
         return ErrorCode::kFoundWithoutProbe;
@@ -109,14 +85,7 @@ ErrorCode handleFound(ScriptInterpreter& script, const ScriptLine& line, const B
 
 // A nonzero value ends the script at once; the run then stays silent and the
 // process exits with the value.
-ErrorCode handleErrorLevel(ScriptInterpreter& script, const ScriptLine& line,
-                           const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argumentCount() == 0)
-        return ErrorCode::kNoValidArgument;
-    if (line.argumentCount() > 1)
-        return ErrorCode::kTooManyScriptArguments;
+ErrorCode handleErrorLevel(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     const auto value = errorLevelValue(line.argument(0));
     if (!value)
         return ErrorCode::kInvalidCommandLine;
@@ -126,10 +95,9 @@ ErrorCode handleErrorLevel(ScriptInterpreter& script, const ScriptLine& line,
     return fromNumber(*value);
 }
 
-ErrorCode handleBoot(ScriptInterpreter&, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    return line.argumentCount() != 0 ? ErrorCode::kUnexpectedArgument : ErrorCode::kSuccess;
+// BOOT has nothing to do beyond its argument rule.
+ErrorCode handleBoot(ScriptInterpreter&, const ScriptLine&, const BlockState&) {
+    return ErrorCode::kSuccess;
 }
 
 } // namespace pellam

@@ -21,8 +21,6 @@ constexpr std::string_view kSystemName = "SYSTEM";
 constexpr std::string_view kIfDiffSkip = "IFDIFFSKIP";
 constexpr std::size_t kMaxAreaArguments = 3;
 constexpr std::size_t kMaxAddressArguments = 4;
-constexpr std::size_t kMaxFieldArguments = 2;
-constexpr std::size_t kMaxFieldCode = 3;
 constexpr std::uint8_t kMaxLun = 3;
 constexpr std::uint8_t kBmcAddress = 0x20;
 constexpr std::uint8_t kMbmcAddress = 0x84;
@@ -208,8 +206,6 @@ ErrorCode handleFruName(ScriptInterpreter& script, const ScriptLine& line,
     work.addressCount = 0;
     if (!block.lineActive())
         return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 2); bad != ErrorCode::kSuccess)
-        return bad;
     const bool system = isWord(line.argument(0), kSystemName);
     std::string name(kSystemName);
     if (!system) {
@@ -244,12 +240,7 @@ ErrorCode handleFruName(ScriptInterpreter& script, const ScriptLine& line,
     return ErrorCode::kSuccess;
 }
 
-ErrorCode handleFruAddress(ScriptInterpreter& script, const ScriptLine& line,
-                           const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argumentCount() == 0)
-        return ErrorCode::kNoValidArgument;
+ErrorCode handleFruAddress(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     FruTarget* target = namedTarget(script);
     if (target == nullptr)
         return ErrorCode::kFruNameBeforeAddress;
@@ -268,14 +259,7 @@ ErrorCode handleFruAddress(ScriptInterpreter& script, const ScriptLine& line,
     }
 }
 
-ErrorCode handleFruArea(ScriptInterpreter& script, const ScriptLine& line,
-                        const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argument(0).size() > kMaxNameArgument)
-        return ErrorCode::kArgumentTooLong;
-    if (line.argumentCount() == 0)
-        return ErrorCode::kNoValidArgument;
+ErrorCode handleFruArea(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     FruTarget* target = namedTarget(script);
     if (target == nullptr)
         return ErrorCode::kFruNameBeforeArea;
@@ -305,13 +289,7 @@ ErrorCode handleFruArea(ScriptInterpreter& script, const ScriptLine& line,
     return ErrorCode::kSuccess;
 }
 
-ErrorCode handleFruField(ScriptInterpreter& script, const ScriptLine& line,
-                         const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxFieldCode, kMaxFieldArguments);
-        bad != ErrorCode::kSuccess)
-        return bad;
+ErrorCode handleFruField(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     ScriptWork& work = script.work();
     FruTarget* target = work.currentTarget();
     if (target == nullptr)

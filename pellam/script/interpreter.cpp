@@ -34,12 +34,25 @@ ErrorCode ScriptInterpreter::interpret() {
         const CommandEntry* entry = commandByCode(line.code);
         if (entry == nullptr)
             return ErrorCode::kInvalidScriptString;
-        const ErrorCode result = entry->handler(*this, line, where());
+        const ErrorCode result = runLine(*entry, line);
         if (result != ErrorCode::kSuccess)
             return result;
     }
     current_ = nullptr;
     return blocks_.empty() ? ErrorCode::kSuccess : ErrorCode::kUnmatchedIfSetEndIf;
+}
+
+// An active line holds its command's argument rule first; an inactive one
+// reaches only the commands that follow the lines of a block not taken.
+ErrorCode ScriptInterpreter::runLine(const CommandEntry& entry, const ScriptLine& line) {
+    const BlockState block = where();
+    if (block.lineActive()) {
+        if (const ErrorCode bad = entry.arguments.check(line); bad != ErrorCode::kSuccess)
+            return bad;
+    } else if (entry.lines == LineRule::ActiveOnly) {
+        return ErrorCode::kSuccess;
+    }
+    return entry.handler(*this, line, block);
 }
 
 void ScriptInterpreter::openBlock(bool condition, bool active) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "console/lib_funct.h"
-#include "fru/cfru.h"
 #include "script/flag_set.h"
 #include "script/script_hooks.h"
 #include "script/script_line.h"
@@ -46,6 +45,8 @@ struct PromptState {
 // Interprets the parsed lines once from top to bottom. IFSET blocks are kept
 // on a stack rather than by recursion, so deep nesting cannot exhaust the
 // program stack.
+struct CommandEntry;
+
 class ScriptInterpreter {
   public:
     ScriptInterpreter(LibFunct& lib, ScriptHooks& hooks, std::span<const ScriptLine> lines,
@@ -93,6 +94,7 @@ class ScriptInterpreter {
 
   private:
     BlockState where() const;
+    ErrorCode runLine(const CommandEntry& entry, const ScriptLine& line);
 
     LibFunct& lib_;
     ScriptHooks& hooks_;

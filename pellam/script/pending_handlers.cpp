@@ -20,9 +20,7 @@ ErrorCode notAvailable(ScriptInterpreter& script, const ScriptLine& line) {
 
 } // namespace
 
-ErrorCode handleProbe(ScriptInterpreter& script, const ScriptLine& line, const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
+ErrorCode handleProbe(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     if (!script.hooks().probe)
         return notAvailable(script, line);
     return script.hooks().probe(script, line);

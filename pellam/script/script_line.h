@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ enum class CommandCode : std::uint8_t {
     MbmcRmw = 27,
     PefName = 28,
 };
+
+// The last command code; the command table has one entry for each code up
+// to it, the placeholder included.
+inline constexpr CommandCode kLastCommand = CommandCode::PefName;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(kLastCommand) + 1;
 
 // One kept line of a script: its text after comments and outer white space
 // are cut, where it was, and what the parse step found in it.

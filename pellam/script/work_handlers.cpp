@@ -5,7 +5,6 @@
 #include "script/argument_checks.h"
 #include "script/handlers.h"
 #include "script/interpreter.h"
-#include "script/mbmc_steps.h"
 #include "script/work_file.h"
 
 #include <array>
@@ -13,7 +12,6 @@
 namespace pellam {
 namespace {
 
-constexpr std::size_t kMaxSdrArguments = 3;
 constexpr std::size_t kFlashAddressDigits = 4;
 constexpr std::size_t kFlashByteDigits = 2;
 
@@ -42,8 +40,6 @@ ErrorCode sdrOptions(const ScriptLine& line, SdrWorkEntry& entry) {
 // A file name line of TABLENAME or PEFNAME, appended to `list`.
 ErrorCode recordFile(ScriptInterpreter& script, const ScriptLine& line, std::string_view extension,
                      ErrorCode openFailed, std::vector<std::string>& list) {
-    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 1); bad != ErrorCode::kSuccess)
-        return bad;
     std::string name;
     if (const ErrorCode bad =
             acceptWorkFile(script, line, line.argument(0), extension, openFailed, name);
@@ -96,17 +92,10 @@ bool noLanForm(ScriptInterpreter& script, std::string_view command) {
 
 } // namespace
 
-// The pass is decided by the messaging flag as the line is reached, even on
-// an inactive line.
-ErrorCode handleSdrName(ScriptInterpreter& script, const ScriptLine& line,
-                        const BlockState& block) {
+// The pass is decided by the messaging flag as the line is reached.
+ErrorCode handleSdrName(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     SdrWorkEntry entry;
     entry.firstPass = script.run().bmc.ipmi10Messaging;
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, kMaxSdrArguments);
-        bad != ErrorCode::kSuccess)
-        return bad;
     if (const ErrorCode bad = acceptWorkFile(script, line, line.argument(0), "sdr",
                                              ErrorCode::kSdrOpenFailed, entry.fileName);
         bad != ErrorCode::kSuccess)
@@ -118,44 +107,31 @@ ErrorCode handleSdrName(ScriptInterpreter& script, const ScriptLine& line,
 }
 
 // Tables exist only on the mBMC: elsewhere the line is passed over.
-ErrorCode handleTableName(ScriptInterpreter& script, const ScriptLine& line,
-                          const BlockState& block) {
-    if (!block.lineActive() || script.run().bmc.interfaceKind != InterfaceKind::Mbmc)
+ErrorCode handleTableName(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
+    if (script.run().bmc.interfaceKind != InterfaceKind::Mbmc)
         return ErrorCode::kSuccess;
+    if (const ErrorCode bad = checkArguments(line, kMaxNameArgument, 1); bad != ErrorCode::kSuccess)
+        return bad;
     return recordFile(script, line, "tbl", ErrorCode::kTblOpenFailed, script.work().tableFiles);
 }
 
-ErrorCode handlePefName(ScriptInterpreter& script, const ScriptLine& line,
-                        const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
+ErrorCode handlePefName(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     return recordFile(script, line, "pef", ErrorCode::kPefOpenFailed, script.work().pefFiles);
 }
 
-ErrorCode handleBmcRefresh(ScriptInterpreter& script, const ScriptLine& line,
-                           const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argumentCount() != 0)
-        return ErrorCode::kTooManyScriptArguments;
+ErrorCode handleBmcRefresh(ScriptInterpreter& script, const ScriptLine&, const BlockState&) {
     script.work().bmcRefresh = true;
     return ErrorCode::kSuccess;
 }
 
-ErrorCode handleClearSdr(ScriptInterpreter& script, const ScriptLine& line,
-                         const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
-    if (line.argumentCount() != 0)
-        return ErrorCode::kTooManyScriptArguments;
-    MbmcSteps steps(script.run(), script.lib(), script.hooks().services);
-    return steps.unlockedForSdr([&] { return steps.call(steps.services().clearSdrRepository); });
+ErrorCode handleClearSdr(ScriptInterpreter& script, const ScriptLine&, const BlockState&) {
+    ScriptServices& services = script.hooks().services;
+    return callService(
+        services.unlockedForSdr, [&] { return callService(services.clearSdrRepository); },
+        Failures::Returned);
 }
 
-ErrorCode handleMbmcPgm(ScriptInterpreter& script, const ScriptLine& line,
-                        const BlockState& block) {
-    if (!block.lineActive())
-        return ErrorCode::kSuccess;
+ErrorCode handleMbmcPgm(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
     if (noLanForm(script, "MBMC_PGM"))
         return ErrorCode::kAlreadyReported;
     if (line.argumentCount() == 0)
@@ -164,21 +140,20 @@ ErrorCode handleMbmcPgm(ScriptInterpreter& script, const ScriptLine& line,
         return ErrorCode::kMbmcPgmArgumentCount;
     if (!lengthsFit(line, 1))
         return ErrorCode::kBadScriptArgument;
-    MbmcSteps steps(script.run(), script.lib(), script.hooks().services);
-    return steps.onMbmcInterface([&] {
+    ScriptServices& services = script.hooks().services;
+    return callService(services.onMbmcInterface, [&] {
         std::uint16_t address = 0;
         std::array<std::uint8_t, 1> byte{};
         if (!flashArguments(line, address, byte))
             return ErrorCode::kBadScriptArgument;
-        return steps.writeFlashByte(address, byte[0]);
+        return callService(services.writeMbmcByte, address, byte[0]);
     });
 }
 
-ErrorCode handleMbmcRmw(ScriptInterpreter& script, const ScriptLine& line,
-                        const BlockState& block) {
-    if (block.lineActive() && noLanForm(script, "MBMC_RMW"))
+ErrorCode handleMbmcRmw(ScriptInterpreter& script, const ScriptLine& line, const BlockState&) {
+    if (noLanForm(script, "MBMC_RMW"))
         return ErrorCode::kAlreadyReported;
-    if (!block.lineActive() || script.run().bmc.interfaceKind != InterfaceKind::Mbmc)
+    if (script.run().bmc.interfaceKind != InterfaceKind::Mbmc)
         return ErrorCode::kSuccess;
     if (line.argumentCount() == 0)
         return ErrorCode::kNoValidArgument;
@@ -188,11 +163,7 @@ ErrorCode handleMbmcRmw(ScriptInterpreter& script, const ScriptLine& line,
     std::array<std::uint8_t, 2> masks{};
     if (!flashArguments(line, address, masks))
         return ErrorCode::kBadScriptArgument;
-    MbmcSteps steps(script.run(), script.lib(), script.hooks().services);
-    std::uint8_t old = 0;
-    if (!steps.readFlashByte(address, old))
-        return ErrorCode::kBmcFlashFailed;
-    return steps.writeFlashByte(address, static_cast<std::uint8_t>((old & masks[0]) | masks[1]));
+    return callService(script.hooks().services.modifyMbmcByte, address, masks[0], masks[1]);
 }
 
 } // namespace pellam

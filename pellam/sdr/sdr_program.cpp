@@ -47,8 +47,8 @@ std::uint16_t SDRFile::readBackStart() {
         return kFirstRecord;
     std::array<std::uint8_t, 1> config{};
     std::uint8_t completionCode = 0;
-    if (mbmcMemoryAccess(proto_, kMbmcConfigAddress, config, false, 1, completionCode, false) !=
-            ErrorCode::kSuccess ||
+    if (mbmcMemoryAccess(proto_, kMbmcConfigAddress, config, MemoryAccess::Read, 1, completionCode,
+                         ReadBack::Whole) != ErrorCode::kSuccess ||
         completionCode != 0 || (config[0] & kMbmcSdrStartBit) == 0)
         return kFirstRecord;
     if (run.compareOnly)

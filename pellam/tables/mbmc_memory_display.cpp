@@ -86,8 +86,8 @@ ErrorCode CTBLFile::readMemory(std::uint16_t start, std::uint16_t count) {
 // byte it still refuses is kept as 58h.
 ErrorCode CTBLFile::readPiece(TableRecord& piece, std::uint16_t address) {
     std::uint8_t cc = 0;
-    if (const ErrorCode read =
-            mbmcMemoryAccess(proto_, address, piece.data, false, piece.length, cc, false);
+    if (const ErrorCode read = mbmcMemoryAccess(proto_, address, piece.data, MemoryAccess::Read,
+                                                piece.length, cc, ReadBack::Whole);
         read != ErrorCode::kSuccess)
         return read;
     if (cc == 0)
@@ -95,7 +95,8 @@ ErrorCode CTBLFile::readPiece(TableRecord& piece, std::uint16_t address) {
     for (std::size_t i = 0; i < piece.data.size(); ++i) {
         std::array<std::uint8_t, 1> byte{};
         const auto at = static_cast<std::uint16_t>(address + i);
-        if (const ErrorCode read = mbmcMemoryAccess(proto_, at, byte, false, 1, cc, false);
+        if (const ErrorCode read =
+                mbmcMemoryAccess(proto_, at, byte, MemoryAccess::Read, 1, cc, ReadBack::Whole);
             read != ErrorCode::kSuccess)
             return read;
         piece.data[i] = cc == 0 ? byte[0] : kUnreadable;

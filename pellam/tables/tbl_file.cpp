@@ -42,8 +42,8 @@ ErrorCode CTBLFile::writeRecords() {
     for (TableRecord& record : records_) {
         lib_.progress(formatText("Writing TBL Record #%d    \r", number++));
         std::uint8_t cc = 0;
-        const ErrorCode written =
-            mbmcMemoryAccess(proto_, address, record.data, true, record.length, cc, false);
+        const ErrorCode written = mbmcMemoryAccess(
+            proto_, address, record.data, MemoryAccess::Write, record.length, cc, ReadBack::Whole);
         if (written != ErrorCode::kSuccess || cc != 0) {
             failure = written != ErrorCode::kSuccess ? written : ErrorCode::kBmcFlashFailed;
             break;

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a program's folder includes a folder above it or beside it.
+"""Fails when a program's folder includes a folder above it or beside it, or
+one it is kept away from.
 
 Usage: check_layers.py TREE [PROGRAM]; PROGRAM (pellam, the default, or
 vantrel) names the layers TREE is held to. The layers, lowest first; folders
@@ -23,8 +24,14 @@ RANKS = {
     "sdr": 6,
     "smbios": 6,
     "tables": 6,
+    "probe": 7,
     "script": 7,
     "app": 8,
+}
+# Folders kept away from ones below them: the script collects its work and
+# reaches the BMC only through the services the run mode gives it.
+KEPT_AWAY = {
+    "script": {"bmc", "ipmi", "mbmc", "smbios"},
 }
 # vantrel's folders. The SEL domain (sel/) uses the language strings of
 # resources/, but keeps out of the toolkit's screen and DOS file dialog code
@@ -39,11 +46,11 @@ VANTREL_RANKS = {
     "sel": 4,
     "app": 5,
 }
-VANTREL_KEPT_OUT = {"sel": ("screen", "dosfiles")}
+VANTREL_KEPT_AWAY = {"sel": {"screen", "dosfiles"}}
 
 PROGRAMS = {
-    "pellam": (RANKS, {}),
-    "vantrel": (VANTREL_RANKS, VANTREL_KEPT_OUT),
+    "pellam": (RANKS, KEPT_AWAY),
+    "vantrel": (VANTREL_RANKS, VANTREL_KEPT_AWAY),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/([^"]+)"')
 FRU_MODEL = {"field_codec", "fru_field", "fru_image", "multi_record", "area_rebuild"}
@@ -58,8 +65,8 @@ def model_violation(path, folder, target, name):
     return f"the FRU model includes {target}/{name}"
 
 
-def violations(root, ranks=RANKS, kept_out=None):
-    kept_out = kept_out or {}
+def violations(root, ranks=RANKS, kept_away=None):
+    kept_away = kept_away or {}
     found = []
     for path in sorted(root.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
@@ -81,8 +88,8 @@ def violations(root, ranks=RANKS, kept_out=None):
                 found.append(f"{path}:{number}: includes unknown folder {target}")
             elif ranks[target] >= ranks[folder]:
                 found.append(f"{path}:{number}: {folder} includes {target} (not below it)")
-            elif target in kept_out.get(folder, ()):
-                found.append(f"{path}:{number}: {folder} includes {target} (kept out of it)")
+            elif target in kept_away.get(folder, ()):
+                found.append(f"{path}:{number}: {folder} includes {target} (kept away from it)")
     return found
 
 

@@ -7,6 +7,7 @@
 #include "app/entry.h"
 #include "app/mode_actions.h"
 #include "core/prg_error.h"
+#include "mbmc/mbmc_sequences.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -60,6 +61,8 @@ class CliRig {
     Rig rig;
     Board board;
     ModeActions actions;
+    // The single mBMC steps under the real sequence around SDR programming.
+    MbmcSteps mbmc;
     // How many detections fail before one answers again (after the start-up
     // one); -1: every repeat answers as the board does.
     int failDetectionsAfter = -1;
@@ -122,11 +125,12 @@ inline void CliRig::wire() {
         fileName = name;
         return called("sdrProgram");
     };
-    actions.mbmcUnlock = [this](RunContext&) { return called("unlock"); };
-    actions.mbmcOption = [this](RunContext&, bool on) {
-        return called(on ? "optionOn" : "optionOff");
+    mbmc.unlock = [this] { return called("unlock"); };
+    mbmc.setOption = [this](bool on) { return called(on ? "optionOn" : "optionOff"); };
+    mbmc.relock = [this] { return called("relock"); };
+    actions.unlockedForSdr = [this](RunContext&, const std::function<ErrorCode()>& work) {
+        return MbmcSequences(rig.lib, mbmc, Failures::Reported).unlockedForSdr(work);
     };
-    actions.mbmcRelock = [this](RunContext&) { return called("relock"); };
 }
 
 } // namespace pellam::test

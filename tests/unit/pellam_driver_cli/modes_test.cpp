@@ -148,11 +148,9 @@ TEST(Modes, SdrProgrammingOnTheMiniBmcUnlocksAndRelocksAroundIt) {
             calls.push_back(name);
             return std::string_view(name) == c.failing ? c.code : E::kSuccess;
         };
-        cli.actions.mbmcUnlock = [&](RunContext&) { return step("unlock"); };
-        cli.actions.mbmcOption = [&](RunContext&, bool on) {
-            return step(on ? "optionOn" : "optionOff");
-        };
-        cli.actions.mbmcRelock = [&](RunContext&) { return step("relock"); };
+        cli.mbmc.unlock = [&] { return step("unlock"); };
+        cli.mbmc.setOption = [&](bool on) { return step(on ? "optionOn" : "optionOff"); };
+        cli.mbmc.relock = [&] { return step("relock"); };
         cli.actions.sdrProgram = [&](RunContext& run, std::string_view) {
             run.programmed = true;
             return step("sdrProgram");
@@ -183,7 +181,7 @@ TEST(Modes, SdrProgrammingFirstFailureWinsOverLaterOnes) {
     CliRig cli(Board::Mbmc);
     cli.putFile("R.SDR");
     cli.actions.sdrProgram = [](RunContext&, std::string_view) { return ErrorCode::kSdrMismatch; };
-    cli.actions.mbmcRelock = [](RunContext&) { return ErrorCode::kBmcFlashFailed; };
+    cli.mbmc.relock = [] { return ErrorCode::kBmcFlashFailed; };
     EXPECT_EQ(cli.run({"/SDR", "r"}), 7);
 }
 

@@ -36,12 +36,14 @@ TEST(MbmcFaultTest, AReadAnswerCutShortIsAFailedRead) {
         rig.start();
         std::array<std::uint8_t, 1> byte{0xEE};
         std::uint8_t cc = 0xFF;
-        EXPECT_NE(mbmcMemoryAccess(rig.proto(), 0x0201, byte, false, 1, cc, false),
-                  ErrorCode::kSuccess);
+        EXPECT_NE(
+            mbmcMemoryAccess(rig.proto(), 0x0201, byte, MemoryAccess::Read, 1, cc, ReadBack::Whole),
+            ErrorCode::kSuccess);
         EXPECT_EQ(byte[0], 0xEE);
         // The next read gets the whole answer.
-        EXPECT_EQ(mbmcMemoryAccess(rig.proto(), 0x0201, byte, false, 1, cc, false),
-                  ErrorCode::kSuccess);
+        EXPECT_EQ(
+            mbmcMemoryAccess(rig.proto(), 0x0201, byte, MemoryAccess::Read, 1, cc, ReadBack::Whole),
+            ErrorCode::kSuccess);
         EXPECT_EQ(cc, 0);
         EXPECT_EQ(byte[0], 0x5A);
     }

@@ -20,8 +20,9 @@ TEST(MbmcMemoryTest, ReadsComeFromTheMbmcMemory) {
     rig.start();
     Bytes buffer(8, 0);
     std::uint8_t cc = 0xFF;
-    ASSERT_EQ(mbmcMemoryAccess(rig.proto(), 0x0001, buffer, false, 4, cc, false),
-              ErrorCode::kSuccess);
+    ASSERT_EQ(
+        mbmcMemoryAccess(rig.proto(), 0x0001, buffer, MemoryAccess::Read, 4, cc, ReadBack::Whole),
+        ErrorCode::kSuccess);
     EXPECT_EQ(cc, 0);
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 4), rig.memory(0x0001, 4));
     ASSERT_EQ(rig.bmc().requests.size(), 1u);
@@ -35,8 +36,9 @@ TEST(MbmcMemoryTest, AddressZeroIsReadable) {
     rig.start();
     Bytes buffer(4, 0xEE);
     std::uint8_t cc = 0xFF;
-    ASSERT_EQ(mbmcMemoryAccess(rig.proto(), 0x0000, buffer, false, 4, cc, false),
-              ErrorCode::kSuccess);
+    ASSERT_EQ(
+        mbmcMemoryAccess(rig.proto(), 0x0000, buffer, MemoryAccess::Read, 4, cc, ReadBack::Whole),
+        ErrorCode::kSuccess);
     EXPECT_EQ(cc, 0);
     EXPECT_EQ(buffer, rig.memory(0x0000, 4));
 }
@@ -56,8 +58,9 @@ TEST(MbmcMemoryTest, BadArgumentsFailAtOnce) {
         rig.start();
         Bytes buffer(c.bufferSize, 0);
         std::uint8_t cc = 0;
-        for (const bool write : {false, true})
-            EXPECT_EQ(mbmcMemoryAccess(rig.proto(), c.address, buffer, write, c.count, cc, false),
+        for (const MemoryAccess access : {MemoryAccess::Read, MemoryAccess::Write})
+            EXPECT_EQ(mbmcMemoryAccess(rig.proto(), c.address, buffer, access, c.count, cc,
+                                       ReadBack::Whole),
                       ErrorCode::kBmcFlashFailed);
         EXPECT_TRUE(rig.bmc().requests.empty());
     }
@@ -68,11 +71,11 @@ TEST(MbmcMemoryTest, AWriteIsReadBackAndShortVerifyReadsOnlyTheFirstByte) {
         const char* name;
         std::uint16_t address;
         std::size_t count;
-        bool shortVerify;
+        ReadBack how;
         std::uint8_t readBack;
     };
-    for (const Case c : {Case{"17 bytes, short verify", 0x3A, 17, true, 1},
-                         Case{"4 bytes, full verify", 0x0100, 4, false, 4}}) {
+    for (const Case c : {Case{"17 bytes, short verify", 0x3A, 17, ReadBack::SkipPassword, 1},
+                         Case{"4 bytes, full verify", 0x0100, 4, ReadBack::Whole, 4}}) {
         SCOPED_TRACE(c.name);
         MbmcRig rig("mbmc");
         rig.state.mbmc.memory[kConfigByte] = 0x00; // unprotected
@@ -81,9 +84,9 @@ TEST(MbmcMemoryTest, AWriteIsReadBackAndShortVerifyReadsOnlyTheFirstByte) {
         for (std::size_t i = 0; i < c.count; ++i)
             buffer[i] = static_cast<std::uint8_t>(0x41 + i);
         std::uint8_t cc = 0xFF;
-        ASSERT_EQ(
-            mbmcMemoryAccess(rig.proto(), c.address, buffer, true, c.count, cc, c.shortVerify),
-            ErrorCode::kSuccess);
+        ASSERT_EQ(mbmcMemoryAccess(rig.proto(), c.address, buffer, MemoryAccess::Write, c.count, cc,
+                                   c.how),
+                  ErrorCode::kSuccess);
         EXPECT_EQ(rig.memory(c.address, c.count), buffer);
         const std::vector<Bytes> sent = masterWriteReads(rig.bmc());
         ASSERT_EQ(sent.size(), 2u);
@@ -116,8 +119,9 @@ TEST(MbmcMemoryTest, AMismatchingReadBackRestartsTheWrite) {
     rig.start();
     Bytes buffer = {0x5A};
     std::uint8_t cc = 0;
-    EXPECT_EQ(mbmcMemoryAccess(rig.proto(), 0x0200, buffer, true, 1, cc, false),
-              ErrorCode::kSuccess);
+    EXPECT_EQ(
+        mbmcMemoryAccess(rig.proto(), 0x0200, buffer, MemoryAccess::Write, 1, cc, ReadBack::Whole),
+        ErrorCode::kSuccess);
     EXPECT_EQ(masterWriteReads(rig.bmc()).size(), 6u);
     EXPECT_EQ(rig.memory(0x0200, 1), buffer);
 }

@@ -40,7 +40,7 @@ TEST(ProbeCommonSteps, WipeAndTransportQuietFlagAfterSuccessOnly) {
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.out, c.out);
         EXPECT_EQ(rig.run().transport.quiet(), c.quietAfter);
-        EXPECT_FALSE(rig.run().probeQuiet);
+        EXPECT_FALSE(rig.run().probeQuiet.on());
     }
 }
 

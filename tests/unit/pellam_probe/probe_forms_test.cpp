@@ -31,7 +31,7 @@ void runCases(std::string_view preset, const std::vector<Case>& cases) {
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.result, c.result);
         EXPECT_EQ(outcome.flags, c.flags);
-        EXPECT_FALSE(rig.run().probeQuiet);
+        EXPECT_FALSE(rig.run().probeQuiet.on());
     }
 }
 

@@ -2,10 +2,13 @@
 
 // PROBE lines run against the simulated board: the program's transport,
 // SMBIOS access and FRU device access over a preset (or a hand-made state),
-// with every request the BMC receives recorded.
+// with every request the BMC receives recorded. Each line goes through the
+// script as the run wires it: the command's argument rule, then the probe.
 
 #include "../pellam_fru/fru_sim_rig.h"
-#include "script/platform_probe.h"
+#include "app/script_services.h"
+#include "probe/platform_probe.h"
+#include "script/interpreter.h"
 #include "smbios/smb_file.h"
 
 #include <optional>
@@ -39,11 +42,12 @@ class ProbeRig : public SimBoard {
         line.word = "PROBE";
         line.arguments = std::move(arguments);
         ScriptHooks hooks;
+        hooks.probe = probeHook(*probe_);
         ScriptWork work;
         ScriptInterpreter script(lib(), hooks, std::span<const ScriptLine>(&line, 1), work);
         const std::size_t printed = out.text().size();
         ProbeOutcome outcome;
-        outcome.code = probe_->run(script, line);
+        outcome.code = script.interpret();
         outcome.result = script.probeResult();
         outcome.flags = script.flags().names();
         outcome.out = out.text().substr(printed);

@@ -137,7 +137,8 @@ TEST(ScriptParse, EveryCommandIsFoundByItsOwnNameInAnyCase) {
     }
     EXPECT_EQ(commandByWord("NOTACMD"), nullptr);
     EXPECT_EQ(commandByCode(CommandCode::NotACmd), nullptr);
-    EXPECT_EQ(commandByCode(static_cast<CommandCode>(29)), nullptr);
+    EXPECT_EQ(commandByCode(static_cast<CommandCode>(kCommandCount)), nullptr);
+    EXPECT_EQ(commandTable().size(), kCommandCount);
 }
 
 } // namespace

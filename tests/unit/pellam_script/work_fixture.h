@@ -1,8 +1,10 @@
 #pragma once
 
 // A script run whose BMC work goes to a recording stand-in: each service
-// call is logged by name, and any call can be made to fail.
+// call and each single mBMC step under the real mBMC sequences is logged by
+// name, and any call can be made to fail.
 
+#include "app/script_services.h"
 #include "core/text_format.h"
 #include "script_fixture.h"
 
@@ -46,30 +48,32 @@ struct WorkRig : ScriptRig {
     WorkRig() {
         RunContext& run = rig.run;
         ScriptServices& s = hooks.services;
-        s.unlockMbmc = [this] { return log("unlock"); };
-        s.relockMbmc = [this] { return log("relock"); };
-        s.setMbmcOption = [this](bool on) { return log(on ? "option on" : "option off"); };
-        s.mbmcMemoryAccess = [this, &run](std::uint16_t address, std::span<std::uint8_t> bytes,
-                                          bool write, std::uint8_t& cc,
-                                          bool shortVerify) -> ErrorCode {
+        MbmcSteps mbmc;
+        mbmc.unlock = [this] { return log("unlock"); };
+        mbmc.relock = [this] { return log("relock"); };
+        mbmc.setOption = [this](bool on) { return log(on ? "option on" : "option off"); };
+        mbmc.memory = [this, &run](std::uint16_t address, std::span<std::uint8_t> bytes,
+                                   MemoryAccess access, std::uint8_t& cc,
+                                   ReadBack readBack) -> ErrorCode {
             cc = 0;
-            if (!write) {
+            if (access == MemoryAccess::Read) {
                 bytes[0] = memoryByte;
                 return log(formatText("read %04X", address));
             }
             writes.emplace_back(bytes.begin(), bytes.end());
             kindAtWrite = run.bmc.interfaceKind;
             slaveAtWrite = run.transport.smbusSlaveAddress;
-            return log(
-                formatText("write %04X %zu%s", address, bytes.size(), shortVerify ? " short" : ""));
+            return log(formatText("write %04X %zu%s", address, bytes.size(),
+                                  readBack == ReadBack::SkipPassword ? " short" : ""));
         };
-        s.enableSmbusAccess = [this] { return log("enable smbus"); };
-        s.disableSmbusAccess = [this] { return log("disable smbus"); };
-        s.findSmbusController = [this, &run] {
+        mbmc.enableSmbusAccess = [this] { return log("enable smbus"); };
+        mbmc.disableSmbusAccess = [this] { return log("disable smbus"); };
+        mbmc.findSmbusController = [this, &run] {
             log("find smbus");
             run.transport.smbusBase = 0x0400;
             return true;
         };
+        wireMbmcServices(s, rig.lib, mbmc);
         s.cycleFirmwareTransferMode = [this] { return log("cycle"); };
         s.clearSdrRepository = [this] { return log("clear sdr"); };
         s.programSdrFile = [this, &run](std::string_view name, ScriptServices::Names) {

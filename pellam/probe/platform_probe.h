@@ -3,20 +3,33 @@
 #include "bmc/cproto.h"
 #include "console/lib_funct.h"
 #include "fru/fru_device_access.h"
-#include "script/interpreter.h"
+#include "fru/fru_target.h"
 #include "smbios/smb_file.h"
 
+#include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace pellam {
 
+// What one probe tells the script: 0 or the code that stops it, and whether
+// the probe found what it looked for (nothing when no form decided).
+struct ProbeVerdict {
+    ErrorCode code = ErrorCode::kSuccess;
+    std::optional<bool> found;
+};
+
+// Where a probe puts a flag of its own: 0, or the failure to store it.
+using ProbeFlags = std::function<ErrorCode(std::string_view name)>;
+
 // The PROBE command: finds out what platform the script runs on (which BMC
 // answers, whether a device answers at an address, which BIOS, board,
 // memory and processors the SMBIOS tables describe, a few identity checks)
-// and sets the interpreter's probe result for the next FOUND. Some probes
+// and tells the script whether it was found, for the next FOUND. Some probes
 // add flags of their own. The run mode makes one and hands it to the script
-// through ScriptHooks::probe; the interpreter itself never reaches the BMC.
+// through its probe hook; the script itself never reaches the BMC.
 class PlatformProbe {
   public:
     PlatformProbe(LibFunct& lib, CProto& proto, SMBFile& smbios, FruDeviceAccess& fru)
@@ -24,18 +37,22 @@ class PlatformProbe {
     PlatformProbe(const PlatformProbe&) = delete;
     PlatformProbe& operator=(const PlatformProbe&) = delete;
 
-    // Runs one active PROBE line. 0, or the code that stops the script.
-    ErrorCode run(ScriptInterpreter& script, const ScriptLine& line);
+    // Runs one active PROBE line, whose arguments hold the command's
+    // argument rule (at least one, the first at most 63 characters).
+    ProbeVerdict run(std::span<const std::string> arguments, const ProbeFlags& flags);
 
-    // What one probe works on: the script, the line, and the outcome it
-    // sets (none until a form decides).
+    // What one probe works on: the arguments, where its flags go, and the
+    // outcome it sets (none until a form decides).
     struct Call {
-        ScriptInterpreter& script;
-        const ScriptLine& line;
-        ProbeResult result = ProbeResult::None;
+        std::span<const std::string> arguments;
+        const ProbeFlags& flags;
+        std::optional<bool> result;
 
-        const std::string& arg(std::size_t index) const { return line.argument(index); }
-        void found(bool yes) { result = yes ? ProbeResult::Found : ProbeResult::NotFound; }
+        const std::string& arg(std::size_t index) const {
+            static const std::string kNone;
+            return index < arguments.size() ? arguments[index] : kNone;
+        }
+        void found(bool yes) { result = yes; }
     };
     using Form = ErrorCode (PlatformProbe::*)(Call&);
 

@@ -2,7 +2,7 @@
 // NVS type and address (with LUN, or with controller and LUN).
 #include "fru/fru_device_reader.h"
 #include "input/hex_parse.h"
-#include "script/platform_probe.h"
+#include "probe/platform_probe.h"
 
 namespace pellam {
 namespace {

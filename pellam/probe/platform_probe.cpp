@@ -1,9 +1,8 @@
 // PROBE: the common steps around every form, and the table that picks the
 // form by its first argument and the argument count.
-#include "script/platform_probe.h"
+#include "probe/platform_probe.h"
 
 #include "core/text_case.h"
-#include "script/argument_checks.h"
 
 #include <array>
 #include <string>
@@ -22,23 +21,16 @@ struct ProbeForm {
 
 } // namespace
 
-ErrorCode PlatformProbe::run(ScriptInterpreter& script, const ScriptLine& line) {
-    if (line.argument(0).size() > kMaxNameArgument)
-        return ErrorCode::kArgumentTooLong;
-    if (line.argumentCount() == 0)
-        return ErrorCode::kNoValidArgument;
+ProbeVerdict PlatformProbe::run(std::span<const std::string> arguments, const ProbeFlags& flags) {
     RunContext& run = lib_.run();
-    run.probeQuiet = true;
-    script.setProbeResult(ProbeResult::None);
-    Call call{script, line};
+    const QuietProbe quiet(run.probeQuiet);
+    Call call{arguments, flags, std::nullopt};
     const ErrorCode code = runForm(call);
-    script.setProbeResult(call.result);
     if (code == ErrorCode::kSuccess) {
         lib_.progress("\r" + std::string(kLineWipe, ' ') + "\r", true);
         run.transport.clearQuiet();
     }
-    run.probeQuiet = false;
-    return code;
+    return {code, call.result};
 }
 
 ErrorCode PlatformProbe::runForm(Call& call) {
@@ -62,7 +54,7 @@ ErrorCode PlatformProbe::runForm(Call& call) {
         {"DEVICE_ID", 4, &PlatformProbe::deviceIdentity},
         {"PROCESSOR", 5, &PlatformProbe::processorCheck},
     }};
-    const std::size_t count = call.line.argumentCount();
+    const std::size_t count = call.arguments.size();
     for (const ProbeForm& entry : kForms) {
         if (entry.arguments == count && equalsIgnoringCase(entry.name, call.arg(0)))
             return (this->*entry.form)(call);
@@ -80,7 +72,7 @@ ErrorCode PlatformProbe::runForm(Call& call) {
 }
 
 bool PlatformProbe::addFlag(Call& call, std::string_view name) {
-    const ErrorCode added = call.script.addFlag(name);
+    const ErrorCode added = call.flags(name);
     if (added == ErrorCode::kSuccess)
         return true;
     lib_.run().report(added);

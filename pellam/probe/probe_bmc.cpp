@@ -5,7 +5,7 @@
 #include "ipmi/app_commands.h"
 #include "ipmi/detect_bmc.h"
 #include "ipmi/probe_commands.h"
-#include "script/platform_probe.h"
+#include "probe/platform_probe.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "core/text_case.h"
 #include "core/text_format.h"
 #include "input/hex_parse.h"
-#include "script/platform_probe.h"
+#include "probe/platform_probe.h"
 
 #include <charconv>
 
