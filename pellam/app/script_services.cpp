@@ -9,7 +9,6 @@
 namespace pellam {
 
 ScriptServices scriptServices(LibFunct& lib, CProto& proto, CFRU& fru) {
-    RunContext& run = lib.run();
     ScriptServices services;
     services.unlockMbmc = [&lib, &proto] { return unlockMbmc(proto, lib); };
     services.relockMbmc = [&proto] { return relockMbmc(proto); };
@@ -22,7 +21,8 @@ ScriptServices scriptServices(LibFunct& lib, CProto& proto, CFRU& fru) {
     };
     services.enableSmbusAccess = [&proto] { return enableSmbusAccess(proto); };
     services.disableSmbusAccess = [&proto] { return disableSmbusAccess(proto); };
-    services.findSmbusController = [&run] { return findSmbusController(run); };
+    services.findSmbusController = [&proto] { return findSmbusController(proto); };
+    services.transportState = [&proto]() -> TransportState& { return proto.state(); };
     services.cycleFirmwareTransferMode = [&proto] { return cycleFirmwareTransferMode(proto); };
     services.clearSdrRepository = [&lib, &proto] {
         return SDRFile(lib, proto).clearSdrRepository();

@@ -1,5 +1,6 @@
 #include "script/mbmc_steps.h"
 
+#include "core/ipmi_numbers.h"
 #include "fru/fru_target.h"
 
 #include <algorithm>
@@ -9,7 +10,6 @@ namespace pellam {
 namespace {
 
 constexpr int kSmbusAccessTries = 3;
-constexpr std::uint16_t kMbmcSlaveAddress = 0x84;
 // The configuration byte, written together with the 16-byte access password.
 constexpr std::uint16_t kConfigAddress = 0x003A;
 constexpr std::size_t kPasswordBytes = 16;
@@ -38,9 +38,10 @@ ErrorCode MbmcSteps::unlockedForSdr(const std::function<ErrorCode()>& work) {
 }
 
 ErrorCode MbmcSteps::onMbmcInterface(const std::function<ErrorCode()>& work) {
+    TransportState& transport = services_.transportState();
     const InterfaceKind savedKind = run_.bmc.interfaceKind;
-    const std::uint16_t savedBase = run_.transport.smbusBase;
-    const std::uint16_t savedSlave = run_.transport.smbusSlaveAddress;
+    const std::uint16_t savedBase = transport.smbusBase;
+    const std::uint16_t savedSlave = transport.smbusSlaveAddress;
     const bool switched = savedKind != InterfaceKind::Mbmc;
     if (switched) {
         // The command goes on whether the access could be enabled or not.
@@ -49,15 +50,15 @@ ErrorCode MbmcSteps::onMbmcInterface(const std::function<ErrorCode()>& work) {
                 break;
         }
         run_.bmc.interfaceKind = InterfaceKind::Mbmc;
-        run_.transport.smbusSlaveAddress = kMbmcSlaveAddress;
+        transport.smbusSlaveAddress = ipmi::kMbmcSmbusAddress;
         if (services_.findSmbusController)
             services_.findSmbusController();
     }
     const ErrorCode result = work();
     if (switched) {
         run_.bmc.interfaceKind = savedKind;
-        run_.transport.smbusBase = savedBase;
-        run_.transport.smbusSlaveAddress = savedSlave;
+        transport.smbusBase = savedBase;
+        transport.smbusSlaveAddress = savedSlave;
         for (int i = 0; i < kSmbusAccessTries; ++i) {
             if (call(services_.disableSmbusAccess) == ErrorCode::kSuccess)
                 break;

@@ -35,7 +35,7 @@ ErrorCode PlatformProbe::run(ScriptInterpreter& script, const ScriptLine& line) 
     script.setProbeResult(call.result);
     if (code == ErrorCode::kSuccess) {
         lib_.progress("\r" + std::string(kLineWipe, ' ') + "\r", true);
-        run.transport.clearQuiet();
+        proto_.state().clearQuiet();
     }
     run.probeQuiet = false;
     return code;

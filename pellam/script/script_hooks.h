@@ -37,6 +37,9 @@ struct ScriptServices {
     // Looks up the SMBus host controller for a switch to the mBMC's
     // interface: true when it was found.
     std::function<bool()> findSmbusController;
+    // The transport's state, which a switch to the mBMC's interface saves
+    // and restores around its work.
+    std::function<TransportState&()> transportState;
     std::function<ErrorCode()> cycleFirmwareTransferMode;
 
     std::function<ErrorCode()> clearSdrRepository;

@@ -59,7 +59,7 @@ ErrorCode SDRFile::lanPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr
         lanAddPiece_ = std::max(kSmallestAdd, piece.piece.size() / 2);
         return result;
     }
-    if (refused && ccReporting().reportsFailures() && !run().transport.quiet()) {
+    if (refused && ccReporting().reportsFailures() && !proto_.state().quiet()) {
         run().report(ErrorCode::kBadCompletionCode);
         return ErrorCode::kAlreadyReported;
     }
