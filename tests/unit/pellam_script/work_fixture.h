@@ -31,6 +31,9 @@ struct WorkRig : ScriptRig {
     // What MBMC_PGM and MBMC_RMW wrote, and the byte a read finds.
     std::vector<std::vector<std::uint8_t>> writes;
     std::uint8_t memoryByte = 0x5A;
+    // The transport's state the switch to the mBMC's interface saves and
+    // restores.
+    TransportState transport;
     // Interface kind and SMBus slave address seen by the last write.
     InterfaceKind kindAtWrite = InterfaceKind::Kcs;
     std::uint16_t slaveAtWrite = 0;
@@ -59,17 +62,18 @@ struct WorkRig : ScriptRig {
             }
             writes.emplace_back(bytes.begin(), bytes.end());
             kindAtWrite = run.bmc.interfaceKind;
-            slaveAtWrite = run.transport.smbusSlaveAddress;
+            slaveAtWrite = transport.smbusSlaveAddress;
             return log(
                 formatText("write %04X %zu%s", address, bytes.size(), shortVerify ? " short" : ""));
         };
         s.enableSmbusAccess = [this] { return log("enable smbus"); };
         s.disableSmbusAccess = [this] { return log("disable smbus"); };
-        s.findSmbusController = [this, &run] {
+        s.findSmbusController = [this] {
             log("find smbus");
-            run.transport.smbusBase = 0x0400;
+            transport.smbusBase = 0x0400;
             return true;
         };
+        s.transportState = [this]() -> TransportState& { return transport; };
         s.cycleFirmwareTransferMode = [this] { return log("cycle"); };
         s.clearSdrRepository = [this] { return log("clear sdr"); };
         s.programSdrFile = [this, &run](std::string_view name, ScriptServices::Names) {
@@ -129,8 +133,8 @@ struct WorkRig : ScriptRig {
 
     void onMbmc() {
         rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
-        rig.run.transport.smbusBase = 0x0500;
-        rig.run.transport.smbusSlaveAddress = 0x84;
+        transport.smbusBase = 0x0500;
+        transport.smbusSlaveAddress = 0x84;
     }
 
     std::string callText() const {
