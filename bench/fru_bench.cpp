@@ -176,12 +176,11 @@ int main() {
     StringSink out;
     RunContext run(ConsolePlatform{keys, dos, env, machine.clock()}, out);
     run.bmcMachine.emplace(BmcPlatform{machine.ports(), machine.bios(), machine.clock()});
-    CProto detector(run);
-    if (detectBmc(detector) != ErrorCode::kSuccess) {
+    CProto proto(run);
+    if (detectBmc(proto) != ErrorCode::kSuccess) {
         std::fprintf(stderr, "fru_bench: the simulated BMC was not detected\n");
         return 1;
     }
-    CProto proto(run);
     LibFunct console(run);
     FruDeviceAccess access(proto, console);
     FruTarget target;

@@ -1,5 +1,6 @@
 // The argument groups of /D FRU, /FRU and /D TBL.
 #include "app/command_line.h"
+#include "core/ipmi_numbers.h"
 #include "core/text_case.h"
 #include "input/hex_parse.h"
 
@@ -30,10 +31,10 @@ constexpr std::array<NvsTypeRule, 4> kDisplayTypes = {{
     {"MBMC_FRU", true, BusRule::MbmcOnly},
 }};
 
-constexpr std::uint8_t kBmcAddress = 0x20;
-constexpr std::uint8_t kMbmcAddress = 0x84;
-constexpr std::uint8_t kOwnBus = 0xFF;  // the controller's own FRU
-constexpr std::uint8_t kIpmbBus = 0xFE; // a device on the IPMB
+using ipmi::kBmcAddress;
+using ipmi::kMbmcAddress;
+constexpr std::uint8_t kOwnBus = ipmi::kOwnFruBus; // the controller's own FRU
+using ipmi::kIpmbBus;                              // a device on the IPMB
 constexpr std::uint8_t kAnyBusController = 0x22;
 
 const NvsTypeRule* findDisplayType(std::string_view name) {

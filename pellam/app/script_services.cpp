@@ -14,15 +14,16 @@
 
 namespace pellam {
 
-void wireMbmcServices(ScriptServices& services, LibFunct& console, const MbmcSteps& steps) {
+void wireMbmcServices(ScriptServices& services, LibFunct& console, TransportState& transport,
+                      const MbmcSteps& steps) {
     // The entries share one copy of the steps, whoever made them.
     const auto shared = std::make_shared<const MbmcSteps>(steps);
     services.unlockedForSdr = [&console, shared](const ScriptServices::Work& work,
                                                  Failures failures) {
         return MbmcSequences(console, *shared, failures).unlockedForSdr(work);
     };
-    services.onMbmcInterface = [&console, shared](const ScriptServices::Work& work) {
-        const MbmcInterfaceSwitch onMbmc(console.run(), *shared);
+    services.onMbmcInterface = [&console, &transport, shared](const ScriptServices::Work& work) {
+        const MbmcInterfaceSwitch onMbmc(console.run(), transport, *shared);
         return work();
     };
     services.writeMbmcByte = [&console, shared](std::uint16_t address, std::uint8_t value) {
@@ -37,7 +38,7 @@ void wireMbmcServices(ScriptServices& services, LibFunct& console, const MbmcSte
 
 ScriptServices scriptServices(LibFunct& lib, CProto& proto, CFRU& fru) {
     ScriptServices services;
-    wireMbmcServices(services, lib, mbmcSteps(proto, lib));
+    wireMbmcServices(services, lib, proto.state(), mbmcSteps(proto, lib));
     services.cycleFirmwareTransferMode = [&proto] { return cycleFirmwareTransferMode(proto); };
     services.clearSdrRepository = [&lib, &proto] {
         return SDRFile(lib, proto).clearSdrRepository();

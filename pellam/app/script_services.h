@@ -14,7 +14,8 @@ namespace pellam {
 
 // The script's mBMC entries: the sequences and the interface switch of
 // pellam/mbmc over `steps`, the console's run for their state.
-void wireMbmcServices(ScriptServices& services, LibFunct& console, const MbmcSteps& steps);
+void wireMbmcServices(ScriptServices& services, LibFunct& console, TransportState& transport,
+                      const MbmcSteps& steps);
 
 // The script's BMC work wired to the run's domain objects and mBMC
 // services: SDR, table and PEF files each get their own object for the

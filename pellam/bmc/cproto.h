@@ -41,10 +41,11 @@ ErrorCode exchangeResult(InterfaceKind kind, ExchangeStatus status);
 enum class Settle : std::uint8_t { No, AfterWrite };
 
 // The transport object: sends IPMI requests to the BMC over KCS or to the
-// mBMC over the SMBus. It holds the machine's ports and the timing; all its
-// state but the port numbers is the run's TransportState (process-wide), so
-// every instance drives the hardware the same way. Its /TST trace goes to
-// the run's output sink.
+// mBMC over the SMBus. It holds the machine's ports, the timing and its
+// TransportState; the run makes one and passes it to everything that
+// reaches the BMC. Its /TST trace goes to the run's output sink. The
+// requests built from several exchanges (Master Write-Read, forwarding over
+// the IPMB) are the command layer's (ipmi/).
 class CProto {
   public:
     // The run must have its BMC machine attached.
@@ -53,30 +54,15 @@ class CProto {
     CProto& operator=(const CProto&) = delete;
 
     RunContext& run() { return run_; }
+    TransportState& state() { return state_; }
+    const TransportState& state() const { return state_; }
 
     // One request (NetFn/LUN, command, data; up to 64 bytes) and its response
     // (NetFn/LUN, command, completion code, data). 0, or a reported failure.
     ErrorCode sendRequest(std::span<const std::uint8_t> request, std::span<std::uint8_t> response,
                           std::uint16_t& responseLength, Settle settle = Settle::No);
 
-    // I2C Master Write-Read through the BMC. `data` holds the writeCount bytes
-    // to write and receives the bytes read. Returns 1 for a read count above
-    // 16 (nothing sent), else the KCS exchange status (with the mBMC: the
-    // SMBus exchange's code). An answer with completion code 0 but fewer
-    // than readCount bytes fails as a read phase with code 4 (over the
-    // mBMC: the code of a failed response). Reports nothing.
-    ExchangeStatus masterWriteRead(std::uint8_t slaveAddress, std::uint8_t busId,
-                                   std::uint8_t readCount, std::span<std::uint8_t> data,
-                                   std::uint8_t writeCount, std::uint8_t& completionCode);
-
-    // Forwards one request over the IPMB through the BMC; the answer's data
-    // and completion code land in the run's TransportState. Returns 0, or kMessageSendFailed,
-    // kMessageReceiveFailed, kMessageParseFailed, kAlreadyReported unreported, or the report of
-    // kBmcResponseFailed (error latch set).
-    ErrorCode sendBridgedRequest(std::uint8_t responderAddress, std::uint8_t netFnLun,
-                                 std::uint8_t command, std::span<const std::uint8_t> data);
-
-    // The raw exchanges sendRequest uses.
+    // The raw exchanges sendRequest uses; they report nothing.
     ExchangeStatus kcsExchange(std::span<const std::uint8_t> request,
                                std::span<std::uint8_t> response, std::uint16_t& responseLength,
                                Settle settle = Settle::No);
@@ -86,6 +72,8 @@ class CProto {
     BmcTiming& timing() { return timing_; }
     // The KCS status register.
     std::uint8_t kcsStatus();
+    // Writes trace text to the run's output and flushes it.
+    void tracePrint(std::string_view text);
 
   private:
     ExchangeStatus portExchange(Settle settle);
@@ -98,16 +86,11 @@ class CProto {
     bool statusWait(std::uint32_t count, std::uint8_t mask, std::uint8_t value);
     void drainOutput();
     void traceExchange(std::span<const std::uint8_t> request, ExchangeStatus status);
-    void tracePrint(std::string_view text);
 
     ErrorCode smbusBlockWrite(std::span<const std::uint8_t> request);
     ErrorCode smbusBlockRead(std::span<std::uint8_t> response, std::uint16_t& responseLength);
     std::uint8_t smbusPoll(std::uint32_t microsecondsBetween);
     void smbusReadFirst(std::span<std::uint8_t> response, std::uint16_t& count);
-
-    ErrorCode forwardedResult(std::span<const std::uint8_t> response, std::size_t length,
-                              std::uint8_t responderAddress, std::uint8_t command,
-                              std::uint8_t sequence);
 
     RunContext& run_;
     std::uint16_t commandPort_;
@@ -116,7 +99,7 @@ class CProto {
     std::uint16_t byteCounter_ = 0;
     BmcPlatform machine_;
     BmcTiming timing_;
-    TransportState& state_;
+    TransportState state_;
     // A bridged answer the driver gave for a Send Message, kept for the Get
     // Message that collects it (the IPMB frame from its NetFn/LUN byte on).
     std::vector<std::uint8_t> deviceMessage_;

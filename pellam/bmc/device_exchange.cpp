@@ -15,15 +15,12 @@ namespace {
 
 constexpr std::uint32_t kDeviceWaitMs = 10000;
 
-constexpr std::uint8_t kNetFnApp = 0x18;
-constexpr std::uint8_t kNetFnAppResponse = 0x1C;
-constexpr std::uint8_t kGetMessage10 = 0x33;
-constexpr std::uint8_t kSendMessage10 = 0x34;
-constexpr std::uint8_t kGetMessage = 0x37;
-constexpr std::uint8_t kSendMessage = 0x50;
-constexpr std::uint8_t kNoMessage = 0x80;
-constexpr std::uint8_t kNotAcknowledged = 0x83;
-constexpr std::uint8_t kInvalidField = 0xCC;
+using ipmi::kGetMessage;
+using ipmi::kNetFnApp;
+using ipmi::kOlderGetMessage;
+using ipmi::kOlderSendMessage;
+using ipmi::kSendMessage;
+constexpr std::uint8_t kNetFnAppResponse = kNetFnApp + ipmi::kResponseNetFn;
 // The same phase codes a KCS exchange gives.
 constexpr std::uint8_t kWrongState = 1;
 constexpr std::uint8_t kTimeout = 2;
@@ -33,7 +30,7 @@ constexpr std::uint8_t kTimeout = 2;
 constexpr std::size_t kFrameOverhead = 7;
 
 bool isApp(std::span<const std::uint8_t> request, std::uint8_t a, std::uint8_t b) {
-    return request.size() >= 2 && (request[0] & 0xFC) == kNetFnApp &&
+    return request.size() >= 2 && (request[0] & ipmi::kNetFnMask) == kNetFnApp &&
            (request[1] == a || request[1] == b);
 }
 
@@ -42,10 +39,10 @@ bool isApp(std::span<const std::uint8_t> request, std::uint8_t a, std::uint8_t b
 ExchangeStatus CProto::deviceExchange() {
     const std::span<const std::uint8_t> request(state_.request.data(), state_.requestLength);
     std::vector<std::uint8_t> answer;
-    if (isApp(request, kSendMessage10, kSendMessage)) {
+    if (isApp(request, kSendMessage, kOlderSendMessage)) {
         const auto frame = request.subspan(std::min<std::size_t>(3, request.size()));
         if (frame.size() < kFrameOverhead) {
-            answer = {kNetFnAppResponse, request[1], kInvalidField};
+            answer = {kNetFnAppResponse, request[1], ipmi::kCodeInvalidField};
         } else {
             const platform::IpmiDevice::IpmbAddress to{static_cast<std::uint8_t>(request[2] & 0x0F),
                                                        frame[0],
@@ -55,7 +52,7 @@ ExchangeStatus CProto::deviceExchange() {
             std::vector<std::uint8_t> forwarded;
             const auto sent = machine_.ipmi->exchange(inner, to, forwarded, kDeviceWaitMs);
             if (sent != platform::IpmiDevice::Status::Ok || forwarded.size() < 3) {
-                answer = {kNetFnAppResponse, request[1], kNotAcknowledged};
+                answer = {kNetFnAppResponse, request[1], ipmi::kCodeNotAcknowledged};
             } else {
                 // The response frame from its NetFn/LUN byte on, as the BMC
                 // would queue it.
@@ -71,12 +68,12 @@ ExchangeStatus CProto::deviceExchange() {
                 answer = {kNetFnAppResponse, request[1], 0x00};
             }
         }
-    } else if (isApp(request, kGetMessage10, kGetMessage)) {
-        answer = {kNetFnAppResponse, request[1], kNoMessage};
+    } else if (isApp(request, kGetMessage, kOlderGetMessage)) {
+        answer = {kNetFnAppResponse, request[1], ipmi::kCodeNoMessage};
         if (!deviceMessage_.empty()) {
             answer.back() = 0x00;
             // The older command pair has no channel byte.
-            const std::size_t from = request[1] == kGetMessage10 ? 0 : 1;
+            const std::size_t from = request[1] == kGetMessage ? 0 : 1;
             answer.insert(answer.end(), deviceMessage_.begin() + static_cast<std::ptrdiff_t>(from),
                           deviceMessage_.end());
             deviceMessage_.clear();

@@ -27,6 +27,19 @@ std::uint8_t ipmbChecksum(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
 }
 
+std::vector<std::uint8_t> ipmbRequestFrame(std::uint8_t responder, std::uint8_t netFnLun,
+                                           std::uint8_t sequence, std::uint8_t command,
+                                           std::span<const std::uint8_t> data) {
+    std::vector<std::uint8_t> frame = {responder, netFnLun};
+    frame.push_back(ipmbChecksum(frame));
+    frame.push_back(kRequesterAddress);
+    frame.push_back(static_cast<std::uint8_t>(sequence << 2 | kRequesterLun));
+    frame.push_back(command);
+    frame.insert(frame.end(), data.begin(), data.end());
+    frame.push_back(ipmbChecksum(std::span(frame).subspan(3)));
+    return frame;
+}
+
 MsgInfo checkForwardedFrame(std::span<const std::uint8_t> frame, std::size_t start,
                             std::size_t last, std::uint8_t responderAddress, std::uint8_t command,
                             std::span<std::uint8_t> data, std::size_t& dataLength) {

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "core/ipmi_numbers.h"
+
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace pellam {
 
 // Our own slave address on the IPMB, as requester of forwarded requests.
-inline constexpr std::uint8_t kRequesterAddress = 0x20;
+inline constexpr std::uint8_t kRequesterAddress = ipmi::kBmcAddress;
+// The LUN our forwarded requests come from.
+inline constexpr std::uint8_t kRequesterLun = 2;
 
 // Result of checking a forwarded response frame.
 enum class MsgStatus : std::uint8_t {
@@ -31,6 +36,12 @@ struct MsgInfo {
 
 // Two's complement of the byte sum: covered bytes plus checksum sum to 0.
 std::uint8_t ipmbChecksum(std::span<const std::uint8_t> bytes);
+
+// An IPMB request frame: responder, NetFn/LUN, checksum, requester,
+// sequence/LUN, command, data, checksum from the requester on.
+std::vector<std::uint8_t> ipmbRequestFrame(std::uint8_t responder, std::uint8_t netFnLun,
+                                           std::uint8_t sequence, std::uint8_t command,
+                                           std::span<const std::uint8_t> data);
 
 // Checks a received frame: `frame[0]` is the requester address, the IPMB
 // response (NetFn/LUN, header checksum, responder, sequence, command,

@@ -40,8 +40,7 @@ constexpr std::uint32_t kFailurePauseMs = 200;
 CProto::CProto(RunContext& run, std::uint16_t base)
     : run_(run), commandPort_(static_cast<std::uint16_t>(base + 1)),
       statusPort_(static_cast<std::uint16_t>(base + 1)), dataPort_(base),
-      machine_((assert(run.bmcMachine), *run.bmcMachine)), timing_(machine_),
-      state_(run.transport) {}
+      machine_((assert(run.bmcMachine), *run.bmcMachine)), timing_(machine_) {}
 
 std::uint8_t CProto::kcsStatus() {
     // Through the driver the interface is its business: idle, with a

@@ -1,17 +1,18 @@
 #include "bmc/trace_mask.h"
 
+#include "core/ipmi_numbers.h"
 #include "core/text_format.h"
 
 namespace pellam {
 namespace {
 
-constexpr std::uint8_t kNetFnApp = 0x18;
-constexpr std::uint8_t kNetFnOem = 0xC0;
-constexpr std::uint8_t kSetUserPassword = 0x47;
-constexpr std::uint8_t kMasterWriteRead = 0x52;
-constexpr std::uint8_t kGetMbmcPassword = 0x20;
-constexpr std::uint8_t kMbmcMemoryBus = 0x12;
-constexpr std::uint8_t kMbmcMemorySlave = 0x00;
+using ipmi::kMasterWriteRead;
+using ipmi::kMbmcMemoryBus;
+using ipmi::kMbmcMemorySlave;
+using ipmi::kNetFnApp;
+using ipmi::kNetFnOem;
+using ipmi::kSetUserPassword;
+constexpr std::uint8_t kGetMbmcPassword = ipmi::kOemPassword;
 constexpr std::uint16_t kPasswordFirst = 0x003B;
 constexpr std::uint16_t kPasswordLast = 0x004A;
 

@@ -122,9 +122,8 @@ class RunContext {
     // On while a script probe runs (QuietProbe).
     ProbeQuiet probeQuiet;
 
-    // The BMC transport: its state, and the machine it drives (attached by
-    // the entry before the BMC is first detected).
-    TransportState transport;
+    // The machine the BMC transport drives (attached by the entry before the
+    // transport object is made); the transport's own state is in CProto.
     std::optional<BmcPlatform> bmcMachine;
 };
 

@@ -34,7 +34,6 @@ enum class SmbusCommandMode : std::uint32_t {
 };
 
 inline constexpr std::size_t kMessageBufferSize = 64;
-inline constexpr std::size_t kBridgedBufferSize = 30;
 
 // Whether the transport reports a nonzero completion code. Only the SDR
 // repository reader moves it: it starts not yet enabled (a refused Get SDR
@@ -70,8 +69,9 @@ class CompletionCodeReporting {
 
 class QuietTransport;
 
-// The transport's state for the whole run, shared by every CProto object so
-// that all of them drive the same hardware the same way.
+// The transport's state for the whole run. The transport object owns it; the
+// run makes one transport object and hands it to everything that reaches the
+// BMC.
 struct TransportState {
     // Failures are silent (see QuietTransport).
     bool quiet() const { return quiet_; }
@@ -89,11 +89,6 @@ struct TransportState {
     std::uint16_t smbusSlaveAddress = 0; // mBMC write address (84h once detected)
     SmbusCommandMode smbusCommandMode = SmbusCommandMode::Request;
     std::uint8_t bridgeSequence = 0; // of the last forwarded request
-    std::array<std::uint8_t, kBridgedBufferSize> bridgedResponse{};
-    std::uint8_t bridgedCompletionCode = 0;
-    // Set by FRU device access when one of its transfers failed; checked at
-    // the end of every forwarded request.
-    std::uint16_t errorLatch = 0;
 
   private:
     friend class QuietTransport;

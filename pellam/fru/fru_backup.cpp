@@ -2,6 +2,7 @@
 // of a whole image from offset 0 (a restore).
 #include "fru/fru_backup.h"
 
+#include "bmc/cproto.h"
 #include "core/run_context.h"
 #include "core/text_format.h"
 #include "fru/fru_device_access.h"
@@ -74,22 +75,22 @@ ErrorCode loadBackup(RunContext& run, std::string_view path, std::vector<std::ui
     return bytes.empty() ? ErrorCode::kInputOpenFailed : ErrorCode::kSuccess;
 }
 
-ErrorCode readFruImage(FruDeviceAccess& access, RunContext& run, const FruTarget& target,
-                       std::size_t count, std::vector<std::uint8_t>& bytes) {
+ErrorCode readFruImage(FruDeviceAccess& access, const FruTarget& target, std::size_t count,
+                       std::vector<std::uint8_t>& bytes) {
     // One byte more: the read puts a 00h after the last byte.
     bytes.assign(count + 1, 0x00);
-    const QuietTransport hush(run.transport);
+    const QuietTransport hush(access.transport().state());
     const ErrorCode read = access.ReadFruBytes(target, 0, bytes, static_cast<std::uint16_t>(count));
     bytes.resize(count);
     return read;
 }
 
-ErrorCode writeFruImage(FruDeviceAccess& access, RunContext& run, const FruTarget& target,
+ErrorCode writeFruImage(FruDeviceAccess& access, const FruTarget& target,
                         std::span<const std::uint8_t> image) {
     if (access.WriteFruBytes(target, 0, image) != image.size())
         return ErrorCode::kEepromWriteFailed;
     std::vector<std::uint8_t> back;
-    if (readFruImage(access, run, target, image.size(), back) != ErrorCode::kSuccess)
+    if (readFruImage(access, target, image.size(), back) != ErrorCode::kSuccess)
         return ErrorCode::kEepromReadFailed;
     return std::equal(back.begin(), back.end(), image.begin(), image.end())
                ? ErrorCode::kSuccess

@@ -38,12 +38,12 @@ ErrorCode loadBackup(RunContext& run, std::string_view path, std::vector<std::ui
 
 // `count` bytes of the device from offset 0, without progress lines. 0 or the
 // read's code.
-ErrorCode readFruImage(FruDeviceAccess& access, RunContext& run, const FruTarget& target,
-                       std::size_t count, std::vector<std::uint8_t>& bytes);
+ErrorCode readFruImage(FruDeviceAccess& access, const FruTarget& target, std::size_t count,
+                       std::vector<std::uint8_t>& bytes);
 
 // Writes `image` from offset 0 and reads it back. 0, kEepromWriteFailed or
 // kFruVerifyFailed (not reported).
-ErrorCode writeFruImage(FruDeviceAccess& access, RunContext& run, const FruTarget& target,
+ErrorCode writeFruImage(FruDeviceAccess& access, const FruTarget& target,
                         std::span<const std::uint8_t> image);
 
 } // namespace pellam

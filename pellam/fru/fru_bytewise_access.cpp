@@ -1,6 +1,7 @@
 #include "bmc/cproto.h"
 #include "fru/fru_device_access.h"
 #include "ipmi/app_commands.h"
+#include "ipmi/bridged_request.h"
 #include "ipmi/fru_commands.h"
 
 #include <algorithm>
@@ -13,10 +14,8 @@
 namespace pellam {
 namespace {
 
-constexpr std::uint8_t kBmcAddress = 0x20;
 constexpr std::size_t kProgressGroup = 8;
 constexpr int kReadAttempts = 4;
-constexpr std::uint16_t kLatched = 274;
 // Pauses after the attempts of a byte write: 20 ms, twenty times longer
 // after each further attempt (the last one kept for any later attempt).
 constexpr std::uint32_t kFirstWritePauseMs = 20;
@@ -27,41 +26,36 @@ constexpr int kWriteBudget = 3;
 } // namespace
 
 // Forwards `request` to the controller at `address`, on the target's LUN.
-ErrorCode FruDeviceAccess::bridged(const FruTarget& target, std::uint8_t address,
-                                   const ipmi::Request& request) {
-    const auto netFnLun = static_cast<std::uint8_t>(request.netFnLun | (target.lun & 0x03));
-    return transport_.sendBridgedRequest(address, netFnLun, request.command, request.data);
+ipmi::BridgedAnswer FruDeviceAccess::bridged(const FruTarget& target, std::uint8_t address,
+                                             ipmi::Request request) {
+    request.netFnLun = static_cast<std::uint8_t>(request.netFnLun | (target.lun & ipmi::kLunMask));
+    return ipmi::sendBridgedRequest(transport_, address, request);
 }
 
+// Each attempt stands or falls by its own answer.
 bool FruDeviceAccess::readByteOnce(const FruTarget& target, std::uint16_t offset,
                                    std::uint8_t& byte) {
-    // The latch tells of an earlier attempt's failure; this attempt stands
-    // or falls by its own answer.
-    latch() = 0;
-    const TransportState& state = run_.transport;
-    ErrorCode result = ErrorCode::kSuccess;
-    if (target.controller == kBmcAddress) {
-        result = bridged(
+    if (target.controller == ipmi::kBmcAddress) {
+        const ipmi::BridgedAnswer answer = bridged(
             target, target.addresses[0],
             ipmi::ReadFruData{target.deviceId, offset, 1, run_.bmc.ipmi10Messaging}.request());
-        byte = state.bridgedResponse[1]; // after the count returned
-    } else {
-        const std::array<std::uint8_t, 1> at{static_cast<std::uint8_t>(offset)};
-        result = bridged(target, target.controller,
-                         ipmi::MasterWriteRead{target.bus, target.addresses[0], 1, at}.request());
-        byte = state.bridgedResponse[0];
+        byte = answer.data[1]; // after the count returned
+        return answer.succeeded();
     }
-    return result == ErrorCode::kSuccess && latch() == 0;
+    const std::array<std::uint8_t, 1> at{static_cast<std::uint8_t>(offset)};
+    const ipmi::BridgedAnswer answer =
+        bridged(target, target.controller,
+                ipmi::MasterWriteRead{target.bus, target.addresses[0], 1, at}.request());
+    byte = answer.data[0];
+    return answer.succeeded();
 }
 
-// Up to four attempts; the latch is set while another attempt follows and
-// cleared when the byte is given up.
+// Up to four attempts.
 bool FruDeviceAccess::readByteAttempts(const FruTarget& target, std::uint16_t offset,
                                        std::uint8_t& byte) {
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (readByteOnce(target, offset, byte))
             return true;
-        latch() = attempt < kReadAttempts ? kLatched : 0;
     }
     return false;
 }
@@ -85,20 +79,19 @@ FruDeviceAccess::Run FruDeviceAccess::readByteWise(const FruTarget& target, std:
 
 bool FruDeviceAccess::sendByteOnce(const FruTarget& target, std::uint16_t offset,
                                    std::uint8_t byte) {
-    latch() = 0; // as for a read: each attempt on its own answer
     const bool ipmi10 = run_.bmc.ipmi10Messaging;
-    if (target.controller == kBmcAddress) {
+    if (target.controller == ipmi::kBmcAddress) {
         const std::array<std::uint8_t, 1> one{byte};
         return bridged(target, target.addresses[0],
-                       ipmi::WriteFruData{target.deviceId, offset, one, ipmi10}.request()) ==
-               ErrorCode::kSuccess;
+                       ipmi::WriteFruData{target.deviceId, offset, one, ipmi10}.request())
+            .succeeded();
     }
     // Older controllers take the offset and the byte without a read count.
     const std::array<std::uint8_t, 2> written{static_cast<std::uint8_t>(offset), byte};
     const ipmi::Request request =
         ipmi10 ? ipmi::MasterWriteRead{target.bus, target.addresses[0], 0, written}.request()
                : ipmi::LegacyMasterWrite{target.bus, target.addresses[0], written}.request();
-    return bridged(target, target.controller, request) == ErrorCode::kSuccess;
+    return bridged(target, target.controller, request).succeeded();
 }
 
 // Writes one byte and reads it back until it holds. The budget of 3 goes
@@ -117,11 +110,9 @@ bool FruDeviceAccess::writeOneByte(const FruTarget& target, std::uint16_t offset
         if (!sent)
             --budget;
         if (budget <= 0) {
-            latch() = 0;
             run_.report(ErrorCode::kEepromVerifyFailed);
             return false;
         }
-        latch() = kLatched;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "console/lib_funct.h"
 #include "core/text_format.h"
 #include "ipmi/fru_commands.h"
+#include "ipmi/master_write_read.h"
 
 #include <algorithm>
 #include <array>
@@ -13,8 +14,8 @@
 namespace pellam {
 namespace {
 
-constexpr std::uint8_t kBmcBus = 0xFF;     // the BMC's own FRU
-constexpr std::uint8_t kMbmcFruBus = 0xFE; // the BMC's FRU, writes go byte-wise
+constexpr std::uint8_t kBmcBus = ipmi::kOwnFruBus;   // the BMC's own FRU
+constexpr std::uint8_t kMbmcFruBus = ipmi::kIpmbBus; // the BMC's FRU, writes go byte-wise
 constexpr std::size_t kReadChunk = 8;
 constexpr std::size_t kWriteChunk = 16;
 constexpr std::size_t kEepromPage = 8;
@@ -56,11 +57,7 @@ FruDeviceAccess::FruDeviceAccess(CProto& transport, LibFunct& console)
     : transport_(transport), console_(console), run_(console.run()) {}
 
 bool FruDeviceAccess::quiet() const {
-    return run_.probeQuiet.on() || run_.transport.quiet();
-}
-
-std::uint16_t& FruDeviceAccess::latch() {
-    return run_.transport.errorLatch;
+    return run_.probeQuiet.on() || transport_.state().quiet();
 }
 
 void FruDeviceAccess::pause(std::uint32_t ms) {
@@ -155,9 +152,7 @@ std::uint16_t FruDeviceAccess::WriteFruBytes(const FruTarget& target, std::uint1
         else
             written = writeByteWise(target, offset, bytes);
     }
-    const bool latched = latch() != 0;
-    latch() = 0;
-    return written && !latched ? static_cast<std::uint16_t>(bytes.size()) : 0;
+    return written ? static_cast<std::uint16_t>(bytes.size()) : 0;
 }
 
 ipmi::Response FruDeviceAccess::askRead(const ipmi::Request& request, std::size_t asked) {
@@ -165,7 +160,7 @@ ipmi::Response FruDeviceAccess::askRead(const ipmi::Request& request, std::size_
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         std::optional<QuietTransport> hush;
         if (attempt < kAttempts)
-            hush.emplace(run_.transport);
+            hush.emplace(transport_.state());
         response = ipmi::exchange(transport_, request);
         if (wholeRead(response, asked))
             break;
@@ -245,8 +240,9 @@ bool FruDeviceAccess::eepromTransfer(const FruTarget& target, std::span<std::uin
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::copy(written.begin(), written.end(), data.begin());
         std::uint8_t completionCode = 0;
-        const ExchangeStatus status = transport_.masterWriteRead(
-            target.addresses[0], target.bus, readCount, data, writeCount, completionCode);
+        const ExchangeStatus status =
+            ipmi::masterWriteRead(transport_, target.addresses[0], target.bus, readCount, data,
+                                  writeCount, completionCode);
         if (status == 0 && completionCode == 0)
             return true;
     }

@@ -2,6 +2,7 @@
 
 #include "core/prg_error.h"
 #include "fru/fru_target.h"
+#include "ipmi/bridged_request.h"
 #include "ipmi/message.h"
 
 #include <cstdint>
@@ -46,6 +47,8 @@ class FruDeviceAccess {
     ErrorCode writeRefusal(const FruTarget& target, std::uint16_t offset, std::size_t count) {
         return refusal(target, offset, count);
     }
+    // The transport object the accesses go through.
+    CProto& transport() { return transport_; }
 
   private:
     // How far a method got, and a failure it reported itself.
@@ -74,7 +77,8 @@ class FruDeviceAccess {
     bool readByteOnce(const FruTarget& target, std::uint16_t offset, std::uint8_t& byte);
     bool readByteAttempts(const FruTarget& target, std::uint16_t offset, std::uint8_t& byte);
     bool sendByteOnce(const FruTarget& target, std::uint16_t offset, std::uint8_t byte);
-    ErrorCode bridged(const FruTarget& target, std::uint8_t address, const ipmi::Request& request);
+    ipmi::BridgedAnswer bridged(const FruTarget& target, std::uint8_t address,
+                                ipmi::Request request);
     bool writeOneByte(const FruTarget& target, std::uint16_t offset, std::uint8_t byte);
 
     // Over the network (fru_lan_pieces.cpp): larger pieces, smaller again
@@ -90,7 +94,6 @@ class FruDeviceAccess {
     void clearProgress(bool show);
     void pause(std::uint32_t ms);
     bool quiet() const;
-    std::uint16_t& latch();
 
     CProto& transport_;
     LibFunct& console_;

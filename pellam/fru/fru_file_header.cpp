@@ -1,6 +1,7 @@
 // The FRU description file's header: the identification block and the
 // addressing block, read as tokens.
 #include "console/lib_funct.h"
+#include "core/ipmi_numbers.h"
 #include "fru/fru_file.h"
 #include "input/description_header.h"
 #include "input/hex_parse.h"
@@ -12,8 +13,8 @@ namespace pellam {
 namespace {
 
 constexpr std::size_t kMaxTitle = 16;
-constexpr std::uint8_t kBmcBus = 0xFF;
-constexpr std::uint8_t kBmcAddress = 0x20;
+constexpr std::uint8_t kBmcBus = ipmi::kOwnFruBus;
+using ipmi::kBmcAddress;
 
 // A hex value of out.size() bytes, or `fault`.
 ErrorCode hexValue(TokenReader& tokens, std::span<std::uint8_t> out, ErrorCode fault) {

@@ -37,7 +37,7 @@ bool FruDeviceAccess::overNetwork() const {
 std::size_t FruDeviceAccess::lanDeviceSize(const FruTarget& target) {
     if (!overNetwork() || readMethod(target) != Method::BmcFru)
         return 0;
-    CompletionCodeReporting& codes = run_.transport.ccReporting;
+    CompletionCodeReporting& codes = transport_.state().ccReporting;
     const CompletionCodeReporting::State before = codes.state();
     codes.set(CompletionCodeReporting::State::NotYetEnabled);
     const ipmi::Response response =
@@ -53,7 +53,7 @@ std::size_t FruDeviceAccess::lanDeviceSize(const FruTarget& target) {
 ipmi::Response FruDeviceAccess::lanExchange(const ipmi::Request& request, bool reading,
                                             std::size_t asked, std::size_t& piece,
                                             std::size_t smallest, bool& refused) {
-    CompletionCodeReporting& codes = run_.transport.ccReporting;
+    CompletionCodeReporting& codes = transport_.state().ccReporting;
     const CompletionCodeReporting::State before = codes.state();
     codes.set(CompletionCodeReporting::State::NotYetEnabled);
     ipmi::Response response = ipmi::exchange(transport_, request);

@@ -5,6 +5,7 @@
 // every device of the run is prepared: write the areas, read back and
 // verify. Nothing is written while a value is still missing.
 #include "console/lib_funct.h"
+#include "core/ipmi_numbers.h"
 #include "core/scratch_buffer.h"
 #include "core/text_case.h"
 #include "core/text_format.h"
@@ -23,10 +24,10 @@
 namespace pellam {
 namespace {
 
-constexpr std::uint8_t kBmcBus = 0xFF;
-constexpr std::uint8_t kMbmcFruBus = 0xFE;
-constexpr std::uint8_t kBmcAddress = 0x20;
-constexpr std::uint8_t kMbmcAddress = 0x84;
+constexpr std::uint8_t kBmcBus = ipmi::kOwnFruBus;
+constexpr std::uint8_t kMbmcFruBus = ipmi::kIpmbBus;
+using ipmi::kBmcAddress;
+using ipmi::kMbmcAddress;
 
 constexpr std::string_view kHeaderQuestion =
     "The FRU header area is different from the FRU file you are trying to program.\n"
@@ -523,9 +524,8 @@ ErrorCode Programmer::backUp(const PreparedFru& unit, std::vector<std::uint8_t>&
     // Read twice: an answer that came back wrong once must not become the
     // image a failure is undone with.
     std::vector<std::uint8_t> again;
-    if (readFruImage(fru_.access(), run_, target_, end, old) != ErrorCode::kSuccess ||
-        readFruImage(fru_.access(), run_, target_, end, again) != ErrorCode::kSuccess ||
-        old != again) {
+    if (readFruImage(fru_.access(), target_, end, old) != ErrorCode::kSuccess ||
+        readFruImage(fru_.access(), target_, end, again) != ErrorCode::kSuccess || old != again) {
         lib_.say("** The FRU device could not be read for its backup.\n");
         lib_.say("Nothing was written to the FRU device.\n");
         return run_.report(ErrorCode::kEepromReadFailed);
@@ -544,7 +544,7 @@ ErrorCode Programmer::backUp(const PreparedFru& unit, std::vector<std::uint8_t>&
 // After a failed write or verify: the backup goes back and is verified.
 void Programmer::restore(std::span<const std::uint8_t> old, const std::string& name) {
     lib_.say(formatText("Restoring the FRU device from %s\n", name.c_str()));
-    if (writeFruImage(fru_.access(), run_, target_, old) == ErrorCode::kSuccess) {
+    if (writeFruImage(fru_.access(), target_, old) == ErrorCode::kSuccess) {
         lib_.say("The FRU device was restored and verified: it holds what it held before.\n\n");
         return;
     }

@@ -20,7 +20,7 @@ ErrorCode CFRU::RestoreFruBackup(std::string_view fileName) {
     if (const ErrorCode refused = access_.writeRefusal(*current_, 0, image.size());
         refused != ErrorCode::kSuccess)
         return refused;
-    const ErrorCode written = writeFruImage(access_, run(), *current_, image);
+    const ErrorCode written = writeFruImage(access_, *current_, image);
     if (written != ErrorCode::kSuccess) {
         lib_.say("** The FRU device does not hold the backup.\n");
         return run().report(written);

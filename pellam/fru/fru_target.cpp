@@ -1,5 +1,6 @@
 #include "fru/fru_target.h"
 
+#include "core/ipmi_numbers.h"
 #include "core/text_case.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 namespace pellam {
 namespace {
 
-constexpr std::uint8_t kBmcAddress = 0x20;
-constexpr std::uint8_t kMbmcAddress = 0x84;
+using ipmi::kBmcAddress;
+using ipmi::kMbmcAddress;
 
 } // namespace
 

@@ -12,17 +12,6 @@
 
 namespace pellam::ipmi {
 
-inline constexpr std::uint8_t kGetDeviceId = 0x01;
-inline constexpr std::uint8_t kSetUserPassword = 0x47;
-inline constexpr std::uint8_t kMasterWriteRead = 0x52;
-inline constexpr std::uint8_t kLegacyMasterWrite = 0x50; // before IPMI 1.0 messaging
-// Message bridging: the pair used under IPMI 1.0 messaging (BMCs of IPMI
-// 1.0 and later), and the older pair.
-inline constexpr std::uint8_t kGetMessage = 0x33;
-inline constexpr std::uint8_t kSendMessage = 0x34;
-inline constexpr std::uint8_t kOlderGetMessage = 0x37;
-inline constexpr std::uint8_t kOlderSendMessage = 0x50;
-
 Request getDeviceId();
 // The fields of Get Device ID the program reads.
 struct DeviceId {

@@ -22,13 +22,13 @@ constexpr std::uint16_t kBaseMask = 0xFFE0;
 constexpr std::uint8_t kPciSuccess = 0x00;
 // What a configuration read of an absent PCI function returns.
 constexpr std::uint16_t kNoFunction = 0xFFFF;
-constexpr std::uint16_t kMbmcSlaveAddress = 0x84;
 
 // IPMI versions (minor nibble high) that use the 1.0 message-forwarding
 // commands and the new description formats: 1.0, 1.5 and 2.0.
 constexpr std::array<std::uint8_t, 3> kNewFormatVersions = {0x01, 0x51, 0x02};
 
-bool findInterface(RunContext& run) {
+bool findInterface(CProto& proto) {
+    RunContext& run = proto.run();
     BmcPlatform& machine = *run.bmcMachine;
     // The operating system's driver speaks to a BMC on its system interface.
     if (machine.ipmi != nullptr) {
@@ -40,10 +40,10 @@ bool findInterface(RunContext& run) {
         run.bmc.interfaceKind = InterfaceKind::Kcs;
         return true;
     }
-    if (!findSmbusController(run))
+    if (!findSmbusController(proto))
         return false;
     run.bmc.interfaceKind = InterfaceKind::Mbmc;
-    run.transport.smbusSlaveAddress = kMbmcSlaveAddress;
+    proto.state().smbusSlaveAddress = ipmi::kMbmcSmbusAddress;
     return true;
 }
 
@@ -67,23 +67,24 @@ ErrorCode identify(CProto& proto) {
 
 } // namespace
 
-bool findSmbusController(RunContext& run) {
-    const platform::PciBiosWord word =
-        run.bmcMachine->bios.pciReadConfigWord(0, kSmbusDevice, kSmbusFunction, kSmbusBaseRegister);
+bool findSmbusController(CProto& proto) {
+    const platform::PciBiosWord word = proto.run().bmcMachine->bios.pciReadConfigWord(
+        0, kSmbusDevice, kSmbusFunction, kSmbusBaseRegister);
     // A board without that function answers the call with FFFFh: no controller.
     const bool present = word.status == kPciSuccess && word.value != kNoFunction;
-    run.transport.smbusBase = present ? word.value & kBaseMask : 0;
-    return run.transport.smbusBase != 0;
+    TransportState& state = proto.state();
+    state.smbusBase = present ? word.value & kBaseMask : 0;
+    return state.smbusBase != 0;
 }
 
 ErrorCode detectBmc(CProto& proto) {
     RunContext& run = proto.run();
-    const QuietTransport quiet(run.transport);
+    const QuietTransport quiet(proto.state());
     // A failed detection leaves the interface kind as it was: a board whose
     // SMBus controller has no mBMC behind it, or whose KCS registers do not
     // answer, must not be taken for a mini-BMC board (usage text, /D TBL).
     const InterfaceKind previousKind = run.bmc.interfaceKind;
-    const ErrorCode result = findInterface(run) ? identify(proto) : ErrorCode::kAlreadyReported;
+    const ErrorCode result = findInterface(proto) ? identify(proto) : ErrorCode::kAlreadyReported;
     if (result != ErrorCode::kSuccess)
         run.bmc.interfaceKind = previousKind;
     // The kind of controller that answered, none when detection failed.

@@ -11,7 +11,7 @@ namespace pellam {
 ErrorCode detectBmc(CProto& proto);
 
 // Reads the SMBus host controller's I/O base from its PCI configuration
-// into the transport state: true when the controller is there.
-bool findSmbusController(RunContext& run);
+// into the transport's state: true when the controller is there.
+bool findSmbusController(CProto& proto);
 
 } // namespace pellam

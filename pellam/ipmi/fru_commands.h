@@ -10,10 +10,6 @@
 
 namespace pellam::ipmi {
 
-inline constexpr std::uint8_t kGetFruInventoryAreaInfo = 0x10;
-inline constexpr std::uint8_t kReadFruData = 0x11;
-inline constexpr std::uint8_t kWriteFruData = 0x12;
-
 Request getFruInventoryAreaInfo(std::uint8_t deviceId);
 // The area size in bytes (LS byte first) and whether it is accessed by words.
 struct FruAreaInfo {

@@ -22,7 +22,7 @@ Response exchange(CProto& proto, const Request& request, Settle settle) {
     response.result = proto.sendRequest(request.bytes(), response.bytes, response.length, settle);
     // An answer to some other request is no answer to this one.
     if (response.sent() && !answers(response, request))
-        response.result = proto.run().transport.quiet()
+        response.result = proto.state().quiet()
                               ? ErrorCode::kAlreadyReported
                               : proto.run().report(ErrorCode::kBmcResponseUnknown);
     return response;

@@ -4,6 +4,7 @@
 // back, with the one exchange call the command families use.
 
 #include "bmc/cproto.h"
+#include "core/ipmi_numbers.h"
 #include "ipmi/byte_io.h"
 #include "ipmi/completion_code.h"
 
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace pellam::ipmi {
-
-// NetFn/LUN bytes (NetFn << 2, LUN 0) of the requests the program sends.
-inline constexpr std::uint8_t kNetFnSensorEvent = 0x10;
-inline constexpr std::uint8_t kNetFnApp = 0x18;
-inline constexpr std::uint8_t kNetFnFirmware = 0x20;
-inline constexpr std::uint8_t kNetFnStorage = 0x28;
-inline constexpr std::uint8_t kNetFnOem = 0xC0;
 
 struct Request {
     std::uint8_t netFnLun = 0;

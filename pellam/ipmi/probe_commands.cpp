@@ -1,21 +1,12 @@
 #include "ipmi/probe_commands.h"
 
+#include "bmc/ipmb_frame.h"
 #include "ipmi/app_commands.h"
-
-#include <numeric>
 
 namespace pellam::ipmi {
 namespace {
 
-constexpr std::uint8_t kBmcAddress = 0x20;
-constexpr std::uint8_t kRequesterLun = 2;
 constexpr std::uint8_t kSequence = 1;
-
-// Makes the covered bytes and the checksum sum to 0 modulo 256.
-std::uint8_t checksum(std::span<const std::uint8_t> bytes) {
-    const unsigned sum = std::accumulate(bytes.begin(), bytes.end(), 0u);
-    return static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
-}
 
 // Get Device ID data: device ID, device revision, firmware revisions 1 and
 // 2, IPMI version, additional support, manufacturer ID (3), product ID (2).
@@ -50,14 +41,9 @@ Request DevicePresence::request() const {
 }
 
 Request BridgedGetDeviceId::request() const {
-    std::vector<std::uint8_t> frame = {address, kNetFnApp};
-    frame.push_back(checksum(frame));
-    const std::size_t body = frame.size();
-    frame.push_back(kBmcAddress);
-    frame.push_back(static_cast<std::uint8_t>(kSequence << 2 | kRequesterLun));
-    frame.push_back(kGetDeviceId);
-    frame.push_back(checksum(std::span(frame).subspan(body)));
-    return {kNetFnApp, kSendMessage, ByteWriter().u8(channel).bytes(frame).take()};
+    const std::vector<std::uint8_t> frame =
+        ipmbRequestFrame(address, kNetFnApp, kSequence, kGetDeviceId, {});
+    return SendMessage{true, channel, frame}.request();
 }
 
 std::optional<std::uint16_t> productId(const Response& response) {

@@ -14,8 +14,6 @@
 namespace pellam::ipmi {
 
 // NetFn Transport (0Ch): Get LAN Configuration Parameters.
-inline constexpr std::uint8_t kNetFnTransport = 0x30;
-inline constexpr std::uint8_t kGetLanParameter = 0x02;
 struct GetLanParameter {
     std::uint8_t channel = 0;
     std::uint8_t selector = 0;
@@ -27,8 +25,6 @@ struct GetLanParameter {
 
 // NetFn 32h (OEM) command 10h: asks the board for a setting by its key; the
 // answer's data is the setting's text. At most 12 key characters are sent.
-inline constexpr std::uint8_t kNetFnOemConfig = 0xC8;
-inline constexpr std::uint8_t kConfigQuery = 0x10;
 inline constexpr std::size_t kMaxConfigKey = 12;
 Request configQuery(std::string_view key);
 

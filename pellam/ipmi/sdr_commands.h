@@ -10,14 +10,6 @@
 
 namespace pellam::ipmi {
 
-inline constexpr std::uint8_t kReserveSdrRepository = 0x22;
-inline constexpr std::uint8_t kGetSdr = 0x23;
-inline constexpr std::uint8_t kAddSdr = 0x24;
-inline constexpr std::uint8_t kPartialAddSdr = 0x25;
-inline constexpr std::uint8_t kClearSdrRepository = 0x27;
-inline constexpr std::uint8_t kEnterSdrUpdateMode = 0x2A;
-inline constexpr std::uint8_t kExitSdrUpdateMode = 0x2B;
-
 inline constexpr std::uint16_t kLastSdrRecordId = 0xFFFF;
 
 // Reserve SDR Repository; the answer holds the reservation ID (LS byte first).

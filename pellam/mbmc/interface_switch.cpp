@@ -15,15 +15,16 @@ void tryUpToThreeTimes(const std::function<ErrorCode()>& step) {
 
 } // namespace
 
-MbmcInterfaceSwitch::MbmcInterfaceSwitch(RunContext& run, const MbmcSteps& steps)
-    : run_(run), steps_(steps), savedKind_(run.bmc.interfaceKind),
-      savedBase_(run.transport.smbusBase), savedSlave_(run.transport.smbusSlaveAddress),
+MbmcInterfaceSwitch::MbmcInterfaceSwitch(RunContext& run, TransportState& transport,
+                                         const MbmcSteps& steps)
+    : run_(run), transport_(transport), steps_(steps), savedKind_(run.bmc.interfaceKind),
+      savedBase_(transport.smbusBase), savedSlave_(transport.smbusSlaveAddress),
       switched_(savedKind_ != InterfaceKind::Mbmc) {
     if (!switched_)
         return;
     tryUpToThreeTimes(steps_.enableSmbusAccess);
     run_.bmc.interfaceKind = InterfaceKind::Mbmc;
-    run_.transport.smbusSlaveAddress = kMbmcSlaveAddress;
+    transport_.smbusSlaveAddress = kMbmcSlaveAddress;
     steps_.findSmbusController();
 }
 
@@ -31,8 +32,8 @@ MbmcInterfaceSwitch::~MbmcInterfaceSwitch() {
     if (!switched_)
         return;
     run_.bmc.interfaceKind = savedKind_;
-    run_.transport.smbusBase = savedBase_;
-    run_.transport.smbusSlaveAddress = savedSlave_;
+    transport_.smbusBase = savedBase_;
+    transport_.smbusSlaveAddress = savedSlave_;
     tryUpToThreeTimes(steps_.disableSmbusAccess);
 }
 

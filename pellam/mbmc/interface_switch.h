@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/run_context.h"
+#include "core/transport_state.h"
 #include "mbmc/mbmc_steps.h"
 
 #include <cstdint>
@@ -15,13 +16,14 @@ namespace pellam {
 // three tries). On a board reached through the mBMC it does nothing.
 class MbmcInterfaceSwitch {
   public:
-    MbmcInterfaceSwitch(RunContext& run, const MbmcSteps& steps);
+    MbmcInterfaceSwitch(RunContext& run, TransportState& transport, const MbmcSteps& steps);
     ~MbmcInterfaceSwitch();
     MbmcInterfaceSwitch(const MbmcInterfaceSwitch&) = delete;
     MbmcInterfaceSwitch& operator=(const MbmcInterfaceSwitch&) = delete;
 
   private:
     RunContext& run_;
+    TransportState& transport_;
     const MbmcSteps& steps_;
     InterfaceKind savedKind_;
     std::uint16_t savedBase_;

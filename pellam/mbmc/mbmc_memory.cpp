@@ -1,6 +1,7 @@
 #include "bmc/cproto.h"
 #include "console/lib_funct.h"
 #include "ipmi/app_commands.h"
+#include "ipmi/master_write_read.h"
 #include "ipmi/oem_commands.h"
 #include "mbmc/mbmc_access.h"
 
@@ -12,9 +13,6 @@
 namespace pellam {
 namespace {
 
-// The mBMC memory sits behind Master Write-Read on this private bus.
-constexpr std::uint8_t kMbmcBus = 0x12;
-constexpr std::uint8_t kMbmcSlave = 0x00;
 constexpr int kWriteAttempts = 50;
 constexpr int kProtectReadAttempts = 3;
 constexpr std::uint32_t kProtectReadPauseMs = 50;
@@ -36,9 +34,9 @@ ErrorCode masterAccess(CProto& proto, std::uint16_t address, std::span<const std
     data.insert(data.end(), bytes.begin(), bytes.end());
     const std::size_t written = data.size();
     data.resize(std::max(written, readCount));
-    const ExchangeStatus status =
-        proto.masterWriteRead(kMbmcSlave, kMbmcBus, static_cast<std::uint8_t>(readCount), data,
-                              static_cast<std::uint8_t>(written), cc);
+    const ExchangeStatus status = ipmi::masterWriteRead(
+        proto, ipmi::kMbmcMemorySlave, ipmi::kMbmcMemoryBus, static_cast<std::uint8_t>(readCount),
+        data, static_cast<std::uint8_t>(written), cc);
     if (status == 0)
         std::copy_n(data.begin(), std::min(readCount, out.size()), out.begin());
     return exchangeResult(proto.run().bmc.interfaceKind, status);
@@ -161,7 +159,7 @@ ErrorCode testAccessPassword(CProto& proto, std::span<const std::uint8_t, 16> pa
     run.password.given = true;
     // A rejected password is an expected answer here, not a transport error.
     const ipmi::Response reply = [&] {
-        const QuietTransport quiet(run.transport);
+        const QuietTransport quiet(proto.state());
         return ipmi::exchange(proto, ipmi::testUserPassword(kPasswordUser, password));
     }();
     const bool rejected =

@@ -18,7 +18,7 @@ MbmcSteps mbmcSteps(CProto& proto, LibFunct& console) {
     };
     steps.enableSmbusAccess = [&proto] { return enableSmbusAccess(proto); };
     steps.disableSmbusAccess = [&proto] { return disableSmbusAccess(proto); };
-    steps.findSmbusController = [&proto] { return findSmbusController(proto.run()); };
+    steps.findSmbusController = [&proto] { return findSmbusController(proto); };
     return steps;
 }
 

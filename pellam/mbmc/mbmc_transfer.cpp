@@ -56,15 +56,15 @@ ErrorCode kcsTransfer(CProto& proto, bool enter) {
 // The mBMC takes the key (or the exit bytes) as an SMBus command of its own
 // and answers nothing; it needs about three seconds afterwards.
 ErrorCode smbusTransfer(CProto& proto, bool enter) {
-    RunContext& run = proto.run();
-    run.transport.smbusCommandMode =
+    TransportState& state = proto.state();
+    state.smbusCommandMode =
         enter ? SmbusCommandMode::EnterTransfer : SmbusCommandMode::ExitTransfer;
     const std::span<const std::uint8_t> bytes =
         enter ? std::span<const std::uint8_t>(kMbmcTransferKey)
               : std::span<const std::uint8_t>(kMbmcTransferExit);
     const ErrorCode result = repeatRequest(proto, bytes, kSmbusPauseMs);
     proto.timing().millisecondTicks(kSmbusSettleTicks);
-    run.transport.smbusCommandMode = SmbusCommandMode::Request;
+    state.smbusCommandMode = SmbusCommandMode::Request;
     return result;
 }
 

@@ -28,7 +28,7 @@ ProbeVerdict PlatformProbe::run(std::span<const std::string> arguments, const Pr
     const ErrorCode code = runForm(call);
     if (code == ErrorCode::kSuccess) {
         lib_.progress("\r" + std::string(kLineWipe, ' ') + "\r", true);
-        run.transport.clearQuiet();
+        proto_.state().clearQuiet();
     }
     return {code, call.result};
 }

@@ -4,6 +4,7 @@
 #include "input/hex_parse.h"
 #include "ipmi/app_commands.h"
 #include "ipmi/detect_bmc.h"
+#include "ipmi/master_write_read.h"
 #include "ipmi/probe_commands.h"
 #include "probe/platform_probe.h"
 
@@ -20,10 +21,6 @@ constexpr std::uint8_t kPlatformParameter = 0xC3;
 constexpr std::uint8_t kPlatformBus = 0x15;
 constexpr std::uint8_t kPlatformDevice = 0xD0;
 
-constexpr std::uint16_t kMbmcSlaveAddress = 0x84;
-// The addresses the BMC itself answers at: its own Get Device ID is asked.
-constexpr std::uint8_t kBmcAddress = 0x20;
-constexpr std::uint8_t kMbmcAddress = 0x84;
 // Each step of the identity check waits this long.
 constexpr std::uint32_t kIdentityWaitMs = 60;
 
@@ -39,7 +36,7 @@ ErrorCode PlatformProbe::bmcType(Call& call) {
     RunContext& run = lib_.run();
     bool detected = false;
     {
-        const QuietTransport quiet(run.transport);
+        const QuietTransport quiet(proto_.state());
         detected = detectBmc(proto_) == ErrorCode::kSuccess;
     }
     call.found(true);
@@ -47,7 +44,7 @@ ErrorCode PlatformProbe::bmcType(Call& call) {
         addFlag(call, "BMC_NONE");
     else if (run.bmc.interfaceKind == InterfaceKind::Kcs)
         addFlag(call, "BMC_TORVALE");
-    else if (run.transport.smbusSlaveAddress == kMbmcSlaveAddress)
+    else if (proto_.state().smbusSlaveAddress == ipmi::kMbmcSmbusAddress)
         addFlag(call, "BMC_VBMC");
     return ErrorCode::kSuccess;
 }
@@ -102,7 +99,7 @@ ErrorCode PlatformProbe::ping(Call& call) {
         std::array<std::uint8_t, 1> nothing{};
         std::uint8_t completion = 0xFF;
         const ExchangeStatus status =
-            proto_.masterWriteRead(address, bus, 0, nothing, 0, completion);
+            ipmi::masterWriteRead(proto_, address, bus, 0, nothing, 0, completion);
         call.found(status == 0 && completion == 0);
     } else {
         // The mBMC takes the same request straight over its SMBus exchange.
@@ -148,7 +145,8 @@ std::optional<std::uint16_t> PlatformProbe::identityValue(std::uint8_t channel,
     timing.delay(kIdentityWaitMs);
     ipmi::exchange(proto_, ipmi::getMessage(true));
     timing.delay(kIdentityWaitMs);
-    if (address == kBmcAddress || address == kMbmcAddress)
+    // The addresses the BMC itself answers at: its own Get Device ID is asked.
+    if (address == ipmi::kBmcAddress || address == ipmi::kMbmcAddress)
         return ipmi::productId(ipmi::exchange(proto_, ipmi::getDeviceId()));
     if (!ipmi::exchange(proto_, ipmi::BridgedGetDeviceId{channel, address}.request()).succeeded())
         return std::nullopt;

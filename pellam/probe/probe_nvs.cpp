@@ -1,5 +1,6 @@
 // PROBE forms that read a FRU device's common header: by device ID, or by
 // NVS type and address (with LUN, or with controller and LUN).
+#include "core/ipmi_numbers.h"
 #include "fru/fru_device_reader.h"
 #include "input/hex_parse.h"
 #include "probe/platform_probe.h"
@@ -8,10 +9,10 @@ namespace pellam {
 namespace {
 
 constexpr std::uint8_t kMaxLun = 3;
-constexpr std::uint8_t kBmcBus = 0xFF;
-constexpr std::uint8_t kMbmcBus = 0xFE;
-constexpr std::uint8_t kBmcAddress = 0x20;
-constexpr std::uint8_t kMbmcAddress = 0x84;
+constexpr std::uint8_t kBmcBus = ipmi::kOwnFruBus;
+constexpr std::uint8_t kMbmcBus = ipmi::kIpmbBus;
+using ipmi::kBmcAddress;
+using ipmi::kMbmcAddress;
 
 bool parsed(std::string_view text, std::uint8_t& out) {
     return hexByte(text, out) == ErrorCode::kSuccess;

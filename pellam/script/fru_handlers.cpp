@@ -1,6 +1,7 @@
 // Handlers that name the FRU work: FRUNAME, FRUADDRESS, FRUAREA and
 // FRUFIELD. They fill the FRU targets of the script's work; the devices are
 // not touched until the work is carried out.
+#include "core/ipmi_numbers.h"
 #include "core/text_format.h"
 #include "fru/fru_file.h"
 #include "input/hex_parse.h"
@@ -22,10 +23,10 @@ constexpr std::string_view kIfDiffSkip = "IFDIFFSKIP";
 constexpr std::size_t kMaxAreaArguments = 3;
 constexpr std::size_t kMaxAddressArguments = 4;
 constexpr std::uint8_t kMaxLun = 3;
-constexpr std::uint8_t kBmcAddress = 0x20;
-constexpr std::uint8_t kMbmcAddress = 0x84;
-constexpr std::uint8_t kPrimaryBus = 0xFF;
-constexpr std::uint8_t kSecondaryBus = 0xFE;
+using ipmi::kBmcAddress;
+using ipmi::kMbmcAddress;
+constexpr std::uint8_t kPrimaryBus = ipmi::kOwnFruBus;
+constexpr std::uint8_t kSecondaryBus = ipmi::kIpmbBus;
 
 // The information areas FRUAREA names, with their flag index and the code
 // for naming one twice after one FRUNAME.

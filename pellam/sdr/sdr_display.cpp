@@ -118,9 +118,9 @@ ErrorCode saveRepository(LibFunct& lib, const SdrRecordList& records, std::strin
 
 } // namespace
 
-ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records) {
+ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records, bool repositoryEmpty) {
     RunContext& run = lib.run();
-    if (run.transport.ccReporting.repositoryEmpty())
+    if (repositoryEmpty)
         return ErrorCode::kSuccess;
     lib.say("Displaying SDR area\n");
     PageStatus status = run.settings.pause ? PageStatus::More : PageStatus::NonStop;
@@ -155,7 +155,7 @@ ErrorCode displaySdrRepository(SDRFile& sdr, std::string_view saveName) {
     if (read == ErrorCode::kSuccess && run.json != nullptr)
         writeSdrJson(run, sdr.repositoryRecords());
     else if (read == ErrorCode::kSuccess)
-        shown = showSdrRecords(lib, sdr.repositoryRecords());
+        shown = showSdrRecords(lib, sdr.repositoryRecords(), sdr.ccReporting().repositoryEmpty());
     else if (!sdr.readFailureSaid())
         shown = run.report(read);
     sdr.releaseRecords();

@@ -17,8 +17,10 @@ ErrorCode runSdrDisplay(LibFunct& lib, CProto& proto, std::string_view saveName)
 
 // The dump of the records read from the repository, with the paging question
 // before every third record under /P. Nothing when the repository was found
-// empty. 0, or kSdrRecordLength (reported) for a record longer than the dump shows.
-ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records);
+// empty (`repositoryEmpty`, the transport's completion-code reporting
+// state). 0, or kSdrRecordLength (reported) for a record longer than the
+// dump shows.
+ErrorCode showSdrRecords(LibFunct& lib, const SdrRecordList& records, bool repositoryEmpty);
 
 // Writes `records` into the open `file` as an SDR description file: header,
 // one block per record, then the header again in place with the version text

@@ -65,7 +65,7 @@ class SDRFile {
 
     // The run's completion-code reporting state; this reader is the one
     // that moves it.
-    CompletionCodeReporting& ccReporting() { return run().transport.ccReporting; }
+    CompletionCodeReporting& ccReporting() { return proto_.state().ccReporting; }
 
     const SdrRecordList& fileRecords() const { return fileRecords_; }
     const SdrRecordList& repositoryRecords() const { return repositoryRecords_; }

@@ -45,8 +45,8 @@ bool wholeShortRecord(const ipmi::Response& response) {
 ErrorCode SDRFile::failedExchange(const ipmi::Response& response, ErrorCode code) {
     const bool refused =
         response.answered() && response.completionCode() != ipmi::CompletionCode::Success;
-    readFailureSaid_ = run().transport.quiet() || (run().bmc.interfaceKind == InterfaceKind::Kcs &&
-                                                   !response.sent() && !refused);
+    readFailureSaid_ = proto_.state().quiet() || (run().bmc.interfaceKind == InterfaceKind::Kcs &&
+                                                  !response.sent() && !refused);
     return code;
 }
 

@@ -16,7 +16,7 @@ constexpr std::size_t kPieceBytes = 16;
 // A completion code the transport kept quiet about (completion codes not
 // reported yet): the write failed, and nobody has said so.
 bool SDRFile::unreportedRefusal(const ipmi::Response& response) {
-    const TransportState& transport = run().transport;
+    const TransportState& transport = proto_.state();
     return response.answered() && response.completionCode() != ipmi::CompletionCode::Success &&
            !transport.ccReporting.reportsFailures() && !transport.quiet();
 }

@@ -79,7 +79,7 @@ ErrorCode SDRFile::lanPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr
         next = LanAddNext::SamePiece;
         return result;
     }
-    if (refused && ccReporting().reportsFailures() && !run().transport.quiet()) {
+    if (refused && ccReporting().reportsFailures() && !proto_.state().quiet()) {
         run().report(ErrorCode::kBadCompletionCode);
         return ErrorCode::kAlreadyReported;
     }

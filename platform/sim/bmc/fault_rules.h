@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/bmc/bmc_model.h"
+#include "sim/bmc/bmc_reply.h"
 
 #include <functional>
 #include <span>

@@ -1,5 +1,6 @@
 #include "bmc/ipmb_frame.h"
 #include "fake_machine.h"
+#include "ipmi/bridged_request.h"
 
 #include <gtest/gtest.h>
 #include <numeric>
@@ -68,13 +69,15 @@ class BridgedRequestTest : public ::testing::Test {
     }
     ErrorCode forward(std::uint8_t netFn = 0x28, std::uint8_t command = 0x11,
                       const Bytes& data = {0x00, 0x08, 0x00, 0x08}) {
-        return proto.sendBridgedRequest(satellite.address, netFn, command, data);
+        answer = ipmi::sendBridgedRequest(proto, satellite.address, {netFn, command, data});
+        return answer.result;
     }
     std::uint8_t lastSequence() const { return satellite.sent.back()[4] >> 2; }
 
     BmcRig rig;
     Satellite satellite;
     CProto proto{rig.run};
+    ipmi::BridgedAnswer answer;
 };
 
 TEST_F(BridgedRequestTest, ARoundTripWithEitherCommandPair) {
@@ -83,10 +86,9 @@ TEST_F(BridgedRequestTest, ARoundTripWithEitherCommandPair) {
         rig.bmc.requests.clear();
         rig.run.bmc.ipmi10Messaging = ipmi10;
         satellite.ipmi10 = ipmi10;
-        rig.run.transport.bridgedResponse.fill(0);
         EXPECT_EQ(forward(0x28, 0x11, {0x00, 0x08, 0x00, 0x08}), ErrorCode::kSuccess);
         ASSERT_EQ(rig.bmc.requests.size(), 2U);
-        const std::uint8_t seq = rig.run.transport.bridgeSequence;
+        const std::uint8_t seq = proto.state().bridgeSequence;
         Bytes send = {0x18, static_cast<std::uint8_t>(ipmi10 ? 0x34 : 0x50),
                       0x00, 0x28,
                       0x28, 0x00,
@@ -99,10 +101,10 @@ TEST_F(BridgedRequestTest, ARoundTripWithEitherCommandPair) {
         EXPECT_EQ(rig.bmc.requests[0], send);
         EXPECT_EQ(rig.bmc.requests[1],
                   Bytes({0x18, static_cast<std::uint8_t>(ipmi10 ? 0x33 : 0x37)}));
-        EXPECT_EQ(Bytes(rig.run.transport.bridgedResponse.begin(),
-                        rig.run.transport.bridgedResponse.begin() + 4),
+        EXPECT_EQ(answer.length, 3U);
+        EXPECT_EQ(Bytes(answer.data.begin(), answer.data.begin() + 4),
                   Bytes({0x11, 0x22, 0x33, 0x00}));
-        EXPECT_EQ(rig.run.transport.bridgedCompletionCode, 0);
+        EXPECT_EQ(answer.completionCode, 0);
     }
     EXPECT_EQ(rig.out.text(), "");
 }
@@ -182,26 +184,17 @@ TEST_F(BridgedRequestTest, FailuresComeBackUnreported) {
             EXPECT_EQ(rig.out.text(), "");
         }
     }
-    EXPECT_EQ(rig.run.transport.bridgedCompletionCode, 0x00);
+    EXPECT_EQ(answer.completionCode, 0x00);
     satellite = Satellite{};
     satellite.completion = 0xC3;
     rig.run.bmc.ipmi10Messaging = false;
     EXPECT_EQ(forward(), ErrorCode::kMessageReceiveFailed);
-    EXPECT_EQ(rig.run.transport.bridgedCompletionCode, 0xC3);
+    EXPECT_EQ(answer.completionCode, 0xC3);
 }
 
 TEST_F(BridgedRequestTest, AGetMessageTransportFailureIsReceiveFailed) {
     rig.faults = {test::kcsFault(sim::FaultKind::ErrorOnRead, std::nullopt, 0x06, 0x37)};
     EXPECT_EQ(forward(), ErrorCode::kMessageReceiveFailed);
-    EXPECT_EQ(rig.out.text(), "");
-}
-
-TEST_F(BridgedRequestTest, TheErrorLatchIsReportedUnlessQuiet) {
-    rig.run.transport.errorLatch = 0x202;
-    EXPECT_EQ(forward(), ErrorCode::kBmcResponseFailed);
-    EXPECT_EQ(rig.out.take(), "Error, failed to receive BMC response\n");
-    const QuietTransport quiet(rig.run.transport);
-    EXPECT_EQ(forward(), ErrorCode::kSuccess);
     EXPECT_EQ(rig.out.text(), "");
 }
 
@@ -231,7 +224,7 @@ TEST(IpmbFrameTest, CheckStatuses) {
         SCOPED_TRACE(c.name);
         Bytes frame = good;
         c.change(frame);
-        std::array<std::uint8_t, kBridgedBufferSize> data{};
+        std::array<std::uint8_t, ipmi::BridgedAnswer::kMaxData> data{};
         std::size_t length = 99;
         const MsgInfo info = checkForwardedFrame(frame, 0, c.last, 0x28, 0x11, data, length);
         EXPECT_EQ(info.status, c.status);
@@ -246,7 +239,7 @@ TEST(IpmbFrameTest, CheckStatuses) {
     // The same frame behind a channel byte.
     Bytes withChannel = good;
     withChannel.insert(withChannel.begin() + 1, 0x00);
-    std::array<std::uint8_t, kBridgedBufferSize> data{};
+    std::array<std::uint8_t, ipmi::BridgedAnswer::kMaxData> data{};
     std::size_t length = 0;
     EXPECT_EQ(checkForwardedFrame(withChannel, 1, 10, 0x28, 0x11, data, length).status,
               MsgStatus::Good);

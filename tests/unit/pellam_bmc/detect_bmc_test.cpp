@@ -30,7 +30,7 @@ TEST_F(DetectBmcTest, AKcsBmcIsFoundAndIdentified) {
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Bmc);
     EXPECT_EQ(rig.bmc.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
     EXPECT_TRUE(rig.bios.calls.empty());
-    EXPECT_FALSE(rig.run.transport.quiet());
+    EXPECT_FALSE(proto.state().quiet());
 }
 
 TEST_F(DetectBmcTest, EitherKcsRegisterAnsweringMeansKcs) {
@@ -73,9 +73,9 @@ TEST_F(DetectBmcTest, NothingAnsweringLeavesTheInterfaceKindAlone) {
         EXPECT_EQ(detectBmc(proto), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, c.before);
         EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::None);
-        EXPECT_EQ(rig.run.transport.smbusBase, 0);
+        EXPECT_EQ(proto.state().smbusBase, 0);
         EXPECT_EQ(rig.bios.calls, (std::vector<test::PciCall>{{0, 31, 3, 0x20}}));
-        EXPECT_FALSE(rig.run.transport.quiet());
+        EXPECT_FALSE(proto.state().quiet());
         EXPECT_EQ(rig.out.text(), "");
     }
 }
@@ -89,8 +89,8 @@ TEST_F(DetectBmcTest, TheMbmcIsFoundThroughThePciBiosWord) {
     EXPECT_EQ(detectBmc(proto), ErrorCode::kSuccess);
     EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Mbmc);
     EXPECT_EQ(rig.run.bmc.bmcKind, BmcKind::Mbmc);
-    EXPECT_EQ(rig.run.transport.smbusBase, 0x0580);
-    EXPECT_EQ(rig.run.transport.smbusSlaveAddress, 0x84);
+    EXPECT_EQ(proto.state().smbusBase, 0x0580);
+    EXPECT_EQ(proto.state().smbusSlaveAddress, 0x84);
     EXPECT_EQ(rig.smbus.requests, std::vector<Bytes>{Bytes({0x18, 0x01})});
     EXPECT_TRUE(rig.run.bmc.ipmi10Messaging);
     EXPECT_TRUE(rig.run.bmc.newFormat);
@@ -140,7 +140,7 @@ TEST_F(DetectBmcTest, TheIpmiVersionSetsTheMessagingAndFormatFlags) {
 }
 
 TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
-    rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
+    proto.state().ccReporting.set(CompletionCodeReporting::State::Enabled);
     for (const bool badCode : {true, false}) {
         SCOPED_TRACE(badCode);
         if (badCode) {
@@ -153,7 +153,7 @@ TEST_F(DetectBmcTest, AFailedGetDeviceIdIsSilent) {
         EXPECT_EQ(detectBmc(proto), ErrorCode::kAlreadyReported);
         EXPECT_EQ(rig.run.bmc.interfaceKind, InterfaceKind::Kcs);
         EXPECT_TRUE(rig.run.bmc.newFormat);
-        EXPECT_FALSE(rig.run.transport.quiet());
+        EXPECT_FALSE(proto.state().quiet());
         EXPECT_EQ(rig.out.text(), "");
     }
 }

@@ -293,13 +293,14 @@ struct BmcRig {
     }
     // No KCS interface: both registers float at FFh.
     void noKcs() { bus.detach(*kcs); }
-    // Puts the mBMC on the SMBus instead of the KCS BMC.
-    void useMbmc() {
+    // Puts the mBMC on the SMBus instead of the KCS BMC, for the transport
+    // object with that state.
+    void useMbmc(TransportState& transport) {
         noKcs();
         ports.smbus = &smbus;
         run.bmc.interfaceKind = InterfaceKind::Mbmc;
-        run.transport.smbusBase = smbus.base;
-        run.transport.smbusSlaveAddress = 0x84;
+        transport.smbusBase = smbus.base;
+        transport.smbusSlaveAddress = 0x84;
     }
     // The KCS status register, read behind the program's back once the
     // interface has had the time to take whatever was written last.

@@ -57,9 +57,9 @@ TEST_F(KcsExchangeTest, ALongerRequestPassesEveryByteInOrder) {
 }
 
 TEST_F(KcsExchangeTest, AnyChannelOffsetIsResetToTwo) {
-    rig.run.transport.channelOffset = 0;
+    proto.state().channelOffset = 0;
     EXPECT_EQ(exchange({0x18, 0x01}), 0);
-    EXPECT_EQ(rig.run.transport.channelOffset, 2);
+    EXPECT_EQ(proto.state().channelOffset, 2);
     EXPECT_EQ(rig.bmc.requests.size(), 1U);
 }
 

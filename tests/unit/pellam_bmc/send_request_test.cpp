@@ -53,7 +53,7 @@ TEST_F(SendRequestTest, ExchangeFailuresAreReportedUnlessQuiet) {
             rig.restart({kcsFault(c.fault)});
             std::optional<QuietTransport> silence;
             if (quiet)
-                silence.emplace(rig.run.transport);
+                silence.emplace(proto.state());
             rig.out.take();
             EXPECT_EQ(send({0x18, 0x01}), quiet ? ErrorCode::kAlreadyReported : c.code);
             EXPECT_EQ(rig.out.text(), quiet ? "" : c.text);
@@ -80,10 +80,10 @@ TEST_F(SendRequestTest, ABadCompletionCodeIsReportedOnlyOnceReportingIsEnabled) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.state));
-        rig.run.transport.ccReporting.set(c.state);
+        proto.state().ccReporting.set(c.state);
         std::optional<QuietTransport> silence;
         if (c.quiet)
-            silence.emplace(rig.run.transport);
+            silence.emplace(proto.state());
         rig.out.take();
         EXPECT_EQ(send({0x28, 0x23, 0x00, 0x00}), c.code);
         EXPECT_EQ(rig.out.text(), c.text);
@@ -92,8 +92,8 @@ TEST_F(SendRequestTest, ABadCompletionCodeIsReportedOnlyOnceReportingIsEnabled) 
 }
 
 TEST_F(SendRequestTest, OverTheSmbusTheMbmcAnswersWithoutCompletionCodeChecks) {
-    rig.useMbmc();
-    rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled);
+    rig.useMbmc(proto.state());
+    proto.state().ccReporting.set(CompletionCodeReporting::State::Enabled);
     rig.smbus.respond = [](const Bytes& request) {
         return Bytes{static_cast<std::uint8_t>(request[0] + 4), request[1], 0xC1, 0x42};
     };
@@ -108,15 +108,15 @@ TEST_F(SendRequestTest, OverTheSmbusTheMbmcAnswersWithoutCompletionCodeChecks) {
 }
 
 TEST_F(SendRequestTest, WithoutAnSmbusBaseNothingIsSent) {
-    rig.useMbmc();
-    rig.run.transport.smbusBase = 0;
+    rig.useMbmc(proto.state());
+    proto.state().smbusBase = 0;
     EXPECT_EQ(send({0x18, 0x01}), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.smbus.writeStarts, 0);
     EXPECT_EQ(rig.out.text(), "");
 }
 
 TEST_F(SendRequestTest, FirmwareTransferCommandModesSendWithoutReading) {
-    rig.useMbmc();
+    rig.useMbmc(proto.state());
     struct Case {
         SmbusCommandMode mode;
         std::uint8_t hostCommand;
@@ -127,7 +127,7 @@ TEST_F(SendRequestTest, FirmwareTransferCommandModesSendWithoutReading) {
           Case{SmbusCommandMode::ExitTransfer, 0x33, 0}}) {
         SCOPED_TRACE(static_cast<int>(c.mode));
         rig.smbus = test::SmbusDevice{};
-        rig.run.transport.smbusCommandMode = c.mode;
+        proto.state().smbusCommandMode = c.mode;
         EXPECT_EQ(send({0x31, 0x07, 0x00}), ErrorCode::kSuccess);
         EXPECT_EQ(rig.smbus.hostCommands, std::vector<std::uint8_t>{c.hostCommand});
         EXPECT_EQ(rig.smbus.requests, std::vector<Bytes>{Bytes({0x31, 0x07, 0x00})});
@@ -136,7 +136,7 @@ TEST_F(SendRequestTest, FirmwareTransferCommandModesSendWithoutReading) {
 }
 
 TEST_F(SendRequestTest, SmbusBlockWritesAreRetriedUpToFiftyTimes) {
-    rig.useMbmc();
+    rig.useMbmc(proto.state());
     struct Case {
         int failures;
         int attempts;
@@ -158,7 +158,7 @@ TEST_F(SendRequestTest, SmbusBlockWritesAreRetriedUpToFiftyTimes) {
 }
 
 TEST_F(SendRequestTest, SmbusBlockReadsAreRetriedUpToFiftyTimes) {
-    rig.useMbmc();
+    rig.useMbmc(proto.state());
     struct Case {
         int failures;
         int attempts;
@@ -182,7 +182,7 @@ TEST_F(SendRequestTest, SmbusBlockReadsAreRetriedUpToFiftyTimes) {
 }
 
 TEST_F(SendRequestTest, ASmbusBlockCountAboveThirtyFiveIsClamped) {
-    rig.useMbmc();
+    rig.useMbmc(proto.state());
     Bytes data(37);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>(i + 1);
@@ -223,7 +223,7 @@ TEST_F(SendRequestTest, AnAnswerToAnotherCommandIsAFailure) {
         };
         std::optional<QuietTransport> quiet;
         if (c.quiet)
-            quiet.emplace(rig.run.transport);
+            quiet.emplace(proto.state());
         const ipmi::Response response = ipmi::exchange(proto, ipmi::getDeviceId());
         EXPECT_EQ(response.result, c.result);
         EXPECT_NE(rig.out.text().find(c.printed), std::string::npos) << rig.out.text();

@@ -1,5 +1,6 @@
 #include "bmc/trace_mask.h"
 #include "fake_machine.h"
+#include "ipmi/master_write_read.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST_F(TraceMaskTest, PasswordWritesToTheMbmcMemoryShowOnlyTheConfigurationByte)
     Bytes data = {0x3A, 0x00, 0x05};
     data.insert(data.end(), kPassword.begin(), kPassword.end());
     std::uint8_t cc = 0;
-    EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 0, data, 19, cc), 0);
+    EXPECT_EQ(ipmi::masterWriteRead(proto, 0x00, 0x12, 0, data, 19, cc), 0);
     const std::string text = rig.out.text();
     EXPECT_FALSE(showsPasswordByte(text)) << text;
     EXPECT_EQ(text, "\nSnd:  18 52 12 00 00 3A 00 05" + stars(16, false) +
@@ -108,8 +109,8 @@ TEST_F(TraceMaskTest, PasswordsReadBackAreMaskedInTheResponse) {
     Bytes data = {0x3A, 0x00};
     data.resize(17);
     std::uint8_t cc = 0;
-    EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 17, data, 2, cc), 1); // above 16: refused
-    EXPECT_EQ(proto.masterWriteRead(0x00, 0x12, 16, data, 2, cc), 0);
+    EXPECT_EQ(ipmi::masterWriteRead(proto, 0x00, 0x12, 17, data, 2, cc), 1); // above 16: refused
+    EXPECT_EQ(ipmi::masterWriteRead(proto, 0x00, 0x12, 16, data, 2, cc), 0);
     std::string text = rig.out.take();
     EXPECT_FALSE(showsPasswordByte(text)) << text;
     EXPECT_NE(text.find("1C 52 00 06 " + stars(15, true)), std::string::npos) << text;

@@ -56,12 +56,11 @@ TEST(ByteWiseRead, OneBridgedRequestPerByteInGroupsOfEight) {
 
 TEST(ByteWiseRead, FailedByteEndsTheRunAfterFourAttempts) {
     FruSimRig rig({test::faultRule(FaultKind::CompletionCode, 0x06, kSendMessage)});
-    const QuietTransport quiet(rig.run().transport);
+    const QuietTransport quiet(rig.proto().state());
     Bytes buffer(5);
     EXPECT_EQ(rig.access().ReadFruBytes(satelliteFru(rig.state), 0, buffer, 4),
               ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.bmc().matching(kApp, kSendMessage).size(), 4U);
-    EXPECT_EQ(rig.run().transport.errorLatch, 0); // given up: cleared
 }
 
 TEST(ByteWiseWrite, WritesAndReadsBackEachByte) {
@@ -118,7 +117,7 @@ TEST(ByteWiseWrite, AttemptBudgetAndPauses) {
         rig.state.ipmb.at(0).i2c.at(0).writeProtected = true;
         std::optional<QuietTransport> quiet;
         if (c.quiet)
-            quiet.emplace(rig.run().transport);
+            quiet.emplace(rig.proto().state());
         const Bytes before = rig.state.ipmb.at(0).i2c.at(0).data;
         const double start = rig.elapsedMs();
         EXPECT_EQ(rig.access().WriteFruBytes(satelliteEeprom(rig.state), 0x40, Bytes{0x11, 0x22}),
@@ -130,7 +129,6 @@ TEST(ByteWiseWrite, AttemptBudgetAndPauses) {
         EXPECT_NE(rig.out.text().find("Error, in verifying write to EEPROM device\n"),
                   std::string::npos);
         EXPECT_EQ(rig.state.ipmb.at(0).i2c.at(0).data, before);
-        EXPECT_EQ(rig.run().transport.errorLatch, 0);
     }
 }
 

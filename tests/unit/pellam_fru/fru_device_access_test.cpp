@@ -75,7 +75,7 @@ TEST(ReadFruBytes, PassingFaultIsAskedAgain) {
 
 TEST(ReadFruBytes, QuietProbeReadsFailSilently) {
     FruSimRig rig({test::faultRule(FaultKind::CompletionCode, 0x0A, 0x11)});
-    const QuietTransport quiet(rig.run().transport);
+    const QuietTransport quiet(rig.proto().state());
     Bytes buffer(17);
     EXPECT_EQ(rig.access().ReadFruBytes(test::bmcFruTarget(), 0, buffer, 16),
               ErrorCode::kAlreadyReported);
@@ -200,14 +200,6 @@ TEST(WriteFruBytes, CountWrittenMustMatch) {
     const Bytes bytes(40, 0x55);
     EXPECT_EQ(rig.access().WriteFruBytes(test::bmcFruTarget(), 0, bytes), 0);
     EXPECT_EQ(rig.bmc().matching(kStorage, 0x12).size(), 1U); // stops at the first
-}
-
-TEST(WriteFruBytes, TheLatchTurnsASuccessIntoAFailure) {
-    FruSimRig rig;
-    rig.run().transport.errorLatch = 274;
-    EXPECT_EQ(rig.access().WriteFruBytes(test::bmcFruTarget(), 0, Bytes{1, 2}), 0);
-    EXPECT_EQ(rig.run().transport.errorLatch, 0);
-    EXPECT_EQ(rig.access().WriteFruBytes(test::bmcFruTarget(), 0, Bytes{1, 2}), 2);
 }
 
 TEST(WriteFruBytes, EepromPagesAndReadBack) {

@@ -173,7 +173,7 @@ TEST(FirmwareTransferTest, ACycleOnTheMbmcUsesTheSmbusCommands) {
     const std::vector<Bytes> expected = {{0x30, 0x46, 0x57, 0x55, 0x50}, {0x33, 0x31, 0x07, 0x00}};
     EXPECT_EQ(rig.ports().smbusWrites, expected);
     EXPECT_TRUE(rig.bmc().requests.empty());
-    EXPECT_EQ(rig.run().transport.smbusCommandMode, SmbusCommandMode::Request);
+    EXPECT_EQ(rig.proto().state().smbusCommandMode, SmbusCommandMode::Request);
     // Two 3000-tick settles, 100 ms after each command, 500 + 1000 ms.
     EXPECT_GE(rig.elapsedMs() - before, 7700.0);
 }
@@ -199,7 +199,7 @@ TEST(FirmwareTransferTest, AnEnterThatNeverGetsThroughIsTriedThreeTimes) {
     rule.cmd = 0x00;
     MbmcRig rig("server", {rule});
     rig.start();
-    const QuietTransport quiet(rig.run().transport);
+    const QuietTransport quiet(rig.proto().state());
     EXPECT_NE(enterFirmwareTransferMode(rig.proto()), ErrorCode::kSuccess);
     EXPECT_EQ(rig.bmc().count(kNetFnFirmware, 0x00), 3u);
     // The cycle stops at a failed enter.

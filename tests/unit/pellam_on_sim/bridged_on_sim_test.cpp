@@ -1,3 +1,4 @@
+#include "ipmi/bridged_request.h"
 #include "ipmi/detect_bmc.h"
 #include "sim_rig.h"
 
@@ -11,18 +12,17 @@ constexpr std::uint8_t kStorageRequest = 0x0A << 2;
 constexpr std::uint8_t kReadFruData = 0x11;
 
 // Read FRU Data of device 0 at `offset` (LS byte first), `count` bytes.
-ErrorCode readSatelliteFru(RunContext& run, std::uint8_t address, std::uint16_t offset,
-                           std::uint8_t count) {
-    CProto proto(run);
+ipmi::BridgedAnswer readSatelliteFru(CProto& proto, std::uint8_t address, std::uint16_t offset,
+                                     std::uint8_t count) {
     const Bytes data = {0x00, static_cast<std::uint8_t>(offset & 0xFF),
                         static_cast<std::uint8_t>(offset >> 8), count};
-    return proto.sendBridgedRequest(address, kStorageRequest, kReadFruData, data);
+    return ipmi::sendBridgedRequest(proto, address, {kStorageRequest, kReadFruData, data});
 }
 
-void expectFruBytes(const RunContext& run, const sim::FruDevice& fru, std::uint16_t offset,
-                    std::uint8_t count) {
-    EXPECT_EQ(run.transport.bridgedCompletionCode, 0x00);
-    const auto& got = run.transport.bridgedResponse;
+void expectFruBytes(const ipmi::BridgedAnswer& answer, const sim::FruDevice& fru,
+                    std::uint16_t offset, std::uint8_t count) {
+    EXPECT_EQ(answer.completionCode, 0x00);
+    const auto& got = answer.data;
     EXPECT_EQ(got[0], count); // count returned
     EXPECT_TRUE(std::equal(got.begin() + 1, got.begin() + 1 + count, fru.data.begin() + offset));
 }
@@ -37,9 +37,9 @@ TEST(BridgedOnSimTest, TheBackplaneFruIsReadInBothMessagingForms) {
         const sim::FruDevice& fru = backplane.fru.at(0);
         for (const std::uint16_t offset : {0x0000, 0x0008, 0x0011}) {
             SCOPED_TRACE(offset);
-            EXPECT_EQ(readSatelliteFru(rig.run(), backplane.address, offset, 16),
-                      ErrorCode::kSuccess);
-            expectFruBytes(rig.run(), fru, offset, 16);
+            const auto answer = readSatelliteFru(rig.proto(), backplane.address, offset, 16);
+            EXPECT_EQ(answer.result, ErrorCode::kSuccess);
+            expectFruBytes(answer, fru, offset, 16);
         }
         EXPECT_EQ(rig.out.text(), "");
     }
@@ -50,12 +50,14 @@ TEST(BridgedOnSimTest, SequenceNumbersWrapWithoutLosingAnswers) {
     ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     const sim::Satellite& backplane = rig.state.ipmb.at(0);
     // Past 63 the numbers start again at 2; both sides must agree throughout.
+    ipmi::BridgedAnswer answer;
     for (int i = 1; i <= 70; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_EQ(readSatelliteFru(rig.run(), backplane.address, 0, 4), ErrorCode::kSuccess);
-        EXPECT_EQ(rig.run().transport.bridgeSequence, i <= 63 ? i : i - 62);
+        answer = readSatelliteFru(rig.proto(), backplane.address, 0, 4);
+        ASSERT_EQ(answer.result, ErrorCode::kSuccess);
+        EXPECT_EQ(rig.proto().state().bridgeSequence, i <= 63 ? i : i - 62);
     }
-    expectFruBytes(rig.run(), backplane.fru.at(0), 0, 4);
+    expectFruBytes(answer, backplane.fru.at(0), 0, 4);
 }
 
 TEST(BridgedOnSimTest, ASatelliteErrorCodeIsAReceiveFailure) {
@@ -63,9 +65,9 @@ TEST(BridgedOnSimTest, ASatelliteErrorCodeIsAReceiveFailure) {
     ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     const sim::Satellite& backplane = rig.state.ipmb.at(0);
     // Past the end of the 256-byte device.
-    EXPECT_EQ(readSatelliteFru(rig.run(), backplane.address, 0x0200, 8),
-              ErrorCode::kMessageReceiveFailed);
-    EXPECT_NE(rig.run().transport.bridgedCompletionCode, 0x00);
+    const auto answer = readSatelliteFru(rig.proto(), backplane.address, 0x0200, 8);
+    EXPECT_EQ(answer.result, ErrorCode::kMessageReceiveFailed);
+    EXPECT_NE(answer.completionCode, 0x00);
     EXPECT_EQ(rig.out.text(), "");
 }
 
@@ -74,7 +76,7 @@ TEST(BridgedOnSimTest, AFailedSendMessageIsASendFailure) {
     rule.cc = 0xC3;
     SimRig rig("server", {rule});
     ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
-    EXPECT_EQ(readSatelliteFru(rig.run(), 0xC0, 0, 8), ErrorCode::kMessageSendFailed);
+    EXPECT_EQ(readSatelliteFru(rig.proto(), 0xC0, 0, 8).result, ErrorCode::kMessageSendFailed);
     EXPECT_EQ(rig.out.text(), "");
 }
 
@@ -87,12 +89,14 @@ TEST(BridgedOnSimTest, AnAnswerLeftQueuedByALostGetMessageIsDropped) {
     ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     rig.arm({lost});
     const sim::Satellite& backplane = rig.state.ipmb.at(0);
-    EXPECT_NE(readSatelliteFru(rig.run(), backplane.address, 0x0000, 8), ErrorCode::kSuccess);
+    EXPECT_NE(readSatelliteFru(rig.proto(), backplane.address, 0x0000, 8).result,
+              ErrorCode::kSuccess);
     rig.out.take();
     for (const std::uint16_t offset : {0x0010, 0x0020, 0x0030}) {
         SCOPED_TRACE(offset);
-        EXPECT_EQ(readSatelliteFru(rig.run(), backplane.address, offset, 8), ErrorCode::kSuccess);
-        expectFruBytes(rig.run(), backplane.fru.at(0), offset, 8);
+        const auto answer = readSatelliteFru(rig.proto(), backplane.address, offset, 8);
+        EXPECT_EQ(answer.result, ErrorCode::kSuccess);
+        expectFruBytes(answer, backplane.fru.at(0), offset, 8);
     }
     EXPECT_EQ(rig.out.text(), "");
 }

@@ -23,11 +23,11 @@ TEST(DetectOnSimTest, EachPresetIsFoundOnItsInterface) {
         // IPMI 1.5 and 2.0 both select the newer messaging and FRU format.
         EXPECT_TRUE(rig.run().bmc.ipmi10Messaging);
         EXPECT_TRUE(rig.run().bmc.newFormat);
-        EXPECT_FALSE(rig.run().transport.quiet());
+        EXPECT_FALSE(rig.proto().state().quiet());
         EXPECT_EQ(rig.out.text(), "");
         if (c.kind == InterfaceKind::Mbmc) {
-            EXPECT_EQ(rig.run().transport.smbusBase, rig.machine().smbusBase());
-            EXPECT_EQ(rig.run().transport.smbusSlaveAddress, 0x84);
+            EXPECT_EQ(rig.proto().state().smbusBase, rig.machine().smbusBase());
+            EXPECT_EQ(rig.proto().state().smbusSlaveAddress, 0x84);
         }
     }
 }
@@ -58,7 +58,7 @@ TEST(DetectOnSimTest, ABoardWithoutAControllerIsNotDetected) {
     EXPECT_EQ(detectBmc(rig.proto()), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run().bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run().bmc.bmcKind, BmcKind::None);
-    EXPECT_FALSE(rig.run().transport.quiet());
+    EXPECT_FALSE(rig.proto().state().quiet());
     EXPECT_EQ(rig.out.text(), "");
 }
 
@@ -68,7 +68,7 @@ TEST(DetectOnSimTest, AFailingPciBiosCallLeavesTheKcsKind) {
     EXPECT_EQ(detectBmc(rig.proto()), ErrorCode::kAlreadyReported);
     EXPECT_EQ(rig.run().bmc.interfaceKind, InterfaceKind::Kcs);
     EXPECT_EQ(rig.run().bmc.bmcKind, BmcKind::None);
-    EXPECT_EQ(rig.run().transport.smbusBase, 0);
+    EXPECT_EQ(rig.proto().state().smbusBase, 0);
     EXPECT_EQ(rig.out.text(), "");
 }
 

@@ -1,4 +1,5 @@
 #include "ipmi/detect_bmc.h"
+#include "ipmi/master_write_read.h"
 #include "sim_rig.h"
 
 namespace pellam {
@@ -19,7 +20,7 @@ struct Raw {
 };
 
 Raw kcsExchange(SimRig& rig, const Bytes& request) {
-    CProto proto(rig.run());
+    CProto& proto = rig.proto();
     Bytes buffer(kMessageBufferSize, 0);
     std::uint16_t length = 0;
     const double start = rig.elapsedMs();
@@ -39,7 +40,7 @@ void expectDeviceId(const Bytes& response, const sim::BmcIdentity& bmc) {
 
 TEST(RequestOnSimTest, GetDeviceIdOverKcs) {
     SimRig rig("server2");
-    const auto got = test::send(rig.run(), kGetDeviceId);
+    const auto got = test::send(rig.proto(), kGetDeviceId);
     EXPECT_EQ(got.result, ErrorCode::kSuccess);
     expectDeviceId(got.response, rig.state.bmc);
     EXPECT_EQ(rig.out.text(), "");
@@ -48,7 +49,7 @@ TEST(RequestOnSimTest, GetDeviceIdOverKcs) {
 TEST(RequestOnSimTest, GetDeviceIdOverTheMbmcSmbus) {
     SimRig rig("mbmc");
     ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
-    const auto got = test::send(rig.run(), kGetDeviceId);
+    const auto got = test::send(rig.proto(), kGetDeviceId);
     EXPECT_EQ(got.result, ErrorCode::kSuccess);
     expectDeviceId(got.response, rig.state.bmc);
     EXPECT_EQ(rig.out.text(), "");
@@ -104,11 +105,11 @@ TEST(RequestOnSimTest, ABadCompletionCodeIsReportedOnlyOnceEnabled) {
         sim::FaultRule rule = onGetDeviceId(sim::FaultKind::CompletionCode);
         rule.cc = 0xC1;
         SimRig rig("server", {rule});
-        rig.run().transport.ccReporting.set(c.state);
+        rig.proto().state().ccReporting.set(c.state);
         std::optional<QuietTransport> silence;
         if (c.quiet)
-            silence.emplace(rig.run().transport);
-        const auto got = test::send(rig.run(), kGetDeviceId);
+            silence.emplace(rig.proto().state());
+        const auto got = test::send(rig.proto(), kGetDeviceId);
         EXPECT_EQ(got.result, c.result);
         EXPECT_EQ(got.response, Bytes({0x1C, 0x01, 0xC1}));
         EXPECT_EQ(rig.out.text(), c.printed);
@@ -139,7 +140,7 @@ TEST(RequestOnSimTest, KcsFaultsEndInTheirCodesWithoutHanging) {
         EXPECT_LT(got.ms, 2 * 9216.0 + 500.0);
 
         SimRig rig("server", {onGetDeviceId(c.kind)});
-        EXPECT_EQ(test::send(rig.run(), kGetDeviceId).result, c.reported);
+        EXPECT_EQ(test::send(rig.proto(), kGetDeviceId).result, c.reported);
         EXPECT_EQ(rig.out.text(), c.printed);
     }
 }
@@ -158,7 +159,7 @@ TEST(RequestOnSimTest, AnUnansweredMbmcRequestIsASilentSmbusFailure) {
     SimRig rig("mbmc");
     ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
     rig.state.faults = {onGetDeviceId(sim::FaultKind::NoAnswer)};
-    const auto got = test::send(rig.run(), kGetDeviceId);
+    const auto got = test::send(rig.proto(), kGetDeviceId);
     // The request goes out; no response is ever there to read.
     EXPECT_EQ(got.result, ErrorCode::kSmbusReadFailed);
     EXPECT_EQ(rig.out.text(), "");
@@ -171,12 +172,12 @@ TEST(RequestOnSimTest, MasterWriteReadReadsTheBoardEeprom) {
         ASSERT_EQ(detectBmc(rig.proto()), ErrorCode::kSuccess);
         const sim::I2cDevice& eeprom = rig.state.i2c.at(0);
         ASSERT_EQ(eeprom.type, "AT24C02");
-        CProto proto(rig.run());
+        CProto& proto = rig.proto();
         const std::uint8_t offset = 0x10;
         Bytes data(16, 0);
         data[0] = offset;
         std::uint8_t cc = 0xFF;
-        EXPECT_EQ(proto.masterWriteRead(eeprom.address, eeprom.bus, 8, data, 1, cc), 0);
+        EXPECT_EQ(ipmi::masterWriteRead(proto, eeprom.address, eeprom.bus, 8, data, 1, cc), 0);
         EXPECT_EQ(cc, 0x00);
         EXPECT_TRUE(std::equal(data.begin(), data.begin() + 8, eeprom.data.begin() + offset));
     }
@@ -184,11 +185,11 @@ TEST(RequestOnSimTest, MasterWriteReadReadsTheBoardEeprom) {
 
 TEST(RequestOnSimTest, MasterWriteReadRefusesMoreThanSixteenBytes) {
     SimRig rig("server");
-    CProto proto(rig.run());
+    CProto& proto = rig.proto();
     Bytes data(32, 0);
     std::uint8_t cc = 0xAB;
     const double before = rig.elapsedMs();
-    EXPECT_EQ(proto.masterWriteRead(0xA0, 0x03, 17, data, 1, cc), 1);
+    EXPECT_EQ(ipmi::masterWriteRead(proto, 0xA0, 0x03, 17, data, 1, cc), 1);
     EXPECT_EQ(cc, 0xAB);
     // No port was touched.
     EXPECT_EQ(rig.elapsedMs(), before);
@@ -198,12 +199,12 @@ TEST(RequestOnSimTest, MasterWriteReadReadsTheThermometerEeprom) {
     SimRig rig("server");
     const sim::I2cDevice& ds1624 = rig.state.i2c.at(1);
     ASSERT_EQ(ds1624.type, "DS1624S");
-    CProto proto(rig.run());
+    CProto& proto = rig.proto();
     const std::uint8_t offset = 0x04;
     Bytes data = {0x17, offset}; // access memory, then the offset
     data.resize(16, 0);
     std::uint8_t cc = 0xFF;
-    EXPECT_EQ(proto.masterWriteRead(ds1624.address, ds1624.bus, 6, data, 2, cc), 0);
+    EXPECT_EQ(ipmi::masterWriteRead(proto, ds1624.address, ds1624.bus, 6, data, 2, cc), 0);
     EXPECT_EQ(cc, 0x00);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 6, ds1624.data.begin() + offset));
 }
@@ -229,12 +230,12 @@ TEST(RequestOnSimTest, AnSmbusErrorOnTheRequestFailsTheRead) {
         sim::FaultRule rule = onGetDeviceId(c.kind);
         rule.times = c.times;
         rig.state.faults = {rule};
-        const auto got = test::send(rig.run(), kGetDeviceId);
+        const auto got = test::send(rig.proto(), kGetDeviceId);
         EXPECT_EQ(got.result, c.result);
         EXPECT_EQ(rig.out.text(), "");
         // The next request goes through.
         rig.state.faults.clear();
-        const auto next = test::send(rig.run(), kGetDeviceId);
+        const auto next = test::send(rig.proto(), kGetDeviceId);
         EXPECT_EQ(next.result, ErrorCode::kSuccess);
         expectDeviceId(next.response, rig.state.bmc);
     }

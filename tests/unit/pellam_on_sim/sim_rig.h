@@ -19,14 +19,13 @@ class SimRig : public SimBoard {
     explicit SimRig(sim::MachineState made) : SimBoard(std::move(made)) { start(false); }
 };
 
-// Sends one request through a fresh transport object; the response bytes.
+// Sends one request through the transport object; the response bytes.
 struct Exchange {
     ErrorCode result;
     Bytes response;
 };
 
-inline Exchange send(RunContext& run, const Bytes& request) {
-    CProto proto(run);
+inline Exchange send(CProto& proto, const Bytes& request) {
     Bytes buffer(kMessageBufferSize, 0);
     std::uint16_t length = 0;
     const ErrorCode result = proto.sendRequest(request, buffer, length);

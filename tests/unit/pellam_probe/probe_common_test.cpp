@@ -35,11 +35,11 @@ TEST(ProbeCommonSteps, WipeAndTransportQuietFlagAfterSuccessOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         ProbeRig rig("server");
-        std::optional<QuietTransport> silenced(rig.run().transport);
+        std::optional<QuietTransport> silenced(rig.proto().state());
         const ProbeOutcome outcome = rig.probe(c.args);
         EXPECT_EQ(outcome.code, c.code);
         EXPECT_EQ(outcome.out, c.out);
-        EXPECT_EQ(rig.run().transport.quiet(), c.quietAfter);
+        EXPECT_EQ(rig.proto().state().quiet(), c.quietAfter);
         EXPECT_FALSE(rig.run().probeQuiet.on());
     }
 }

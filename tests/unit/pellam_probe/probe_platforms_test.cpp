@@ -73,7 +73,7 @@ TEST(ProbePlatforms, BmcTypeNamesTheControllerThatAnswers) {
         EXPECT_EQ(outcome.flags, std::vector<std::string>{c.flag});
         // Detection is silent, and leaves failures reported afterwards.
         EXPECT_EQ(outcome.out, kWipe);
-        EXPECT_FALSE(rig.run().transport.quiet());
+        EXPECT_FALSE(rig.proto().state().quiet());
     }
 }
 

@@ -221,8 +221,8 @@ TEST(ImmediateCommands, MbmcPgmWritesOnTheMbmcInterfaceAndPutsItBack) {
         if (c.mbmc)
             s.onMbmc();
         const InterfaceKind kind = s.rig.run.bmc.interfaceKind;
-        const std::uint16_t base = s.rig.run.transport.smbusBase;
-        const std::uint16_t slave = s.rig.run.transport.smbusSlaveAddress;
+        const std::uint16_t base = s.transport.smbusBase;
+        const std::uint16_t slave = s.transport.smbusSlaveAddress;
         s.rig.run.password.given = c.password;
         s.rig.run.password.bytes.fill(0x11);
         if (*c.failing != '\0')
@@ -238,8 +238,8 @@ TEST(ImmediateCommands, MbmcPgmWritesOnTheMbmcInterfaceAndPutsItBack) {
         EXPECT_NE(s.out().find(c.printed), std::string::npos) << s.out();
         // The interface is the board's own again.
         EXPECT_EQ(s.rig.run.bmc.interfaceKind, kind);
-        EXPECT_EQ(s.rig.run.transport.smbusBase, base);
-        EXPECT_EQ(s.rig.run.transport.smbusSlaveAddress, slave);
+        EXPECT_EQ(s.transport.smbusBase, base);
+        EXPECT_EQ(s.transport.smbusSlaveAddress, slave);
         if (!s.writes.empty()) {
             EXPECT_EQ(s.kindAtWrite, InterfaceKind::Mbmc);
             EXPECT_EQ(s.slaveAtWrite, 0x84);

@@ -33,6 +33,9 @@ struct WorkRig : ScriptRig {
     // What MBMC_PGM and MBMC_RMW wrote, and the byte a read finds.
     std::vector<std::vector<std::uint8_t>> writes;
     std::uint8_t memoryByte = 0x5A;
+    // The transport's state the switch to the mBMC's interface saves and
+    // restores.
+    TransportState transport;
     // Interface kind and SMBus slave address seen by the last write.
     InterfaceKind kindAtWrite = InterfaceKind::Kcs;
     std::uint16_t slaveAtWrite = 0;
@@ -62,18 +65,18 @@ struct WorkRig : ScriptRig {
             }
             writes.emplace_back(bytes.begin(), bytes.end());
             kindAtWrite = run.bmc.interfaceKind;
-            slaveAtWrite = run.transport.smbusSlaveAddress;
+            slaveAtWrite = transport.smbusSlaveAddress;
             return log(formatText("write %04X %zu%s", address, bytes.size(),
                                   readBack == ReadBack::SkipPassword ? " short" : ""));
         };
         mbmc.enableSmbusAccess = [this] { return log("enable smbus"); };
         mbmc.disableSmbusAccess = [this] { return log("disable smbus"); };
-        mbmc.findSmbusController = [this, &run] {
+        mbmc.findSmbusController = [this] {
             log("find smbus");
-            run.transport.smbusBase = 0x0400;
+            transport.smbusBase = 0x0400;
             return true;
         };
-        wireMbmcServices(s, rig.lib, mbmc);
+        wireMbmcServices(s, rig.lib, transport, mbmc);
         s.cycleFirmwareTransferMode = [this] { return log("cycle"); };
         s.clearSdrRepository = [this] { return log("clear sdr"); };
         s.programSdrFile = [this, &run](std::string_view name, ScriptServices::Names) {
@@ -133,8 +136,8 @@ struct WorkRig : ScriptRig {
 
     void onMbmc() {
         rig.run.bmc.interfaceKind = InterfaceKind::Mbmc;
-        rig.run.transport.smbusBase = 0x0500;
-        rig.run.transport.smbusSlaveAddress = 0x84;
+        transport.smbusBase = 0x0500;
+        transport.smbusSlaveAddress = 0x84;
     }
 
     std::string callText() const {

@@ -44,8 +44,10 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 struct DumpRig {
     Rig rig;
     LibFunct lib{rig.run};
-    DumpRig() { rig.run.transport.ccReporting.set(CompletionCodeReporting::State::Enabled); }
-    ErrorCode show(const SdrRecordList& records) { return showSdrRecords(lib, records); }
+    bool repositoryEmpty = false;
+    ErrorCode show(const SdrRecordList& records) {
+        return showSdrRecords(lib, records, repositoryEmpty);
+    }
 };
 
 TEST(SdrDump, SeventeenBytesTakeTwoLinesTheSecondOnlyTheLastByte) {
@@ -171,7 +173,7 @@ TEST(SdrDump, PauseAsksBeforeEveryThirdRecord) {
 
 TEST(SdrDump, AnEmptyRepositoryShowsNothing) {
     DumpRig dump;
-    dump.rig.run.transport.ccReporting.set(CompletionCodeReporting::State::RepositoryEmpty);
+    dump.repositoryEmpty = true;
     EXPECT_EQ(dump.show({}), ErrorCode::kSuccess);
     EXPECT_EQ(dump.rig.out.text(), "");
 }

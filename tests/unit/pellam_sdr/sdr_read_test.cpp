@@ -45,7 +45,7 @@ TEST(SdrRead, ReadsEveryRecordWholeInBothFormats) {
         }
         // A dot after the 1st and the 4th record.
         EXPECT_EQ(rig.out.text(), "..");
-        EXPECT_EQ(rig.run().transport.ccReporting.state(), CompletionCodeReporting::State::Enabled);
+        EXPECT_EQ(rig.proto().state().ccReporting.state(), CompletionCodeReporting::State::Enabled);
     }
 }
 
@@ -55,7 +55,7 @@ TEST(SdrRead, EmptyRepositoryIsNoErrorAndIsLookedAtAgainLater) {
     EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kSuccess);
     EXPECT_TRUE(sdr.repositoryRecords().empty());
     EXPECT_EQ(rig.out.text(), "\nNo Sensor Data Records found on the server \n");
-    EXPECT_EQ(rig.run().transport.ccReporting.state(),
+    EXPECT_EQ(rig.proto().state().ccReporting.state(),
               CompletionCodeReporting::State::RepositoryEmpty);
 
     rig.state.sdr.records.push_back(makeRecord(1, 0x12, 20));
