@@ -2,6 +2,7 @@
 
 #include "core/output_sink.h"
 #include "core/prg_error.h"
+#include "core/run_record.h"
 #include "core/transport_state.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -80,7 +81,11 @@ class RunContext {
     RunContext(const ConsolePlatform& machine, OutputSink& out) : RunContext(machine, out, out) {}
     RunContext(const ConsolePlatform& machine, OutputSink& out, OutputSink& err)
         : keyboard(machine.keyboard), dos(machine.dos), env(machine.env), clock(machine.clock),
-          out(out), errors(out, err) {}
+          out(out), errors(out, err) {
+        errors.onReport([this](ErrorCode code, bool warning, std::string_view line) {
+            record.reported(ReportedLine{code, warning, std::string(line)});
+        });
+    }
     RunContext(platform::Platform& machine, OutputSink& out, OutputSink& err)
         : RunContext(ConsolePlatform{machine.keyboard, machine.dos, machine.env, machine.clock},
                      out, err) {}
@@ -100,6 +105,8 @@ class RunContext {
     // --json: where the displays write their JSON (standard output); their
     // text is not shown. Null for every other run.
     OutputSink* json = nullptr;
+    // What the programming modes did, target by target (for --json).
+    RunRecord record;
 
     RunSettings settings;
     BmcFlags bmc;
