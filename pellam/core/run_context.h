@@ -102,8 +102,9 @@ class RunContext {
     platform::Clock& clock;
     OutputSink& out; // standard output (standard error under --json)
     PrgError errors;
-    // --json: where the displays write their JSON (standard output); their
-    // text is not shown. Null for every other run.
+    // --json: where the displays write their JSON (standard output; their
+    // text is not shown) and a programming run its result object. Null for
+    // every other run.
     OutputSink* json = nullptr;
     // What the programming modes did, target by target (for --json).
     RunRecord record;
