@@ -15,7 +15,10 @@ namespace pellam {
 // domain code reports here as it goes, and --json writes it at the end
 // (run_record_json.h). Nothing here reaches a device or the console.
 
-enum class TargetKind : std::uint8_t { Fru, Sdr, Pef, Table };
+enum class TargetKind : std::uint8_t { Fru, Sdr, Pef, Table, Mbmc };
+
+// What the run set out to do to the target.
+enum class TargetAction : std::uint8_t { Write, Compare, Clear };
 
 // A device compared with its description file, with nothing to write.
 enum class Comparison : std::uint8_t { None, Equal, Differ };
@@ -36,10 +39,11 @@ struct FruDeviceId {
 // One target of the run.
 struct TargetRecord {
     TargetKind kind = TargetKind::Fru;
-    std::string file;               // the description file as named
-    std::optional<FruDeviceId> fru; // FRU targets
-    bool mbmc = false;              // the repository or table is the mini-BMC's
-    bool compareOnly = false;       // the file was only compared, nothing written
+    std::string file;                     // the description file as named; empty: none
+    std::optional<FruDeviceId> fru;       // FRU targets
+    std::optional<std::uint16_t> address; // a byte of the mini-BMC's memory
+    bool mbmc = false;                    // the repository or table is the mini-BMC's
+    TargetAction action = TargetAction::Write;
     Comparison compared = Comparison::None;
     std::vector<std::string> areas; // FRU areas written, by name
     std::size_t records = 0;        // SDR, PEF, TBL records written

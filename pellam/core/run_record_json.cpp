@@ -9,7 +9,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 4> kKindNames = {"fru", "sdr", "pef", "table"};
+constexpr std::array<std::string_view, 5> kKindNames = {"fru", "sdr", "pef", "table", "mbmc"};
+constexpr std::array<std::string_view, 3> kActionNames = {"write", "compare", "clear"};
 constexpr std::array<std::string_view, 3> kComparisonNames = {"", "equal", "differ"};
 constexpr std::array<std::string_view, 3> kRestoreNames = {"", "restored", "failed"};
 
@@ -39,11 +40,12 @@ Json errorOf(std::optional<ErrorCode> code, const std::string& text) {
 Json targetJson(const TargetRecord& target) {
     Json json;
     json["kind"] = nameOf(kKindNames, target.kind);
-    json["file"] = target.file;
+    json["file"] = orNull(target.file);
     json["device"] = deviceJson(target.fru);
+    json["address"] = target.address ? Json(*target.address) : Json(nullptr);
     json["repository"] =
         target.kind == TargetKind::Sdr ? Json(target.mbmc ? "mbmc" : "bmc") : Json(nullptr);
-    json["action"] = target.compareOnly ? "compare" : "write";
+    json["action"] = nameOf(kActionNames, target.action);
     json["compared"] = target.compared == Comparison::None
                            ? Json(nullptr)
                            : Json(nameOf(kComparisonNames, target.compared));

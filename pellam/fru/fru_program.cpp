@@ -484,7 +484,8 @@ ErrorCode Programmer::prepare(PreparedFru& unit) {
     unit.keepDate = run_.settings.manufacturingDate;
     record_ = unit.record = run_.record.open(TargetKind::Fru, target_.fileName);
     record().fru = fruDeviceId(target_);
-    record().compareOnly = target_.compareWholeFile;
+    if (target_.compareWholeFile)
+        record().action = TargetAction::Compare;
     const ActiveTarget active(run_.record, record_);
     try {
         target_.deviceImage = std::make_unique<FruImage>();
@@ -508,6 +509,9 @@ ErrorCode Programmer::prepare(PreparedFru& unit) {
     staged_ = nullptr;
     if (result == ErrorCode::kHeaderAreaDiffers && target_.skipIfDifferent)
         record().skipped = "header_differs";
+    // Nothing to write: the device is only compared with the file.
+    if (result == ErrorCode::kSuccess && !unit.writesAnything())
+        record().action = TargetAction::Compare;
     unit.tellMbmcSize = target_.nvsType == NvsType::MbmcFru && target_.bus == kMbmcFruBus;
     unit.fileValuesOnly = fru_.fileValuesOnly;
     unit.device = std::move(target_.deviceImage);

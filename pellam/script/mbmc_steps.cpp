@@ -67,6 +67,11 @@ ErrorCode MbmcSteps::onMbmcInterface(const std::function<ErrorCode()>& work) {
 }
 
 ErrorCode MbmcSteps::writeFlashByte(std::uint16_t address, std::uint8_t value) {
+    const std::size_t index = run_.record.open(TargetKind::Mbmc, {});
+    TargetRecord& target = run_.record.at(index);
+    target.address = address;
+    target.mbmc = true;
+    const ActiveTarget active(run_.record, index);
     lib_.say("Writing byte to BMC Internal Flash..\n");
     if (const ErrorCode unlocked = mbmc(services_.unlockMbmc); unlocked != ErrorCode::kSuccess)
         return unlocked;
@@ -82,12 +87,17 @@ ErrorCode MbmcSteps::writeFlashByte(std::uint16_t address, std::uint8_t value) {
             count = bytes.size();
         }
         std::uint8_t completionCode = 0;
+        target.written = true;
         written = call(services_.mbmcMemoryAccess, address, std::span(bytes.data(), count), true,
                        completionCode, configByte);
         if (written == ErrorCode::kSuccess && completionCode != 0)
             written = ErrorCode::kBmcFlashFailed;
-        if (written == ErrorCode::kSuccess)
+        if (written == ErrorCode::kSuccess) {
+            target.records = 1;
             lib_.say("Byte was successfully written!\n");
+        }
+    } else {
+        target.skipped = "no_password";
     }
     const ErrorCode relocked = relock();
     // A relock that works must not hide a write that did not: the write's

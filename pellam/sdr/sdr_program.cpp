@@ -98,7 +98,7 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
     const std::size_t index = run.record.open(TargetKind::Sdr, std::string(fileName));
     TargetRecord& target = run.record.at(index);
     target.mbmc = run.bmc.interfaceKind == InterfaceKind::Mbmc;
-    target.compareOnly = run.compareOnly;
+    target.action = run.compareOnly ? TargetAction::Compare : TargetAction::Write;
     const ActiveTarget active(run.record, index);
     releaseRecords();
     ErrorCode result = loadDescription(fileName, names);

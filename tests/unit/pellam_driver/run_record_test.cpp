@@ -101,7 +101,7 @@ TEST(RunRecordJson, TargetsSayWhatHappenedToThem) {
     fru.backupUsed = "/b/FRU-1.BIN";
     TargetRecord& sdr = record.at(record.open(TargetKind::Sdr, "server.sdr"));
     sdr.mbmc = true;
-    sdr.compareOnly = true;
+    sdr.action = TargetAction::Compare;
     sdr.compared = Comparison::Differ;
     TargetRecord& pef = record.at(record.open(TargetKind::Pef, "events.pef"));
     pef.skipped = "another_target_failed";
@@ -114,6 +114,7 @@ TEST(RunRecordJson, TargetsSayWhatHappenedToThem) {
     EXPECT_EQ(t0["device"]["bus"], 3);
     EXPECT_EQ(t0["device"]["address"], 0xA0);
     EXPECT_TRUE(t0["repository"].is_null());
+    EXPECT_TRUE(t0["address"].is_null());
     EXPECT_EQ(t0["action"], "write");
     EXPECT_EQ(t0["restored"]["result"], "failed");
     EXPECT_EQ(t0["restored"]["from"], "/b/FRU-1.BIN");
