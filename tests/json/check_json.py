@@ -686,7 +686,22 @@ def programming_cfg(directory, schema):
            f"/CFG fault: exit {code}, {fru}")
     expect([t["kind"] for t in result["targets"]] == ["sdr", "pef", "fru"],
            "/CFG fault: the last SDR pass ran after the failure")
-    return 3
+    # A script's own writes on a mini-BMC board: the repository cleared, a
+    # byte of the mini-BMC's memory written (and there afterwards).
+    os.makedirs(os.path.join(directory, "mbmc"))
+    machine = machine_from(os.path.join(directory, "mbmc"), "mbmc")
+    with open(os.path.join(directory, "mbmc", "T.CFG"), "w") as f:
+        f.write("CLEARSDR\nMBMC_PGM 0110 5A\n")
+    code, out, _ = run_in(machine, ["--json", "/CFG", "T.CFG"])
+    result = result_object(out, schema, "/CFG CLEARSDR, MBMC_PGM")
+    done = [(t["kind"], t["action"], t["file"], t["repository"], t["address"], t["written"])
+            for t in result["targets"]]
+    expect(code == 0 and done == [("sdr", "clear", None, "mbmc", None, True),
+                                  ("mbmc", "write", None, None, 0x110, True)],
+           f"/CFG CLEARSDR, MBMC_PGM: exit {code}, {done}")
+    _, out, _ = run_in(machine, ["--json", "/D", "TBL", "0110", "0001"])
+    expect(json.loads(out)["bytes"] == "5A", "MBMC_PGM: the byte is not in the memory")
+    return 4
 
 
 def check_programming(directory):
