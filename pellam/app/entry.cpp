@@ -4,6 +4,8 @@
 #include "app/run_modes.h"
 #include "app/usage_text.h"
 #include "console/lib_funct.h"
+#include "core/json_output.h"
+#include "core/run_record_json.h"
 #include "core/scratch_buffer.h"
 
 #include <algorithm>
@@ -23,16 +25,28 @@ void refuseCommandLine(RunContext& run, LibFunct& lib, ErrorCode pending) {
 }
 
 constexpr std::string_view kJsonRefused =
-    "pellam: --json goes with /D FRU, /D SDR, /D SMB and /D TBL only, without /S, /P and /DMP\n";
+    "pellam: --json goes with /D FRU, /D SDR, /D SMB, /D TBL, /FRU, /SDR and /CFG only, without "
+    "/S, /P and /DMP\n";
 
-// --json turns a display into JSON; a run that would write anything else
-// (or ask questions, or save a file) is refused before it starts.
+// The programming modes: under --json they end with the run's result object.
+constexpr std::array kProgrammingModes = {RunMode::FruProgram, RunMode::SdrProgram,
+                                          RunMode::ScriptRun};
+
+bool programming(RunMode mode) {
+    return std::find(kProgrammingModes.begin(), kProgrammingModes.end(), mode) !=
+           kProgrammingModes.end();
+}
+
+// --json turns a display into JSON and gives a programming run a result
+// object; any other run (or one that would save a file or page its display)
+// is refused before it starts.
 bool jsonFits(const RunContext& run, const CommandLine& line) {
     static constexpr std::array kJsonModes = {RunMode::FruDisplay, RunMode::SdrDisplay,
                                               RunMode::SmbiosDisplay, RunMode::TableDisplay};
     const bool display =
         std::find(kJsonModes.begin(), kJsonModes.end(), line.mode) != kJsonModes.end();
-    return display && !run.settings.save && !run.settings.pause && !run.settings.dump;
+    return (display || programming(line.mode)) && !run.settings.save && !run.settings.pause &&
+           !run.settings.dump;
 }
 
 ErrorCode detectAtStart(RunContext& run, LibFunct& lib, const ModeActions& actions) {
@@ -67,7 +81,12 @@ ErrorCode examineAndRun(RunContext& run, LibFunct& lib, std::span<const std::str
         refuseCommandLine(run, lib, pending);
         return pending;
     }
-    return runMode(run, lib, actions, line);
+    const ErrorCode result = runMode(run, lib, actions, line);
+    if (run.json != nullptr && programming(line.mode))
+        writeJsonLine(run,
+                      runRecordJson(run.record, result, processExitCode(result, run.exitOverride),
+                                    run.compareOnly));
+    return result;
 }
 
 } // namespace

@@ -20,12 +20,13 @@ constexpr std::array kLongOptions{
     LongOption{"--version", &GnuOptions::version}, // the version line
     LongOption{"--quiet", &GnuOptions::quiet},     // no progress steps
     LongOption{"--compare", &GnuOptions::compare}, // /FRU and /SDR write nothing
-    LongOption{"--json", &GnuOptions::json},       // the /D displays as JSON
+    LongOption{"--json", &GnuOptions::json},       // JSON on standard output
 };
 
 constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [--compare] [DOS-STYLE OPTION]...
        pellam --restore-fru BACKUP /D FRU [DEVICE]...
        pellam --json /D {FRU [ADDRESSES],SDR,SMB,TBL [START LENGTH]}
+       pellam --json [--compare] {/FRU,/SDR,/CFG} FILE
        pellam --help | --version
 Programs and displays the FRU devices, the SDR repository and the mini-BMC
 table of the board's management controller, driven by a configuration script
@@ -43,8 +44,9 @@ Long options (anywhere on the command line):
                every FRU write) back to the device from offset 0, read it
                back, then show the device
   --json       /D FRU, /D SDR, /D SMB, /D TBL as JSON on standard output (SDR:
-               one record a line); the rest of the run's text goes to standard
-               error; not with /S, /P or /DMP
+               one record a line); /FRU, /SDR, /CFG end with one result object
+               (targets, what was written, backups); the rest of the run's
+               text goes to standard error; not with /S, /P or /DMP
   --help       show this text and exit
   --version    show the version and exit
 

@@ -17,7 +17,7 @@ struct GnuOptions {
     // saved image FILE back to the device it names, then shows it.
     std::string restoreFru;
     bool restoreFruMissing = false; // --restore-fru without its file
-    bool json = false;              // --json: the /D displays as JSON on standard output
+    bool json = false;              // --json: the displays, or a programming run's result, as JSON
     std::string unknown;            // the first unknown "--" option, as typed
     std::vector<std::string> rest;
 };

@@ -417,24 +417,31 @@ ErrorCode PrgError::report(ErrorCode code, bool warning, std::uint32_t number,
                            std::optional<std::string_view> text) {
     if (&err_ != &out_)
         out_.flush();
-    return write(err_, code, warning, number, text);
+    std::string line;
+    const ErrorCode result = write(err_, code, warning, number, text, &line);
+    if (onReport_ && !line.empty())
+        onReport_(code, warning, line);
+    return result;
 }
 
 ErrorCode PrgError::write(OutputSink& sink, ErrorCode code, bool warning, std::uint32_t number,
-                          std::optional<std::string_view> text) {
+                          std::optional<std::string_view> text, std::string* said) {
     if (code == ErrorCode::kSuccess)
         return code;
     if (quiet(code))
         return ErrorCode::kAlreadyReported;
-    sink.write(warning ? "Warning, " : "Error, ");
+    std::string line = warning ? "Warning, " : "Error, ";
     const auto message = messageText(code);
     if (message) {
-        std::string line(*message);
-        replaceFirst(line, "%d", std::to_string(number));
+        std::string body(*message);
+        replaceFirst(body, "%d", std::to_string(number));
         // A missing text (only in the error listing) prints as nothing.
-        replaceFirst(line, "%s", text.value_or(std::string_view{}));
-        sink.write(line);
+        replaceFirst(body, "%s", text.value_or(std::string_view{}));
+        line += body;
     }
+    sink.write(line);
+    if (said != nullptr)
+        *said = line;
     sink.write("\n");
     sink.flush();
     return message ? code : ErrorCode::kAlreadyReported;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace pellam {
 
@@ -332,6 +335,10 @@ class PrgError {
 
     ErrorCode warn(ErrorCode code) { return report(code, true); }
 
+    // Called with every line report() prints (without its line feed).
+    using Listener = std::function<void(ErrorCode code, bool warning, std::string_view line)>;
+    void onReport(Listener listener) { onReport_ = std::move(listener); }
+
     // The "/D ERR" listing: for kQuietSuccess (1) to kPefWriteFailed (272)
     // the number as "%02X.  " and then the report of that number with no
     // line number and no text, all on standard output. Returns
@@ -340,10 +347,11 @@ class PrgError {
 
   private:
     ErrorCode write(OutputSink& sink, ErrorCode code, bool warning, std::uint32_t number,
-                    std::optional<std::string_view> text);
+                    std::optional<std::string_view> text, std::string* said = nullptr);
 
     OutputSink& out_;
     OutputSink& err_;
+    Listener onReport_;
 };
 
 } // namespace pellam

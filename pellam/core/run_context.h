@@ -3,6 +3,7 @@
 #include "core/output_sink.h"
 #include "core/prg_error.h"
 #include "core/probe_quiet.h"
+#include "core/run_record.h"
 #include "core/transport_state.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
@@ -81,7 +82,11 @@ class RunContext {
     RunContext(const ConsolePlatform& machine, OutputSink& out) : RunContext(machine, out, out) {}
     RunContext(const ConsolePlatform& machine, OutputSink& out, OutputSink& err)
         : keyboard(machine.keyboard), dos(machine.dos), env(machine.env), clock(machine.clock),
-          out(out), errors(out, err) {}
+          out(out), errors(out, err) {
+        errors.onReport([this](ErrorCode code, bool warning, std::string_view line) {
+            record.reported(ReportedLine{code, warning, std::string(line)});
+        });
+    }
     RunContext(platform::Platform& machine, OutputSink& out, OutputSink& err)
         : RunContext(ConsolePlatform{machine.keyboard, machine.dos, machine.env, machine.clock},
                      out, err) {}
@@ -98,9 +103,12 @@ class RunContext {
     platform::Clock& clock;
     OutputSink& out; // standard output (standard error under --json)
     PrgError errors;
-    // --json: where the displays write their JSON (standard output); their
-    // text is not shown. Null for every other run.
+    // --json: where the displays write their JSON (standard output; their
+    // text is not shown) and a programming run its result object. Null for
+    // every other run.
     OutputSink* json = nullptr;
+    // What the programming modes did, target by target (for --json).
+    RunRecord record;
 
     RunSettings settings;
     BmcFlags bmc;

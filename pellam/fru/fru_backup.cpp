@@ -8,6 +8,8 @@
 #include "fru/fru_device_access.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace pellam {
 namespace {
@@ -33,6 +35,13 @@ std::string backupPath(const RunContext& run, std::string_view baseName) {
         return folder + std::string(baseName);
     const char separator = folder.find('/') != std::string::npos ? '/' : '\\';
     return folder + separator + std::string(baseName);
+}
+
+std::string backupHostPath(RunContext& run, const std::string& name) {
+    const std::string host = run.dos.hostPath(name).value_or(name);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(host, error);
+    return error ? host : absolute.lexically_normal().string();
 }
 
 std::string fruBackupName(const FruTarget& target, const std::tm& when) {

@@ -22,6 +22,10 @@ inline constexpr std::string_view kBackupDirVariable = "BMC_BACKUP_DIR";
 // Where a backup named `baseName` goes: the backup folder joined with it.
 std::string backupPath(const RunContext& run, std::string_view baseName);
 
+// The file a backup was saved to (`name`, as saveBackup took it) as an
+// absolute path on the host, for the run's record.
+std::string backupHostPath(RunContext& run, const std::string& name);
+
 // FRU-<NVS type>-<bus>-<address>-<device ID>-<YYYYMMDD>T<HHMMSS>.BIN, the
 // numbers as two hex digits: FRU-IMBDEVICE-FF-20-00-20261213T231500.BIN.
 std::string fruBackupName(const FruTarget& target, const std::tm& when);

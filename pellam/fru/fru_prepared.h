@@ -32,6 +32,8 @@ struct PreparedFru {
     bool fileValuesOnly = false;
     bool keepDate = false;     // /MD held for this device
     bool tellMbmcSize = false; // the mBMC learns the FRU's size first
+    std::size_t record = 0;    // the device's entry in the run's record
+    bool committed = false;    // its writing was tried
     std::vector<AreaWrite> areas;
 
     bool writesAnything() const {

@@ -54,6 +54,11 @@ constexpr std::array<InfoLoad, 3> kInfoLoads = {{
      "Product Area", &CFRU::RebuildProductArea, &FruTarget::productFields},
 }};
 
+// The area's name, as its dump title starts.
+std::string areaName(const std::string& title) {
+    return title.substr(0, title.find(" ("));
+}
+
 std::string areaTitle(std::string_view name, unsigned offset, unsigned version, unsigned length) {
     return formatText("%s (FSA %d, Ver %d, Len %d)", std::string(name).c_str(), offset, version,
                       length);
@@ -81,6 +86,7 @@ class Programmer {
     }
 
   private:
+    TargetRecord& record() { return run_.record.at(record_); }
     FruImage& file() { return *target_.fileImage; }
     FruImage& device() { return *target_.deviceImage; }
     void logOnly(std::string_view text) {
@@ -123,6 +129,7 @@ class Programmer {
     RunContext& run_;
     FruTarget& target_;
     std::vector<AreaWrite>* staged_ = nullptr;
+    std::size_t record_ = 0;
 };
 
 ErrorCode Programmer::readDevice() {
@@ -443,9 +450,18 @@ ErrorCode Programmer::verify() {
     // An area found damaged fails the read-back when it is one this run
     // verifies; damage elsewhere on the device is not this run's to judge.
     if (const ErrorCode read = fru_.ReadFruDevice();
-        read != ErrorCode::kSuccess && (read != device().firstAreaFault() || verifiedAreaDamaged()))
+        read != ErrorCode::kSuccess &&
+        (read != device().firstAreaFault() || verifiedAreaDamaged())) {
+        if (target_.written)
+            record().verified = false;
         return run_.report(ErrorCode::kEepromReadFailed);
+    }
     const ErrorCode difference = fru_.VerifyFruAreas();
+    if (target_.written)
+        record().verified = difference == ErrorCode::kSuccess;
+    else
+        record().compared =
+            difference == ErrorCode::kSuccess ? Comparison::Equal : Comparison::Differ;
     if (difference != ErrorCode::kSuccess) {
         run_.report(ErrorCode::kFruVerifyFailed);
         logOnly(std::string(*messageText(ErrorCode::kFruVerifyFailed)) + "\n");
@@ -468,6 +484,11 @@ ErrorCode Programmer::prepare(PreparedFru& unit) {
     unit.target = &target_;
     unit.address = target_.addresses[0];
     unit.keepDate = run_.settings.manufacturingDate;
+    record_ = unit.record = run_.record.open(TargetKind::Fru, target_.fileName);
+    record().fru = fruDeviceId(target_);
+    if (target_.compareWholeFile)
+        record().action = TargetAction::Compare;
+    const ActiveTarget active(run_.record, record_);
     try {
         target_.deviceImage = std::make_unique<FruImage>();
         target_.fileImage = std::make_unique<FruImage>();
@@ -488,6 +509,11 @@ ErrorCode Programmer::prepare(PreparedFru& unit) {
             result = failPrepare(result, true);
     }
     staged_ = nullptr;
+    if (result == ErrorCode::kHeaderAreaDiffers && target_.skipIfDifferent)
+        record().skipped = "header_differs";
+    // Nothing to write: the device is only compared with the file.
+    if (result == ErrorCode::kSuccess && !unit.writesAnything())
+        record().action = TargetAction::Compare;
     unit.tellMbmcSize = target_.nvsType == NvsType::MbmcFru && target_.bus == kMbmcFruBus;
     unit.fileValuesOnly = fru_.fileValuesOnly;
     unit.device = std::move(target_.deviceImage);
@@ -506,6 +532,8 @@ ErrorCode Programmer::writeAreas(const PreparedFru& unit) {
         if (!area.write)
             continue;
         target_.written = true;
+        record().written = true;
+        record().areas.push_back(areaName(area.title));
         if (fru_.WriteFruBytes(target_, area.offset, area.bytes) != area.bytes.size())
             return failWrite(ErrorCode::kEepromWriteFailed);
     }
@@ -538,16 +566,20 @@ ErrorCode Programmer::backUp(const PreparedFru& unit, std::vector<std::uint8_t>&
         return run_.report(ErrorCode::kRunLogWriteFailed);
     }
     lib_.say(formatText("FRU backup saved to %s\n", name.c_str()));
+    run_.record.backupMade(backupHostPath(run_, name));
     return ErrorCode::kSuccess;
 }
 
 // After a failed write or verify: the backup goes back and is verified.
 void Programmer::restore(std::span<const std::uint8_t> old, const std::string& name) {
     lib_.say(formatText("Restoring the FRU device from %s\n", name.c_str()));
+    record().backupUsed = backupHostPath(run_, name);
     if (writeFruImage(fru_.access(), target_, old) == ErrorCode::kSuccess) {
+        record().restored = Restore::Restored;
         lib_.say("The FRU device was restored and verified: it holds what it held before.\n\n");
         return;
     }
+    record().restored = Restore::Failed;
     lib_.say(formatText("** The FRU device could not be restored and may be damaged; its former\n"
                         "** contents are in %s (pellam --restore-fru writes them back).\n\n",
                         name.c_str()));
@@ -555,6 +587,8 @@ void Programmer::restore(std::span<const std::uint8_t> old, const std::string& n
 
 ErrorCode Programmer::commit(PreparedFru& unit) {
     target_.addresses[0] = unit.address;
+    record_ = unit.record;
+    const ActiveTarget active(run_.record, record_);
     target_.deviceImage = std::move(unit.device);
     target_.fileImage = std::move(unit.file);
     target_.written = false;
@@ -589,6 +623,8 @@ ErrorCode CFRU::PrepareFru() {
     ErrorCode result = ErrorCode::kSuccess;
     for (std::size_t i = 0; i < addresses.size() && addresses[i] != 0; ++i) {
         if (!programmer.anyArea()) {
+            target.addresses[0] = addresses[i];
+            recordSkippedFru(run(), target, "no_area_selected");
             run().errors.warn(ErrorCode::kFruNameWithoutAreas);
             continue;
         }
@@ -618,15 +654,23 @@ ErrorCode CFRU::CommitPrepared() {
         if (several)
             programmer.sayDevice();
         result = programmer.commit(unit);
+        unit.committed = true;
         target.addresses = addresses;
         if (result != ErrorCode::kSuccess)
             break;
     }
-    prepared_.clear();
+    DropPrepared();
     return result;
 }
 
+// Devices made ready but never written (a failure elsewhere came first) are
+// recorded as skipped.
 void CFRU::DropPrepared() {
+    for (const PreparedFru& unit : prepared_) {
+        TargetRecord& record = run().record.at(unit.record);
+        if (!unit.committed && record.skipped.empty() && !record.error)
+            record.skipped = "another_target_failed";
+    }
     prepared_.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 namespace pellam {
 namespace {
@@ -93,6 +94,21 @@ FruTarget defaultFruTarget(const RunContext& run) {
     target.controller = address;
     target.addresses[0] = address;
     return target;
+}
+
+FruDeviceId fruDeviceId(const FruTarget& target) {
+    return FruDeviceId{std::string(nvsTypeName(target.nvsType)),
+                       target.controller,
+                       target.bus,
+                       target.addresses[0],
+                       target.deviceId,
+                       target.lun};
+}
+
+void recordSkippedFru(RunContext& run, const FruTarget& target, std::string reason) {
+    TargetRecord& record = run.record.at(run.record.open(TargetKind::Fru, target.fileName));
+    record.fru = fruDeviceId(target);
+    record.skipped = std::move(reason);
 }
 
 } // namespace pellam

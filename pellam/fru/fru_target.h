@@ -109,6 +109,12 @@ void SetAllAreasCompare(FruTarget& target);
 bool AnyMultiRecordWrite(const FruTarget& target);
 bool AnyMultiRecordVerify(const FruTarget& target);
 
+// How the run's record names the device at the target's first address.
+FruDeviceId fruDeviceId(const FruTarget& target);
+
+// Records the device at the target's first address as skipped, for `reason`.
+void recordSkippedFru(RunContext& run, const FruTarget& target, std::string reason);
+
 // A target at its defaults; on an mBMC the controller and the first device
 // address are 84h instead of 20h.
 FruTarget defaultFruTarget(const RunContext& run);

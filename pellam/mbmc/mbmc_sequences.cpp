@@ -38,6 +38,11 @@ ErrorCode MbmcSequences::unlockedForSdr(const std::function<ErrorCode()>& work) 
 }
 
 ErrorCode MbmcSequences::writeFlashByte(std::uint16_t address, std::uint8_t value) {
+    const std::size_t index = run_.record.open(TargetKind::Mbmc, {});
+    TargetRecord& target = run_.record.at(index);
+    target.address = address;
+    target.mbmc = true;
+    const ActiveTarget active(run_.record, index);
     console_.say("Writing byte to BMC Internal Flash..\n");
     if (const ErrorCode unlocked = step(steps_.unlock()); unlocked != ErrorCode::kSuccess)
         return unlocked;
@@ -53,13 +58,18 @@ ErrorCode MbmcSequences::writeFlashByte(std::uint16_t address, std::uint8_t valu
             count = bytes.size();
         }
         std::uint8_t completionCode = 0;
+        target.written = true;
         written =
             steps_.memory(address, std::span(bytes.data(), count), MemoryAccess::Write,
                           completionCode, configByte ? ReadBack::SkipPassword : ReadBack::Whole);
         if (written == ErrorCode::kSuccess && completionCode != 0)
             written = ErrorCode::kBmcFlashFailed;
-        if (written == ErrorCode::kSuccess)
+        if (written == ErrorCode::kSuccess) {
+            target.records = 1;
             console_.say("Byte was successfully written!\n");
+        }
+    } else {
+        target.skipped = "no_password";
     }
     const ErrorCode relocked = step(steps_.relock());
     // A relock that works must not hide a write that did not: the write's

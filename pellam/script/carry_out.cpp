@@ -131,6 +131,7 @@ class WorkRun {
                 if (std::next(it) == targets.end())
                     break;
                 ++it;
+                recordSkippedFru(run_, *it, "paired_target_skipped");
                 continue;
             }
             if (result != ErrorCode::kSuccess)

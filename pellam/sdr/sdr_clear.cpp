@@ -77,9 +77,16 @@ bool SDRFile::clearWithAttempts() {
 }
 
 ErrorCode SDRFile::clearSdrRepository() {
+    RunContext& run = this->run();
+    const std::size_t index = run.record.open(TargetKind::Sdr, {});
+    TargetRecord& target = run.record.at(index);
+    target.mbmc = run.bmc.interfaceKind == InterfaceKind::Mbmc;
+    target.action = TargetAction::Clear;
+    const ActiveTarget active(run.record, index);
     lib_.print("Clearing SDR Repository...\n");
     if (!clearWithAttempts())
-        return run().report(ErrorCode::kSdrClearFailed);
+        return run.report(ErrorCode::kSdrClearFailed);
+    target.written = true;
     return ErrorCode::kSuccess;
 }
 

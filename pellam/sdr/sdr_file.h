@@ -85,8 +85,9 @@ class SDRFile {
     ErrorCode clearOnce();
     bool clearWithAttempts();
     // The first failure of the clear or the writing (reported), or 0;
-    // `wroteAny` tells whether a record reached the repository.
-    ErrorCode clearAndWrite(bool& wroteAny);
+    // `cleared` tells whether the repository was cleared, `written` how many
+    // records reached it.
+    ErrorCode clearAndWrite(bool& cleared, std::size_t& written);
     ErrorCode writeRecord(const SdrRecord& record);
     ErrorCode writePieces(const SdrRecord& record, std::uint16_t& reservation);
     bool unreportedRefusal(const ipmi::Response& response);

@@ -80,7 +80,12 @@ ErrorCode SDRFile::verify(ErrorCode failed) {
     if (read != ErrorCode::kSuccess && read != ErrorCode::kAlreadyReported &&
         read != ErrorCode::kBmcResponseFailed && read != ErrorCode::kBmcSendFailed)
         run.report(read);
-    if (!repositoryMatchesFile())
+    const bool matches = repositoryMatchesFile();
+    if (TargetRecord* target = run.record.current(); target != nullptr && run.compareOnly)
+        target->compared = matches ? Comparison::Equal : Comparison::Differ;
+    else if (target != nullptr)
+        target->verified = matches;
+    if (!matches)
         return run.report(run.compareOnly ? ErrorCode::kSdrMismatch : ErrorCode::kSdrWriteFailed);
     if (failed != ErrorCode::kSuccess)
         return failed;
@@ -90,6 +95,11 @@ ErrorCode SDRFile::verify(ErrorCode failed) {
 
 ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std::string> names) {
     RunContext& run = this->run();
+    const std::size_t index = run.record.open(TargetKind::Sdr, std::string(fileName));
+    TargetRecord& target = run.record.at(index);
+    target.mbmc = run.bmc.interfaceKind == InterfaceKind::Mbmc;
+    target.action = run.compareOnly ? TargetAction::Compare : TargetAction::Write;
+    const ActiveTarget active(run.record, index);
     releaseRecords();
     ErrorCode result = loadDescription(fileName, names);
     if (result == ErrorCode::kSuccess) {
@@ -103,14 +113,14 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
             lib_.print("No Sensor Data Record of the file is selected; the repository is left as "
                        "it is.\n");
             releaseRecords();
+            target.skipped = "no_record_selected";
             return run.report(ErrorCode::kSdrWriteFailed);
         }
         if (run.compareOnly) {
             run.programmed = false;
         } else {
-            bool wroteAny = false;
-            failed = clearAndWrite(wroteAny);
-            if (wroteAny)
+            failed = clearAndWrite(target.written, target.records);
+            if (target.records > 0)
                 run.programmed = true;
         }
         if (run.settings.noVerify)

@@ -113,12 +113,15 @@ ErrorCode SDRFile::writePieces(const SdrRecord& record, std::uint16_t& reservati
 
 // Clears the repository (up to four attempts) and writes every selected
 // record in file order; the first record that fails ends the writing.
-ErrorCode SDRFile::clearAndWrite(bool& wroteAny) {
-    wroteAny = false;
+// `written` counts the records written whole.
+ErrorCode SDRFile::clearAndWrite(bool& cleared, std::size_t& written) {
+    cleared = false;
+    written = 0;
     startLanWrite();
     lib_.say("Clearing SDR Repository...\n");
     if (!clearWithAttempts())
         return run().report(ErrorCode::kSdrRepositoryClearFailed);
+    cleared = true;
     ErrorCode failed = ErrorCode::kSuccess;
     int number = 0;
     for (const SdrRecord& record : fileRecords_) {
@@ -130,7 +133,7 @@ ErrorCode SDRFile::clearAndWrite(bool& wroteAny) {
             failed = code;
             break;
         }
-        wroteAny = true;
+        ++written;
     }
     // The progress line ends before a failure is said, so on a terminal the
     // error line does not overwrite it.

@@ -22,6 +22,8 @@ ErrorCode CPEFFile::loadPefFile(std::string_view fileName, std::span<const std::
 }
 
 ErrorCode CPEFFile::programPefFile(std::string_view fileName, std::span<const std::string> names) {
+    const std::size_t index = run_.record.open(TargetKind::Pef, std::string(fileName));
+    const ActiveTarget active(run_.record, index);
     ErrorCode result = loadPefFile(fileName, names);
     if (result == ErrorCode::kSuccess)
         result = writeRecords();
@@ -34,12 +36,15 @@ ErrorCode CPEFFile::programPefFile(std::string_view fileName, std::span<const st
 ErrorCode CPEFFile::writeRecords() {
     bool written = true;
     int number = 1;
+    TargetRecord& target = *run_.record.current();
     for (const TableRecord& record : records_) {
         lib_.progress(formatText("Writing PEF Record #%d    \r", number++));
+        target.written = true;
         if (!sendRecord(record)) {
             written = false;
             break;
         }
+        ++target.records;
     }
     lib_.progressEnd();
     if (!written)

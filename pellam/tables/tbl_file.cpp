@@ -22,6 +22,9 @@ ErrorCode CTBLFile::loadTblFile(std::string_view fileName, std::span<const std::
 }
 
 ErrorCode CTBLFile::programTblFile(std::string_view fileName, std::span<const std::string> names) {
+    const std::size_t index = run_.record.open(TargetKind::Table, std::string(fileName));
+    run_.record.at(index).mbmc = true;
+    const ActiveTarget active(run_.record, index);
     ErrorCode result = loadTblFile(fileName, names);
     if (result == ErrorCode::kSuccess)
         if (const ErrorCode unlocked = unlockMbmc(proto_, lib_); unlocked != ErrorCode::kSuccess)
@@ -39,8 +42,10 @@ ErrorCode CTBLFile::writeRecords() {
     std::uint16_t address = header_.storage.start();
     ErrorCode failure = ErrorCode::kSuccess;
     int number = 1;
+    TargetRecord& target = *run_.record.current();
     for (TableRecord& record : records_) {
         lib_.progress(formatText("Writing TBL Record #%d    \r", number++));
+        target.written = true;
         std::uint8_t cc = 0;
         const ErrorCode written = mbmcMemoryAccess(
             proto_, address, record.data, MemoryAccess::Write, record.length, cc, ReadBack::Whole);
@@ -49,6 +54,7 @@ ErrorCode CTBLFile::writeRecords() {
             break;
         }
         address = static_cast<std::uint16_t>(address + record.length);
+        ++target.records;
     }
     lib_.progressEnd();
     if (failure != ErrorCode::kSuccess)

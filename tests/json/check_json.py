@@ -5,7 +5,8 @@ board, on every bmcsim preset; command lines that must be refused; injected
 faults that must change the exit code and leave the board as it was.
 
     check_json.py BIN_DIR SCHEMA_DIR CHECK
-    CHECK: presets, refusals, faults, jq, fru_oracle (ipmi-fru reads the raw image)
+    CHECK: presets, refusals, faults, jq, fru_oracle (ipmi-fru reads the raw image),
+           programming (the result object of /FRU, /SDR and /CFG)
 """
 import csv
 import io
@@ -316,8 +317,8 @@ REFUSALS = [
     ("pellam", ["--json", "/S", "x.sdr", "/D", "SDR"], 2),
     ("pellam", ["--json", "/D", "ERR"], 2),
     ("pellam", ["--json", "/?"], 2),
-    ("pellam", ["--json", "/CFG", "MASTER.CFG"], 2),
-    ("pellam", ["--json", "/SDR", "server.sdr"], 2),
+    ("pellam", ["--json", "/P", "/CFG", "MASTER.CFG"], 2),
+    ("pellam", ["--json", "/DMP", "/SDR", "server.sdr"], 2),
     ("pellam", ["--json", "/D", "TBL"], 2),  # not an mBMC board
     ("vantrel", ["--json"], 5),
     ("vantrel", ["--csv", "/clear"], 5),
@@ -487,8 +488,232 @@ def check_fru_oracle(directory):
     return 0
 
 
+# --- the programming runs: pellam --json /FRU, /SDR, /CFG ---------------------
+
+FRU_WRITE_FAULT = ["kind=no-answer", "netfn=0A", "cmd=12", "skip=2", "times=4"]
+SDR_WRITE_FAULT = ["netfn=0A", "cmd=25", "cc=C5", "skip=5", "times=20"]
+PACKAGE_ENV = {"CHASSIS_SN": "QCHS80110042", "SYSTEM_SN": "QSRV80110042"}
+
+
+def package_board(directory, name):
+    """A folder with the example package and a server board; its machine file."""
+    folder = os.path.join(directory, name)
+    shutil.copytree(os.path.join(SCHEMAS, "..", "..", "examples"), folder)
+    return machine_from(folder, "server")
+
+
+def run_in(machine, args, stdin=b"", env=None):
+    saved = dict(os.environ)
+    os.environ.update(env or {})
+    try:
+        return run("pellam", args, machine, stdin)
+    finally:
+        os.environ.clear()
+        os.environ.update(saved)
+
+
+def bmc_fru(machine):
+    """The bytes the BMC's own FRU device holds (past the data kept: FFh)."""
+    with open(machine) as f:
+        entry = json.load(f)["fru"]["00"]
+    return bytes.fromhex(entry["data"].replace(" ", "")).ljust(entry["size"], b"\xff")
+
+
+def result_object(out, schema, what):
+    """The one line a programming run writes on standard output."""
+    objects = json_lines(out, schema, what)
+    expect(len(objects) == 1, f"{what}: {len(objects)} objects on standard output")
+    return objects[0]
+
+
+def twin_runs(directory, name, args, faults=(), stdin=b"", env=None, cwd=""):
+    """The same run with and without --json, each on a board of its own with
+    the same fault rules: (text run, JSON run, machine of the JSON run)."""
+    runs = []
+    for option in ([], ["--json"]):
+        machine = package_board(directory, name + ("-json" if option else "-text"))
+        if cwd:
+            moved = os.path.join(os.path.dirname(machine), cwd, "machine.json")
+            shutil.move(machine, moved)
+            machine = moved
+        for fault in faults:
+            bmcsim("add-fault", machine, *fault)
+        runs.append((run_in(machine, option + args, stdin, env), machine))
+    (text, text_machine), (json_run, machine) = runs
+    expect(json_run[0] == text[0], f"{name}: exit {json_run[0]} with --json, {text[0]} without")
+    # The run's text is the same, on standard error instead of standard output
+    # (with the error lines, which the text run writes to standard error).
+    if text[2] == b"":
+        expect(json_run[2] == text[1], f"{name}: the run's text differs with --json")
+    else:
+        expect(sorted(json_run[2].splitlines()) == sorted((text[1] + text[2]).splitlines()),
+               f"{name}: the run's lines differ with --json")
+    expect(bmc_fru(machine) == bmc_fru(text_machine), f"{name}: --json wrote something else")
+    return text, json_run, machine
+
+
+def check_backup(target, path):
+    expect(os.path.isabs(path) and os.path.isfile(path), f"backup {path} is not a file")
+    expect(path in target["backups"], f"backup {path} not listed with its target")
+
+
+def programming_fru(directory, schema):
+    # Success: one device written, its backup named, verified.
+    machine = package_board(directory, "fru-before")
+    before = bmc_fru(machine)
+    text, (code, out, err), machine = twin_runs(directory, "fru", ["/FRU", "fru/BOARD.FRU"])
+    result = result_object(out, schema, "/FRU")
+    expect(code == 0 and result["result"] == {"code": 0, "message": None, "exit_code": 0},
+           f"/FRU result {result['result']}")
+    (target,) = result["targets"]
+    expect(target["kind"] == "fru" and target["file"] == "fru/BOARD.FRU", "/FRU target")
+    expect(target["device"] == {"nvs_type": "IMBDEVICE", "controller": 32, "bus": 255,
+                                "address": 32, "device_id": 0, "lun": 0}, "/FRU device")
+    expect(target["written"] and target["verified"] is True and target["action"] == "write",
+           f"/FRU target {target}")
+    expect("Board Area" in target["areas"] and target["restored"] is None, "/FRU areas")
+    (backup,) = result["backups"]
+    check_backup(target, backup)
+    with open(backup, "rb") as f:
+        saved = f.read()
+    expect(saved and saved == before[:len(saved)], "/FRU: the backup is not the former image")
+    expect(f"FRU backup saved to {os.path.basename(backup)}".encode() in err,
+           "/FRU: the backup line is not on standard error")
+    expect(result["changed"] and result["compare"] is False and result["messages"] == [],
+           "/FRU changed")
+    # Compared again: equal, nothing written, no backup.
+    code, out, _ = run_in(machine, ["--json", "--compare", "/FRU", "fru/BOARD.FRU"])
+    result = result_object(out, schema, "--compare /FRU")
+    (target,) = result["targets"]
+    expect(code == 0 and target["compared"] == "equal" and target["action"] == "compare" and
+           not target["written"] and result["backups"] == [] and not result["changed"],
+           f"--compare /FRU after the write: exit {code}, {target}")
+    # Another board's file: differs (exit 7), the board unchanged.
+    after = bmc_fru(machine)
+    code, out, _ = run_in(machine, ["--json", "--compare", "/FRU", "fru/CS1200.FRU"])
+    result = result_object(out, schema, "--compare /FRU CS1200")
+    (target,) = result["targets"]
+    expect(code == 7 and target["compared"] == "differ" and result["result"]["exit_code"] == 7,
+           f"--compare /FRU of another board: exit {code}, {target}")
+    expect(result["result"]["message"].startswith("Error, ") and target["error"] is not None,
+           "--compare /FRU: the difference is not said")
+    expect(bmc_fru(machine) == after, "--compare /FRU changed the device")
+    # A write that fails part-way: the device restored from its backup.
+    text, (code, out, err), machine = twin_runs(directory, "fru-fault", ["/FRU", "fru/BOARD.FRU"],
+                                                faults=[FRU_WRITE_FAULT])
+    result = result_object(out, schema, "/FRU with a write fault")
+    (target,) = result["targets"]
+    expect(code != 0 and result["result"]["exit_code"] == code, f"/FRU fault: exit {code}")
+    expect(result["result"]["message"] in [m["text"] for m in result["messages"]],
+           "/FRU fault: the result's message was not printed")
+    expect(target["written"] and target["verified"] is None and target["error"] is not None,
+           f"/FRU fault target {target}")
+    (backup,) = result["backups"]
+    check_backup(target, backup)
+    expect(target["restored"] == {"from": backup, "result": "restored"},
+           f"/FRU fault: restored {target['restored']}")
+    expect(bmc_fru(machine) == before, "/FRU fault: the device does not hold what it held")
+    return 4
+
+
+def sdr_count(directory):
+    with open(os.path.join(SCHEMAS, "..", "..", "examples", "sdr", "server.sdr"), "rb") as f:
+        return f.read().upper().count(b"_SDR_TYPE")
+
+
+def programming_sdr(directory, schema):
+    text, (code, out, _), machine = twin_runs(directory, "sdr", ["/SDR", "sdr/server.sdr"])
+    result = result_object(out, schema, "/SDR")
+    (target,) = result["targets"]
+    expect(code == 0 and result["result"]["code"] == 0 and result["changed"], f"/SDR exit {code}")
+    expect(target["kind"] == "sdr" and target["repository"] == "bmc" and target["written"] and
+           target["verified"] is True and target["device"] is None, f"/SDR target {target}")
+    expect(target["records"] > 0, f"/SDR wrote {target['records']} records")
+    written = target["records"]
+    code, out, _ = run_in(machine, ["--json", "--compare", "/SDR", "sdr/server.sdr"])
+    (target,) = result_object(out, schema, "--compare /SDR")["targets"]
+    expect(code == 0 and target["compared"] == "equal" and not target["written"],
+           f"--compare /SDR: exit {code}, {target}")
+    # Partial Add SDR refused part-way: the run fails, what was written is told.
+    text, (code, out, _), machine = twin_runs(directory, "sdr-fault", ["/SDR", "sdr/server.sdr"],
+                                              faults=[SDR_WRITE_FAULT])
+    result = result_object(out, schema, "/SDR with a write fault")
+    (target,) = result["targets"]
+    expect(code != 0 and result["result"]["exit_code"] == code and
+           result["result"]["message"].startswith("Error, "), f"/SDR fault: {result['result']}")
+    expect(target["written"] and 0 < target["records"] < written and target["error"],
+           f"/SDR fault target {target}")
+    expect(target["verified"] is False, "/SDR fault: the read-back passed")
+    return 3
+
+
+def programming_cfg(directory, schema):
+    # The FRU package: values from the environment and the asset tag from
+    # standard input; its prompt goes to standard error with the run's text.
+    keys = b"Asset 0042\ryy"
+    text, (code, out, err), machine = twin_runs(directory, "cfg", ["/CFG", "MASTER.CFG"],
+                                                stdin=keys, env=PACKAGE_ENV, cwd="fru")
+    result = result_object(out, schema, "/CFG")
+    expect(code == 0 and result["result"]["exit_code"] == 0, f"/CFG exit {code}")
+    expect(b"Please enter a value for Asset Tag" in err, "/CFG: the prompt is not on stderr")
+    devices = [(t["file"], t["device"]["nvs_type"], t["device"]["bus"], t["device"]["address"])
+               for t in result["targets"]]
+    expect(devices == [("BOARD.FRU", "IMBDEVICE", 255, 32), ("PANEL.FRU", "AT24C02", 3, 160)],
+           f"/CFG targets {devices}")
+    for target in result["targets"]:
+        expect(target["written"] and target["verified"] is True, f"/CFG target {target}")
+        (backup,) = target["backups"]
+        check_backup(target, backup)
+    expect(len(result["backups"]) == 2, "/CFG: two backups")
+    _, shown, _ = run_in(machine, ["--json", "/D", "FRU"])
+    fields = json.loads(shown)["product"]["fields"]
+    expect({"name": "Asset Tag", "value": "Asset 0042"}.items() <=
+           next(f for f in fields if f["name"] == "Asset Tag").items(), "/CFG: the asset tag")
+    # The master package, choice 1: SDR first, PEF, the board FRU, SDR compared.
+    _, (code, out, _), _ = twin_runs(directory, "master", ["/CFG", "MASTER.CFG"], stdin=b"1")
+    result = result_object(out, schema, "/CFG master")
+    kinds = [(t["kind"], t["action"], t["compared"]) for t in result["targets"]]
+    expect(code == 0 and kinds == [("sdr", "write", None), ("pef", "write", None),
+                                   ("fru", "write", None), ("sdr", "compare", "equal")],
+           f"/CFG master: exit {code}, {kinds}")
+    expect(result["targets"][1]["records"] > 0, "/CFG master: no PEF record written")
+    # The FRU write of a package failing: restored, listed, non-zero exit.
+    _, (code, out, _), machine = twin_runs(directory, "cfg-fault", ["/CFG", "MASTER.CFG"],
+                                           stdin=b"1", faults=[FRU_WRITE_FAULT])
+    result = result_object(out, schema, "/CFG with a FRU write fault")
+    fru = [t for t in result["targets"] if t["kind"] == "fru"]
+    expect(code != 0 and len(fru) == 1 and fru[0]["restored"]["result"] == "restored",
+           f"/CFG fault: exit {code}, {fru}")
+    expect([t["kind"] for t in result["targets"]] == ["sdr", "pef", "fru"],
+           "/CFG fault: the last SDR pass ran after the failure")
+    # A script's own writes on a mini-BMC board: the repository cleared, a
+    # byte of the mini-BMC's memory written (and there afterwards).
+    os.makedirs(os.path.join(directory, "mbmc"))
+    machine = machine_from(os.path.join(directory, "mbmc"), "mbmc")
+    with open(os.path.join(directory, "mbmc", "T.CFG"), "w") as f:
+        f.write("CLEARSDR\nMBMC_PGM 0110 5A\n")
+    code, out, _ = run_in(machine, ["--json", "/CFG", "T.CFG"])
+    result = result_object(out, schema, "/CFG CLEARSDR, MBMC_PGM")
+    done = [(t["kind"], t["action"], t["file"], t["repository"], t["address"], t["written"])
+            for t in result["targets"]]
+    expect(code == 0 and done == [("sdr", "clear", None, "mbmc", None, True),
+                                  ("mbmc", "write", None, None, 0x110, True)],
+           f"/CFG CLEARSDR, MBMC_PGM: exit {code}, {done}")
+    _, out, _ = run_in(machine, ["--json", "/D", "TBL", "0110", "0001"])
+    expect(json.loads(out)["bytes"] == "5A", "MBMC_PGM: the byte is not in the memory")
+    return 4
+
+
+def check_programming(directory):
+    schema = validator("pellam-run-result.schema.json")
+    cases = programming_fru(directory, schema) + programming_sdr(directory, schema)
+    cases += programming_cfg(directory, schema)
+    print(f"{cases} programming cases")
+    return 0
+
+
 CHECKS = {"presets": check_presets, "refusals": check_refusals, "faults": check_faults,
-          "jq": check_jq, "fru_oracle": check_fru_oracle}
+          "jq": check_jq, "fru_oracle": check_fru_oracle, "programming": check_programming}
 
 
 def main():

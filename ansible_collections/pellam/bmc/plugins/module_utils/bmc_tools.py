@@ -7,8 +7,8 @@
 from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
+import json
 import os
-import re
 import tempfile
 
 CONNECTION_ARGS = dict(
@@ -51,15 +51,26 @@ _SECRET_SETTINGS = (
 _CLEARED = ('BMC_PASSWORD', 'BMC_PASSWORD_FILE', 'BMC_KG_FILE')
 
 
-# The line pellam says when it saved a device's contents before writing.
-_BACKUP_LINE = re.compile(r'^FRU backup saved to (.+?)\s*$', re.M)
-
 BACKUP_ARGS = dict(backup_dir=dict(type='path', default='~/.pellam/backups'))
 
 
-def backups_made(output):
-    """The backup files a pellam run names in its output."""
-    return _BACKUP_LINE.findall(output)
+def result_object(out):
+    """The result object a pellam --json programming run ends with (its last
+    line on standard output), or None when it wrote none (a refused command
+    line)."""
+    lines = [line for line in out.splitlines() if line.strip()]
+    if not lines:
+        return None
+    try:
+        result = json.loads(lines[-1])
+    except ValueError:
+        return None
+    return result if isinstance(result, dict) and 'result' in result else None
+
+
+def differs(result):
+    """Whether a compare run found a target different from its file."""
+    return any(target.get('compared') == 'differ' for target in result['targets'])
 
 
 def connection_args(**extra):
@@ -135,6 +146,11 @@ class BmcTools(object):
             cwd=cwd or self.workdir)
         return rc, out, err
 
+    def run_json(self, args, answers=None, cwd=None):
+        """Runs pellam --json ARGS; returns (rc, result object or None, the run's text)."""
+        rc, out, err = self.run('pellam', ['--json'] + list(args), answers=answers, cwd=cwd)
+        return rc, result_object(out), err
+
 
 def error_lines(stderr):
     """The programs' error lines, for a failure message."""
@@ -151,26 +167,40 @@ def fail_run(module, what, rc, out, err, **extra):
     module.fail_json(msg=message, rc=rc, stdout=out, stderr=err, **extra)
 
 
-# pellam --compare: the device agrees with the file / differs from it.
-EXIT_AGREES = 0
-EXIT_DIFFERS = 7
+def fail_result(module, what, rc, result, text, **extra):
+    """Fails the task with what a pellam --json run said: its error and
+    warning lines from the result object (the run's text without one)."""
+    if result is None:
+        fail_run(module, what, rc, '', text, **extra)
+    lines = [line['text'] for line in result['messages']]
+    if result['result']['message'] and result['result']['message'] not in lines:
+        lines.append(result['result']['message'])
+    message = '%s failed (exit %d)' % (what, rc)
+    if lines:
+        message += ': ' + ' / '.join(lines)
+    if extra.get('backups'):
+        message += ' (the former contents: %s)' % ', '.join(extra['backups'])
+    module.fail_json(msg=message, rc=rc, stdout='', stderr=text, result=result, **extra)
 
 
 def converge(module, tools, what, mode_args, cwd, write_options=()):
     """Brings a device to a description file with pellam: compare first
     (--compare), write only when they differ and not in check mode; the
-    write adds `write_options`. Returns the module result."""
-    rc, out, err = tools.run('pellam', ['--compare'] + mode_args, cwd=cwd)
-    if rc == EXIT_AGREES:
-        return dict(changed=False, differed=False, stdout_lines=out.splitlines())
-    if rc != EXIT_DIFFERS:
-        fail_run(module, 'comparing the %s with the file' % what, rc, out, err)
+    write adds `write_options`. Both runs are read from their --json result
+    object. Returns the module result."""
+    rc, result, text = tools.run_json(['--compare'] + mode_args, cwd=cwd)
+    if result is None or (rc != 0 and not differs(result)):
+        fail_result(module, 'comparing the %s with the file' % what, rc, result, text)
+    if not differs(result):
+        return dict(changed=False, differed=False, stdout_lines=text.splitlines(),
+                    result=result)
     if module.check_mode:
-        return dict(changed=True, differed=True, stdout_lines=out.splitlines())
-    rc, out, err = tools.run('pellam', list(write_options) + mode_args, cwd=cwd)
-    backups = backups_made(out + err)
-    if rc != 0:
-        fail_run(module, 'writing the %s' % what, rc, out, err, changed=True, differed=True,
-                 backups=backups)
-    return dict(changed=True, differed=True, rc=rc, stdout_lines=out.splitlines(),
-                backups=backups)
+        return dict(changed=True, differed=True, stdout_lines=text.splitlines(), result=result)
+    rc, result, text = tools.run_json(list(write_options) + mode_args, cwd=cwd)
+    changed = True if result is None else result['changed']
+    backups = [] if result is None else result['backups']
+    if rc != 0 or result is None:
+        fail_result(module, 'writing the %s' % what, rc, result, text, changed=changed,
+                    differed=True, backups=backups)
+    return dict(changed=changed, differed=True, rc=rc, stdout_lines=text.splitlines(),
+                backups=backups, result=result)

@@ -13,6 +13,8 @@ description:
   - Compares the device the description file names (or the devices at I(addresses)) with the
     file (C(pellam --compare /FRU)); only when they differ is the file written and verified
     (C(pellam /FRU)).
+  - Both runs use C(--json); whether the device differed, what was written, the backups and
+    the failure's message are read from their result object.
   - In check mode only the compare runs.
 author: pellam developers
 extends_documentation_fragment:
@@ -66,10 +68,19 @@ backups:
   type: list
   elements: str
 stdout_lines:
-  description: What the last run of pellam printed on standard output.
+  description:
+    - What the last run of pellam printed, its text (which goes to standard error, beside the
+      JSON result on standard output).
   returned: always
   type: list
   elements: str
+result:
+  description:
+    - The result object of the last pellam run (C(pellam --json), schema
+      C(pellam-run-result.schema.json)) - its code, error line and exit code, every target
+      with what was compared, written, skipped or restored, the backups made.
+  returned: always
+  type: dict
 '''
 
 import os

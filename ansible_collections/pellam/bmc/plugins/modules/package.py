@@ -11,7 +11,8 @@ module: package
 short_description: Run a pellam configuration package on a BMC
 description:
   - Runs a configuration script (a package of FRU, SDR and platform table files) with
-    C(pellam /CFG), its answers given as a parameter, never asked for.
+    C(pellam --json /CFG), its answers given as a parameter, never asked for; what it wrote,
+    the backups and the failure's message are read from the run's result object.
   - With I(compare_answers), the package's compare choice runs first; when the board already
     holds the package nothing is written and the task reports no change.
   - In check mode only the compare choice runs.
@@ -34,7 +35,8 @@ options:
   compare_answers:
     description:
       - The answers that choose the package's compare choice (nothing written).
-      - Without them the package is run every time and always reports a change.
+      - Without them the package is run every time; the task reports a change when the run
+        wrote something (the C(changed) of its result object).
     type: str
   differ_codes:
     description: Exit codes of the compare choice that mean the board differs from the package.
@@ -92,33 +94,48 @@ backups:
   type: list
   elements: str
 stdout_lines:
-  description: What the last run printed on standard output.
+  description:
+    - What the last run printed, its text (which goes to standard error, beside the JSON result
+      on standard output).
   returned: always
   type: list
   elements: str
+result:
+  description:
+    - The result object of the programming run (C(pellam --json /CFG), schema
+      C(pellam-run-result.schema.json)) - its code, error line and exit code, every target
+      with what was compared, written, skipped or restored, the backups made.
+  returned: when the package was run to program the board
+  type: dict
+compare_result:
+  description: The result object of the compare choice run before anything was written.
+  returned: when compare_answers is given
+  type: dict
 '''
 
 import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.pellam.bmc.plugins.module_utils.bmc_tools import (
-    BACKUP_ARGS, BmcTools, backups_made, connection_args, fail_run)
+    BACKUP_ARGS, BmcTools, connection_args, differs, fail_result)
 
 
 def run_package(tools, params, answers):
-    return tools.run('pellam', ['/CFG', os.path.basename(params['script'])],
-                     answers=answers, cwd=params['chdir'])
+    """Runs the package with --json: (rc, its result object, its text)."""
+    return tools.run_json(['/CFG', os.path.basename(params['script'])],
+                          answers=answers, cwd=params['chdir'])
 
 
 def compare(module, tools):
-    """True when the board differs from the package."""
+    """True when the board differs from the package: a target compared and
+    found different, or one of the package's differ codes."""
     params = module.params
-    rc, out, err = run_package(tools, params, params['compare_answers'])
-    if rc == 0:
-        return False, rc, out
-    if rc in params['differ_codes']:
-        return True, rc, out
-    fail_run(module, 'the compare choice', rc, out, err)
+    rc, result, text = run_package(tools, params, params['compare_answers'])
+    if result is not None and (differs(result) or rc in params['differ_codes']):
+        return True, rc, text, result
+    if result is not None and rc == 0:
+        return False, rc, text, result
+    fail_result(module, 'the compare choice', rc, result, text)
 
 
 def main():
@@ -142,8 +159,9 @@ def main():
 
     result = dict(changed=False, compared=params['compare_answers'] is not None)
     if result['compared']:
-        differed, rc, out = compare(module, tools)
-        result.update(differed=differed, compare_rc=rc, stdout_lines=out.splitlines())
+        differed, rc, text, compared = compare(module, tools)
+        result.update(differed=differed, compare_rc=rc, stdout_lines=text.splitlines(),
+                      compare_result=compared)
         if not differed:
             module.exit_json(**result)
     if module.check_mode:
@@ -153,16 +171,18 @@ def main():
         result['changed'] = True
         module.exit_json(**result)
 
-    rc, out, err = run_package(tools, params, params['answers'])
-    backups = backups_made(out + err)
-    if rc != 0:
-        fail_run(module, 'the package', rc, out, err, changed=True, backups=backups)
-    result.update(changed=True, rc=rc, stdout_lines=out.splitlines(), backups=backups)
+    rc, run, text = run_package(tools, params, params['answers'])
+    changed = True if run is None else run['changed']
+    backups = [] if run is None else run['backups']
+    if rc != 0 or run is None:
+        fail_result(module, 'the package', rc, run, text, changed=changed, backups=backups)
+    result.update(changed=changed, rc=rc, stdout_lines=text.splitlines(), backups=backups,
+                  result=run)
     if result['compared']:
-        differed, check_rc, check_out = compare(module, tools)
+        differed, check_rc, check_text, _ = compare(module, tools)
         if differed:
             module.fail_json(msg='the package ran, but its compare choice still finds differences',
-                             rc=check_rc, stdout=check_out, changed=True)
+                             rc=check_rc, stdout=check_text, changed=changed)
     module.exit_json(**result)
 
 

@@ -12,6 +12,8 @@ short_description: Bring a BMC's SDR repository to an SDR description file
 description:
   - Compares the repository with the file (C(pellam --compare /SDR)); only when they differ is
     the repository cleared, programmed from the file and read back (C(pellam /SDR)).
+  - Both runs use C(--json); whether the repository differed, what was written and the
+    failure's message are read from their result object.
   - In check mode only the compare runs.
 author: pellam developers
 extends_documentation_fragment: pellam.bmc.connection
@@ -42,10 +44,19 @@ rc:
   returned: when the repository was programmed
   type: int
 stdout_lines:
-  description: What the last run of pellam printed on standard output.
+  description:
+    - What the last run of pellam printed, its text (which goes to standard error, beside the
+      JSON result on standard output).
   returned: always
   type: list
   elements: str
+result:
+  description:
+    - The result object of the last pellam run (C(pellam --json), schema
+      C(pellam-run-result.schema.json)) - its code, error line and exit code, every target
+      with what was compared, written, skipped or restored, the backups made.
+  returned: always
+  type: dict
 '''
 
 import os
