@@ -77,9 +77,14 @@ bool SDRFile::clearWithAttempts() {
 }
 
 ErrorCode SDRFile::clearSdrRepository() {
+    if (const ErrorCode saved = backUpRepository(); saved != ErrorCode::kSuccess)
+        return saved;
     lib_.print("Clearing SDR Repository...\n");
-    if (!clearWithAttempts())
-        return run().report(ErrorCode::kSdrClearFailed);
+    if (!clearWithAttempts()) {
+        const ErrorCode failed = run().report(ErrorCode::kSdrClearFailed);
+        sayDamage("could not be cleared");
+        return failed;
+    }
     return ErrorCode::kSuccess;
 }
 

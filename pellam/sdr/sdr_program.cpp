@@ -108,6 +108,10 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
         if (run.compareOnly) {
             run.programmed = false;
         } else {
+            if (const ErrorCode saved = backUpRepository(); saved != ErrorCode::kSuccess) {
+                releaseRecords();
+                return saved;
+            }
             bool wroteAny = false;
             failed = clearAndWrite(wroteAny);
             if (wroteAny)
@@ -119,6 +123,9 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
                          : lib_.say("Sensor Data Records written, but not validated.\n\n");
         else
             result = verify(failed);
+        // The clear has run: whatever failed since, the backup goes back.
+        if (result != ErrorCode::kSuccess && !backupName_.empty())
+            restoreRepository();
     }
     releaseRecords();
     return result;

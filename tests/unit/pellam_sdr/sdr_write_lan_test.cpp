@@ -54,10 +54,11 @@ TEST(SdrWriteLan, OneReservationAndLargePiecesWriteTheSameRecords) {
     EXPECT_EQ(lan.rig.out.text(), local.rig.out.text());
     // 56 record bytes a piece: 60 = 56 + 4, 17 and 40 whole.
     EXPECT_EQ(lan.pieces(), (std::vector<int>{56, 4, 17, 40}));
-    // One for the clear, one for the whole writing, one for the read-back
-    // pass (locally: one per record for the writing and the read-back).
-    EXPECT_EQ(lan.rig.storage(kReserve).size(), 3u);
-    EXPECT_EQ(local.rig.storage(kReserve).size(), 7u);
+    // After the backup: one for the clear, one for the whole writing, one
+    // for the read-back pass (locally: one per record for the writing and
+    // the read-back).
+    EXPECT_EQ(lan.rig.storageFromClear(kReserve).size(), 3u);
+    EXPECT_EQ(local.rig.storageFromClear(kReserve).size(), 7u);
 }
 
 TEST(SdrWriteLan, ARefusedSizeIsHalvedAndThePieceSentAgain) {
