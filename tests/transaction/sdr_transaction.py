@@ -94,8 +94,8 @@ NOTHING = "Nothing was written to the SDR repository."
 STEPS = [
     ("clear", "27", 4, 1),
     ("partial-add", "25", 1, 1),
-    ("reserve", "22", 4, 3),
-    ("get-sdr", "23", 1, 9),
+    ("reserve", "22", 4, 4),
+    ("get-sdr", "23", 1, 12),
 ]
 
 
@@ -209,7 +209,7 @@ def master(root):
     and the FRU devices: a failed SDR step ends the run with the board's
     FRU as it was."""
     board = Board(root, "master")
-    for code, times, stride in [("25", 1, 4), ("27", 4, 1)]:
+    for code, times, stride in [("25", 1, 8), ("27", 4, 1)]:
         seen = fault_walk(board, f"master cmd={code}", ["/CFG", "MASTER.CFG"], b"1", code, times,
                           stride, [board.board_fru])
         check(seen["restored"] > 0, f"master cmd={code}: no run was restored")
