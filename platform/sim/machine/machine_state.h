@@ -160,12 +160,16 @@ struct FaultRule {
     FaultKind kind = FaultKind::CompletionCode;
     std::optional<std::uint8_t> netfn; // NetFn (not shifted), any when absent
     std::optional<std::uint8_t> cmd;
-    Bytes dataPrefix;                   // request data must start with these bytes
+    Bytes dataPrefix; // request data must start with these bytes
     std::uint32_t skip = 0;             // matching requests let through before the rule acts
     std::optional<std::uint32_t> times; // how often it acts; forever when absent
     std::uint8_t cc = 0xC0;
     std::uint32_t length = 0; // bytes (ShortReply, LongReply), microseconds (IbfBusy)
     Bytes answer = {};        // the data bytes of an Answer reply
+    // When set, netfn, cmd and data look at the request a Send Message
+    // carries onto the IPMB to this controller address (the rule then acts
+    // on the Send Message itself).
+    std::optional<std::uint8_t> bridged;
 
     bool operator==(const FaultRule&) const = default;
 };

@@ -94,6 +94,7 @@ MachineState unusualMachine() {
     FaultRule answer;
     answer.kind = FaultKind::Answer;
     answer.answer = {0x00, 0xFF, 0x10};
+    answer.bridged = 0xC0;
     m.faults.push_back(answer);
     return m;
 }
