@@ -160,7 +160,7 @@ struct FaultRule {
     FaultKind kind = FaultKind::CompletionCode;
     std::optional<std::uint8_t> netfn; // NetFn (not shifted), any when absent
     std::optional<std::uint8_t> cmd;
-    Bytes dataPrefix; // request data must start with these bytes
+    Bytes dataPrefix;                   // request data must start with these bytes
     std::uint32_t skip = 0;             // matching requests let through before the rule acts
     std::optional<std::uint32_t> times; // how often it acts; forever when absent
     std::uint8_t cc = 0xC0;
