@@ -51,8 +51,9 @@ _SECRET_SETTINGS = (
 _CLEARED = ('BMC_PASSWORD', 'BMC_PASSWORD_FILE', 'BMC_KG_FILE')
 
 
-# The line pellam says when it saved a device's contents before writing.
-_BACKUP_LINE = re.compile(r'^FRU backup saved to (.+?)\s*$', re.M)
+# The line pellam says when it saved a device's contents (a FRU image, the
+# SDR repository) before writing.
+_BACKUP_LINE = re.compile(r'^(?:FRU|SDR) backup saved to (.+?)\s*$', re.M)
 
 BACKUP_ARGS = dict(backup_dir=dict(type='path', default='~/.pellam/backups'))
 
