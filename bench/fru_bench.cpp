@@ -10,6 +10,7 @@
 #include "core/output_sink.h"
 #include "core/run_context.h"
 #include "fru/area_rebuild.h"
+#include "fru/field_value.h"
 #include "fru/fru_device_access.h"
 #include "fru/fru_device_reader.h"
 #include "ipmi/detect_bmc.h"
@@ -199,6 +200,11 @@ int main() {
     // Rebuild the three areas with the script's values, then write the image.
     FruImage file = device;
     FieldSources sources{console, false};
+    const FieldResolver resolve = [&sources](FruField& node, const FieldSlot& fileField,
+                                             const FieldSlot& deviceField, EncodedValue& out) {
+        return ResolveFieldValue(sources, node, fileField, deviceField, out);
+    };
+    const std::uint32_t now = fruClockMinutes(console.run().clock.localTime());
     EncodedValue value;
     FruFieldList chassis = BuildFieldList(FieldListKind::Chassis, true);
     FruFieldList boardFields = BuildFieldList(FieldListKind::Board, true);
@@ -211,9 +217,30 @@ int main() {
     SetFieldValue(product, "S#", "PRD-SERIAL-2", true);
     board = machine.clock().nanos();
     cpu = std::clock();
-    AreaRebuild rc{sources, file, device, true, &chassis, false, true, value};
-    AreaRebuild rb{sources, file, device, true, &boardFields, false, true, value};
-    AreaRebuild rp{sources, file, device, true, &product, false, true, value};
+    AreaRebuild rc{.resolve = resolve,
+                   .clockMinutes = now,
+                   .file = file,
+                   .device = device,
+                   .deviceRead = true,
+                   .fields = &chassis,
+                   .newFormat = true,
+                   .value = value};
+    AreaRebuild rb{.resolve = resolve,
+                   .clockMinutes = now,
+                   .file = file,
+                   .device = device,
+                   .deviceRead = true,
+                   .fields = &boardFields,
+                   .newFormat = true,
+                   .value = value};
+    AreaRebuild rp{.resolve = resolve,
+                   .clockMinutes = now,
+                   .file = file,
+                   .device = device,
+                   .deviceRead = true,
+                   .fields = &product,
+                   .newFormat = true,
+                   .value = value};
     const bool rebuilt = RebuildChassisArea(rc) == ErrorCode::kSuccess &&
                          RebuildBoardArea(rb) == ErrorCode::kSuccess &&
                          RebuildProductArea(rp) == ErrorCode::kSuccess;

@@ -1,7 +1,5 @@
 #include "fru/area_rebuild.h"
 
-#include "console/lib_funct.h"
-
 #include <algorithm>
 
 namespace pellam {
@@ -56,8 +54,7 @@ ErrorCode AreaBuilder::chassisType() {
     const FieldSlot file{0x01, {area_.raw[kChassisTypePosition]}};
     const FieldSlot device{0x01, {deviceArea_.raw[kChassisTypePosition]}};
     node->type = FieldType::Binary;
-    const ErrorCode result =
-        ResolveFieldValue(rebuild_.sources, *node, file, device, rebuild_.value);
+    const ErrorCode result = rebuild_.resolve(*node, file, device, rebuild_.value);
     if (result != ErrorCode::kSuccess)
         return result;
     const std::uint8_t type = rebuild_.value.length > 0 ? rebuild_.value.bytes[0] : 0;
@@ -81,7 +78,7 @@ void AreaBuilder::manufacturingDate() {
         if (deviceHasDate)
             std::copy(deviceDate.begin(), deviceDate.end(), date.begin());
         else
-            date = fruClockBytes(fruClockMinutes(rebuild_.sources.console.run().clock.localTime()));
+            date = fruClockBytes(rebuild_.clockMinutes);
         std::copy(date.begin(), date.end(), area_.raw.begin() + kDatePosition);
     }
     cursor_ = firstFieldPosition(InfoAreaKind::Board);
@@ -96,7 +93,7 @@ ErrorCode AreaBuilder::placeFields() {
         if (node == nullptr)
             break;
         const ErrorCode result =
-            ResolveFieldValue(rebuild_.sources, *node, *slots[i], *deviceSlots[i], rebuild_.value);
+            rebuild_.resolve(*node, *slots[i], *deviceSlots[i], rebuild_.value);
         if (result != ErrorCode::kSuccess)
             return result;
         // Only an 8-bit ASCII field of one byte would read as the end of

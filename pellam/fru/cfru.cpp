@@ -1,5 +1,6 @@
 #include "fru/cfru.h"
 
+#include "fru/field_value.h"
 #include "fru/fru_device_reader.h"
 
 namespace pellam {
@@ -31,7 +32,12 @@ ErrorCode CFRU::rebuild(ErrorCode (*how)(AreaRebuild&), std::optional<FruFieldLi
     const bool deviceRead = current_->deviceImage && current_->deviceImage->totalLength != 0;
     static const FruImage kBlank;
     FieldSources sources{lib_, fileValuesOnly};
-    AreaRebuild work{sources,
+    const FieldResolver resolve = [&sources](FruField& node, const FieldSlot& fileField,
+                                             const FieldSlot& deviceField, EncodedValue& out) {
+        return pellam::ResolveFieldValue(sources, node, fileField, deviceField, out);
+    };
+    AreaRebuild work{resolve,
+                     fruClockMinutes(run().clock.localTime()),
                      *current_->fileImage,
                      deviceRead ? *current_->deviceImage : kBlank,
                      deviceRead,

@@ -1,6 +1,5 @@
 #include "fru/field_codec.h"
 
-#include "console/lib_funct.h"
 #include "core/text_case.h"
 #include "core/text_format.h"
 
@@ -262,24 +261,8 @@ bool sumsToZero(std::span<const std::uint8_t> bytes) {
     return (std::accumulate(bytes.begin(), bytes.end(), 0U) & 0xFFU) == 0;
 }
 
-ErrorCode printFieldLine(LibFunct& console, std::string_view label, std::size_t maxLength,
-                         std::uint8_t typeLength, std::span<const std::uint8_t> data) {
-    if (typeLength == kEndOfFields) {
-        console.say("END OF FIELDS CODE\n");
-        return ErrorCode::kSuccess;
-    }
-    const std::string name(label);
-    const std::size_t length = lengthOf(typeLength);
-    if (length > maxLength) {
-        console.say(formatText("  %-17s(ASCII)       = ILLEGAL STRING\n", name.c_str()));
-        return console.run().errors.report(ErrorCode::kReadingStringLength);
-    }
-    const auto type = typeOf(typeLength);
-    const std::string line = formatText("  %-17s ", name.c_str()) +
-                             std::string(kTypeCaptions[static_cast<std::size_t>(type)]) +
-                             fieldValueText(type, data.first(std::min(length, data.size())));
-    console.say(line);
-    return ErrorCode::kSuccess;
+std::string fieldDisplayText(FieldType type, std::span<const std::uint8_t> data) {
+    return std::string(kTypeCaptions[static_cast<std::size_t>(type)]) + fieldValueText(type, data);
 }
 
 } // namespace pellam

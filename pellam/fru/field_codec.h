@@ -11,8 +11,6 @@
 
 namespace pellam {
 
-class LibFunct;
-
 // The encoding of a FRU field, as bits 7-6 of its type/length byte. None is
 // what a name lookup gives for a name that is no type.
 enum class FieldType : std::uint8_t {
@@ -73,10 +71,8 @@ std::uint8_t zeroChecksum(std::span<const std::uint8_t> bytes);
 // True when `bytes` sum to 0 modulo 256.
 bool sumsToZero(std::span<const std::uint8_t> bytes);
 
-// One line of the FRU display for a field with its label and maximum length,
-// written to the console and the run log. 0, or kReadingStringLength
-// (reported) when the field is longer than its maximum.
-ErrorCode printFieldLine(LibFunct& console, std::string_view label, std::size_t maxLength,
-                         std::uint8_t typeLength, std::span<const std::uint8_t> data);
+// How the FRU display shows a field's contents: the type's caption, "= ",
+// the value as text and a line feed.
+std::string fieldDisplayText(FieldType type, std::span<const std::uint8_t> data);
 
 } // namespace pellam

@@ -5,6 +5,7 @@
 #include "core/scratch_buffer.h"
 #include "core/text_format.h"
 #include "fru/cfru.h"
+#include "fru/field_line.h"
 #include "fru/fru_device_reader.h"
 #include "fru/fru_json.h"
 

@@ -38,6 +38,10 @@ Request PartialAddSdr::request() const {
                 .take()};
 }
 
+Request AddSdr::request() const {
+    return {kNetFnStorage, kAddSdr, ByteWriter().bytes(record).take()};
+}
+
 std::optional<std::uint16_t> addedRecordId(const Response& response) {
     if (!response.holds(2))
         return std::nullopt;

@@ -12,6 +12,7 @@ namespace pellam::ipmi {
 
 inline constexpr std::uint8_t kReserveSdrRepository = 0x22;
 inline constexpr std::uint8_t kGetSdr = 0x23;
+inline constexpr std::uint8_t kAddSdr = 0x24;
 inline constexpr std::uint8_t kPartialAddSdr = 0x25;
 inline constexpr std::uint8_t kClearSdrRepository = 0x27;
 inline constexpr std::uint8_t kEnterSdrUpdateMode = 0x2A;
@@ -55,7 +56,14 @@ struct PartialAddSdr {
 
     Request request() const;
 };
-// The answer holds the ID the repository gave the record.
+// Add SDR: a whole record (header and body) in one request, for a BMC
+// without Partial Add SDR.
+struct AddSdr {
+    std::span<const std::uint8_t> record;
+
+    Request request() const;
+};
+// The answer to either add holds the ID the repository gave the record.
 std::optional<std::uint16_t> addedRecordId(const Response& response);
 
 // Clear SDR Repository: 'C' 'L' 'R' and the action; the answer holds the

@@ -88,19 +88,29 @@ class SDRFile {
     // `wroteAny` tells whether a record reached the repository.
     ErrorCode clearAndWrite(bool& wroteAny);
     ErrorCode writeRecord(const SdrRecord& record);
+    ErrorCode writePieces(const SdrRecord& record, std::uint16_t& reservation);
     bool unreportedRefusal(const ipmi::Response& response);
+    // A cancelled reservation is taken again, up to kMaxReReservations times
+    // a record; with `resendOnCancel` the piece is then sent again.
+    static constexpr int kMaxReReservations = 3;
     ErrorCode partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
-                         int& reReservations, std::uint16_t& recordId, ipmi::Response& response);
+                         int& reReservations, std::uint16_t& recordId, ipmi::Response& response,
+                         bool resendOnCancel = true);
     ErrorCode localPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                               int& reReservations, std::uint16_t& recordId);
     // Over the network (sdr_write_lan.cpp): one reservation for the whole
     // writing, taken again only when the BMC cancels it, and pieces as
     // large as the message buffer holds, halved when the BMC refuses the
-    // size (`smaller`: send the piece again).
+    // size (the piece is sent again). A reservation cancelled after a
+    // record's first piece starts the record again, since the BMC drops what
+    // it had of it. A BMC without Partial Add SDR takes whole records with
+    // Add SDR.
+    enum class LanAddNext { Go, SamePiece, RestartRecord, WholeRecords };
     void startLanWrite();
     ErrorCode writeReservation(std::uint16_t& reservation);
     ErrorCode lanPartialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
-                            int& reReservations, std::uint16_t& recordId, bool& smaller);
+                            int& reReservations, std::uint16_t& recordId, LanAddNext& next);
+    ErrorCode lanAddRecord(const SdrRecord& record);
     ErrorCode storageRequest(const ipmi::Request& request, ipmi::Response& response,
                              Settle settle = Settle::No);
     void updateMode(const ipmi::Request& request);
@@ -158,6 +168,7 @@ class SDRFile {
     // The writing's reservation and Partial Add piece over the network.
     std::optional<std::uint16_t> writeReservation_;
     std::size_t lanAddPiece_ = 0;
+    bool lanWholeRecords_ = false;
 };
 
 // The /SDR mode's work: creates the repository object for the run (traced

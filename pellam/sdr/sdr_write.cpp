@@ -10,7 +10,6 @@ namespace pellam {
 namespace {
 
 constexpr std::size_t kPieceBytes = 16;
-constexpr int kMaxReReservations = 3;
 
 } // namespace
 
@@ -28,9 +27,9 @@ bool SDRFile::unreportedRefusal(const ipmi::Response& response) {
 // kAlreadyReported.
 ErrorCode SDRFile::partialAdd(std::uint16_t& reservation, ipmi::PartialAddSdr& piece,
                               int& reReservations, std::uint16_t& recordId,
-                              ipmi::Response& response) {
+                              ipmi::Response& response, bool resendOnCancel) {
     ErrorCode result = storageRequest(piece.request(), response);
-    while (result != ErrorCode::kSuccess && response.answered() &&
+    while (resendOnCancel && result != ErrorCode::kSuccess && response.answered() &&
            response.completionCode() == ipmi::CompletionCode::ReservationCancelled &&
            reReservations < kMaxReReservations) {
         ++reReservations;
@@ -66,8 +65,19 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
         ErrorCode::kSuccess)
         return ErrorCode::kAlreadyReported;
     updateMode(ipmi::enterSdrUpdateMode());
+    const ErrorCode result =
+        remote && lanWholeRecords_ ? lanAddRecord(record) : writePieces(record, reservation);
+    if (remote)
+        writeReservation_ = reservation;
+    updateMode(ipmi::exitSdrUpdateMode());
+    return result;
+}
+
+// The record in Partial Add SDR pieces; the first one starts a new record.
+ErrorCode SDRFile::writePieces(const SdrRecord& record, std::uint16_t& reservation) {
+    const bool remote = overNetwork();
     const std::size_t total = record.storedLength();
-    std::uint16_t recordId = 0x0000; // the first piece starts a new record
+    std::uint16_t recordId = 0x0000;
     int reReservations = 0;
     ErrorCode result = ErrorCode::kSuccess;
     for (std::size_t offset = 0; offset < total && result == ErrorCode::kSuccess;) {
@@ -76,10 +86,18 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
                                   offset + count == total,
                                   std::span(record.bytes).subspan(offset, count)};
         std::uint16_t added = 0;
-        bool smaller = false;
-        result = remote ? lanPartialAdd(reservation, piece, reReservations, added, smaller)
+        LanAddNext next = LanAddNext::Go;
+        result = remote ? lanPartialAdd(reservation, piece, reReservations, added, next)
                         : localPartialAdd(reservation, piece, reReservations, added);
-        if (smaller) {
+        if (next == LanAddNext::WholeRecords)
+            return lanAddRecord(record);
+        if (next == LanAddNext::RestartRecord) {
+            if (run().firstSdrRecordId == recordId)
+                run().firstSdrRecordId.reset();
+            offset = 0;
+            recordId = 0x0000;
+        }
+        if (next != LanAddNext::Go) {
             result = ErrorCode::kSuccess;
             continue;
         }
@@ -90,9 +108,6 @@ ErrorCode SDRFile::writeRecord(const SdrRecord& record) {
         }
         offset += count;
     }
-    if (remote)
-        writeReservation_ = reservation;
-    updateMode(ipmi::exitSdrUpdateMode());
     return result;
 }
 

@@ -94,8 +94,10 @@ case_sdr() {
     fail "trace: $(grep -c '^Snd: 28 22 $' trace.out) Reserve SDR Repository requests, expected 1"
   expect_in trace '^Snd: 28 23 [0-9A-F]{2} [0-9A-F]{2} 00 00 00 3B $'
   expect_in trace '^Snd: 28 23 [0-9A-F]{2} [0-9A-F]{2} 00 00 00 1D $'
-  # ipmi_sim has no Partial Add SDR: the package fails as on its KCS
-  # interface, and the repository holds what it held.
+  # ipmi_sim has no Partial Add SDR (C1h), and its Add SDR, which the
+  # writing then tries, refuses the records (80h: it reads the length from
+  # the wrong byte): the package fails, and the repository holds what it
+  # held.
   "$records" package >peer.sdr
   lan load pellam /SDR peer.sdr
   expect_rc load 7
@@ -286,23 +288,77 @@ case_sel() {
 }
 
 # The example master package tells its boards apart by SMBIOS, which has no
-# LAN form: it says the package does not fit before its menu, with its own
-# code 6, and nothing on the BMC changes (its compare choice is not
-# reached).
-case_master() {
-  start_sim "$here/ipmi_sim/bmc.emu"
-  sim_ipmitool sdr dump before.bin >/dev/null
+# LAN form; over the LAN it asks the BMC's product ID instead. ipmi_sim plays
+# a CS2400 (product 0021h) holding what the package wrote on a simulated
+# board with one processor: the compare choice finds every area equal, exit 0, and nothing on
+# the BMC changes. With one sensor record missing the compare fails, and
+# still nothing changes.
+master_emu() { # MACHINE FRU-FILE [DROP-LAST]
+  python3 - "$@" <<'PY'
+import json, sys
+machine = json.load(open(sys.argv[1]))
+records = machine["sdr"]["records"]
+if len(sys.argv) > 3:
+    records = records[:-1]
+for text in records:
+    print("main_sdr_add 0x20 " + " ".join(f"0x{b:02x}" for b in bytes.fromhex(text)))
+image = bytes.fromhex(machine["fru"]["00"]["data"])
+open(sys.argv[2], "wb").write(image + b"\xff" * (2048 - len(image)))
+PY
+}
+master_run() { # LABEL
+  local label=$1
+  rm -rf package
   cp -r "$src/examples" package
   (cd package && printf 3 | env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$lan_port" \
     BMC_USER=admin BMC_PASSWORD_FILE="$dir/password" BMC_SCREEN=headless \
-    "$bin/pellam" /CFG MASTER.CFG >"$dir/master.out" 2>"$dir/master.err") && rc_master=0 ||
-    rc_master=$?
-  expect_rc master 6
-  expect_in master '^Unable to locate the SM BIOS table information'
-  expect_in master '^Neither a CS2400 nor a CS1200 board: this package does not fit it\.'
-  refute_in master 'What should be programmed|Verification|successfully'
-  sim_ipmitool sdr dump after.bin >/dev/null
-  cmp -s before.bin after.bin || fail "the repository changed after the master package"
+    "$bin/pellam" /CFG MASTER.CFG >"$dir/$label.out" 2>"$dir/$label.err") &&
+    printf -v "rc_$label" 0 || printf -v "rc_$label" %s $?
+}
+case_master() {
+  local machine=$dir/programmed.json
+  "$bin/bmcsim" new server "$machine" >/dev/null
+  # Over the LAN the processors cannot be counted (SMBIOS): the package
+  # takes one, so the reference board has one too.
+  python3 - "$machine" <<'PY'
+import json, sys
+machine = json.load(open(sys.argv[1]))
+smbios = machine["smbios"]
+cpus = [s for s in smbios["structures"] if s["type"] == 4]
+smbios["structures"] = [s for s in smbios["structures"] if s not in cpus[1:]]
+json.dump(machine, open(sys.argv[1], "w"))
+PY
+  cp -r "$src/examples" programmed
+  (cd programmed && printf 1 | BMC_MACHINE=$machine BMC_BACKUP_DIR=$dir \
+    "$bin/pellam" /CFG MASTER.CFG >"$dir/programmed.out" 2>&1) ||
+    { echo "the master package did not program the simulated board"; exit 1; }
+  local drop label
+  for label in master differ; do
+    drop=()
+    [ "$label" = differ ] && drop=(drop-last)
+    { grep -v '^mc_enable' "$here/ipmi_sim/bmc.emu" | sed 's/0x1291 0xf02/0x0157 0x0021/'
+      master_emu "$machine" "$dir/fru.bin" "${drop[@]}"
+      echo "mc_add_fru_data 0x20 0 2048 file 0 \"$dir/fru.bin\""
+      grep '^mc_enable' "$here/ipmi_sim/bmc.emu"; } >"$label.emu"
+    start_sim "$label.emu"
+    sim_ipmitool sdr dump "$label.before.bin" >/dev/null
+    sim_ipmitool fru read 0 "$label.before.fru" >/dev/null
+    master_run "$label"
+    sim_ipmitool sdr dump "$label.after.bin" >/dev/null
+    sim_ipmitool fru read 0 "$label.after.fru" >/dev/null
+    ipmi_sim_stop
+    cmp -s "$label.before.bin" "$label.after.bin" || fail "$label: the repository changed"
+    cmp -s "$label.before.fru" "$label.after.fru" || fail "$label: the FRU device changed"
+    expect_in "$label" '^Unable to locate the SM BIOS table information'
+    expect_in "$label" '^Board: Calder CS2400 \(BMC\)'
+    refute_in "$label" 'does not fit'
+  done
+  expect_rc master 0
+  expect_in master 'Verification of FRU Area\(s\) Succeeded!'
+  expect_in master 'FRU MultiRecord Area 3 Compared Successfully!'
+  refute_in master '^Error'
+  [ "$rc_differ" != 0 ] || fail "differ: exit code 0 with a sensor record missing"
+  expect_in differ '^Error, SDR file does not match'
 }
 
 case_faults() {

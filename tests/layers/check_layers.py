@@ -2,6 +2,8 @@
 """Fails when a pellam folder includes a folder above it or beside it.
 
 The layers, lowest first; folders of one rank may not include each other.
+Inside fru/, the model (codecs, images, fields, MultiRecord records, the
+area rebuild) is a floor of its own: it includes only core/ and itself.
 """
 import pathlib
 import re
@@ -22,7 +24,17 @@ RANKS = {
     "script": 7,
     "app": 8,
 }
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/')
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/([^"]+)"')
+FRU_MODEL = {"field_codec", "fru_field", "fru_image", "multi_record", "area_rebuild"}
+
+
+def model_violation(path, folder, target, name):
+    """A FRU model file that reaches past core/ and the model itself."""
+    if folder != "fru" or path.stem not in FRU_MODEL or target == "core":
+        return None
+    if target == "fru" and pathlib.PurePath(name).stem in FRU_MODEL:
+        return None
+    return f"the FRU model includes {target}/{name}"
 
 
 def violations(root):
@@ -36,9 +48,13 @@ def violations(root):
             continue
         for number, line in enumerate(path.read_text().splitlines(), 1):
             match = INCLUDE.match(line)
-            if not match or match.group(1) == folder:
+            if not match:
                 continue
             target = match.group(1)
+            if problem := model_violation(path, folder, target, match.group(2)):
+                found.append(f"{path}:{number}: {problem}")
+            if target == folder:
+                continue
             if target not in RANKS:
                 found.append(f"{path}:{number}: includes unknown folder {target}")
             elif RANKS[target] >= RANKS[folder]:

@@ -1,4 +1,5 @@
 #include "fru/area_rebuild.h"
+#include "fru/field_value.h"
 #include "fru_images.h"
 #include "fru_rig.h"
 
@@ -21,7 +22,18 @@ struct RebuildRig : test::FruRig {
         clock.now = test::civilTime(1996, 1, 2, 0, 0); // 1440 minutes: A0h 05h 00h
     }
     ErrorCode rebuild() {
-        AreaRebuild r{sources, file, device, deviceRead, &fields, keepFileDate, false, value};
+        const FieldResolver resolve = [this](FruField& node, const FieldSlot& fileField,
+                                             const FieldSlot& deviceField, EncodedValue& out) {
+            return ResolveFieldValue(sources, node, fileField, deviceField, out);
+        };
+        AreaRebuild r{.resolve = resolve,
+                      .clockMinutes = fruClockMinutes(clock.now),
+                      .file = file,
+                      .device = device,
+                      .deviceRead = deviceRead,
+                      .fields = &fields,
+                      .keepFileDate = keepFileDate,
+                      .value = value};
         switch (kind) {
         case InfoAreaKind::Chassis:
             return RebuildChassisArea(r);

@@ -1,4 +1,5 @@
 #include "fru/field_codec.h"
+#include "fru/field_line.h"
 #include "fru_rig.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // when ipmi-fru is installed (Debian package freeipmi-tools).
 
 #include "fru/area_rebuild.h"
+#include "fru/field_value.h"
 #include "fru_images.h"
 #include "fru_rig.h"
 
@@ -66,7 +67,16 @@ struct OracleRig : test::FruRig {
                 EXPECT_EQ(SetFieldValue(fields, code, value, false), ErrorCode::kSuccess);
             }
         }
-        AreaRebuild r{sources, file, device, false, &fields, false, false, encoded};
+        const FieldResolver resolve = [this](FruField& node, const FieldSlot& fileField,
+                                             const FieldSlot& deviceField, EncodedValue& out) {
+            return ResolveFieldValue(sources, node, fileField, deviceField, out);
+        };
+        AreaRebuild r{.resolve = resolve,
+                      .clockMinutes = fruClockMinutes(clock.now),
+                      .file = file,
+                      .device = device,
+                      .fields = &fields,
+                      .value = encoded};
         if (kind == InfoAreaKind::Chassis)
             return RebuildChassisArea(r);
         return kind == InfoAreaKind::Board ? RebuildBoardArea(r) : RebuildProductArea(r);

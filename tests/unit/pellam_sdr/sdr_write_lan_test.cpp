@@ -13,6 +13,7 @@ namespace pellam::test {
 namespace {
 
 constexpr std::uint8_t kReserve = 0x22;
+constexpr std::uint8_t kAddSdr = 0x24;
 constexpr std::uint8_t kPartialAdd = 0x25;
 
 // The same description file programmed over a local interface and over the
@@ -110,6 +111,30 @@ TEST(SdrWriteLan, ACancelledReservationIsTakenAgainAndKept) {
     EXPECT_EQ(reservation(3), reservation(4));
 }
 
+// A BMC drops the record it was given in pieces when the reservation is
+// cancelled: past the first piece the record starts again, from offset 0
+// with record ID 0000h, under a new reservation.
+TEST(SdrWriteLan, ACancelledReservationPastTheFirstPieceStartsTheRecordAgain) {
+    WriteRig local(false);
+    ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess);
+    sim::FaultRule cancelled;
+    cancelled.netfn = 0x0A;
+    cancelled.cmd = kPartialAdd;
+    cancelled.cc = 0xC5;
+    cancelled.skip = 1; // the first record's second piece (4 bytes at 56)
+    cancelled.times = 1;
+    WriteRig lan(true, {cancelled});
+    ASSERT_EQ(lan.program(kFile), ErrorCode::kSuccess) << lan.rig.out.text();
+    EXPECT_EQ(lan.rig.state.sdr.records, local.rig.state.sdr.records);
+    EXPECT_EQ(lan.pieces(), (std::vector<int>{56, 4, 56, 4, 17, 40}));
+    const auto sent = lan.rig.storage(kPartialAdd);
+    ASSERT_EQ(sent.size(), 6u);
+    // Record ID and offset of the piece after the refusal: 0000h, 0.
+    EXPECT_EQ(Bytes(sent[2].begin() + 4, sent[2].begin() + 7), (Bytes{0x00, 0x00, 0x00}));
+    EXPECT_NE(Bytes(sent[1].begin() + 2, sent[1].begin() + 4),
+              Bytes(sent[2].begin() + 2, sent[2].begin() + 4));
+}
+
 TEST(SdrWriteLan, ARefusalThatIsNotASizeFailsTheWriting) {
     struct Case {
         const char* name;
@@ -130,6 +155,44 @@ TEST(SdrWriteLan, ARefusalThatIsNotASizeFailsTheWriting) {
         EXPECT_NE(lan.program(kFile), ErrorCode::kSuccess);
         EXPECT_NE(lan.rig.out.text().find("Error"), std::string::npos) << lan.rig.out.text();
         EXPECT_EQ(lan.rig.out.text().find("successfully written!"), std::string::npos);
+    }
+}
+
+// A BMC without Partial Add SDR (C1h) gets every record whole with Add SDR,
+// after the one refused piece; when Add SDR is refused too, the writing
+// fails and says so.
+TEST(SdrWriteLan, WithoutPartialAddTheRecordsGoWholeWithAddSdr) {
+    struct Case {
+        const char* name;
+        bool addRefused;
+    };
+    for (const Case c : {Case{"Add SDR taken", false}, Case{"Add SDR refused", true}}) {
+        SCOPED_TRACE(c.name);
+        WriteRig lan(true);
+        lan.rig.bmc().adjust = [&c](std::span<const std::uint8_t> request, sim::BmcReply& reply) {
+            if (request[1] == kPartialAdd || (c.addRefused && request[1] == kAddSdr))
+                reply.bytes = {0x2C, request[1], 0xC1};
+        };
+        const ErrorCode result = lan.program(kFile);
+        EXPECT_EQ(lan.rig.storage(kPartialAdd).size(), 1u);
+        if (c.addRefused) {
+            EXPECT_NE(result, ErrorCode::kSuccess);
+            EXPECT_EQ(lan.rig.storage(kAddSdr).size(), 1u);
+            EXPECT_NE(lan.rig.out.text().find("Error"), std::string::npos);
+            EXPECT_EQ(lan.rig.out.text().find("successfully written!"), std::string::npos);
+            continue;
+        }
+        ASSERT_EQ(result, ErrorCode::kSuccess) << lan.rig.out.text();
+        WriteRig local(false);
+        ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess);
+        EXPECT_EQ(lan.rig.state.sdr.records, local.rig.state.sdr.records);
+        const auto added = lan.rig.storage(kAddSdr);
+        ASSERT_EQ(added.size(), 3u);
+        // Each request carries a whole record, header and body (60, 17
+        // and 40 bytes), after the NetFn and command.
+        EXPECT_EQ(added[0].size(), 2u + 60u);
+        EXPECT_EQ(added[1].size(), 2u + 17u);
+        EXPECT_EQ(added[2].size(), 2u + 40u);
     }
 }
 
