@@ -174,14 +174,19 @@ TEST(SdrWriteLan, WithoutPartialAddTheRecordsGoWholeWithAddSdr) {
                 reply.bytes = {0x2C, request[1], 0xC1};
         };
         const ErrorCode result = lan.program(kFile);
-        EXPECT_EQ(lan.rig.storage(kPartialAdd).size(), 1u);
         if (c.addRefused) {
+            // The first record fails both ways; the restore of the backup
+            // (a writing of its own) tries the same and fails the same.
             EXPECT_NE(result, ErrorCode::kSuccess);
-            EXPECT_EQ(lan.rig.storage(kAddSdr).size(), 1u);
+            EXPECT_EQ(lan.rig.storage(kPartialAdd).size(), 2u);
+            EXPECT_EQ(lan.rig.storage(kAddSdr).size(), 2u);
             EXPECT_NE(lan.rig.out.text().find("Error"), std::string::npos);
             EXPECT_EQ(lan.rig.out.text().find("successfully written!"), std::string::npos);
+            EXPECT_NE(lan.rig.out.text().find("** The SDR repository could not be restored"),
+                      std::string::npos);
             continue;
         }
+        EXPECT_EQ(lan.rig.storage(kPartialAdd).size(), 1u);
         ASSERT_EQ(result, ErrorCode::kSuccess) << lan.rig.out.text();
         WriteRig local(false);
         ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess);
