@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/backup_file.h"
 #include "core/prg_error.h"
 #include "fru/fru_target.h"
 
@@ -14,17 +15,6 @@ namespace pellam {
 
 class FruDeviceAccess;
 class RunContext;
-
-// The variable that names the folder of FRU and SDR backups; without it they
-// go to the current directory, beside the run log.
-inline constexpr std::string_view kBackupDirVariable = "BMC_BACKUP_DIR";
-
-// Where a backup named `baseName` goes: the backup folder joined with it.
-std::string backupPath(const RunContext& run, std::string_view baseName);
-
-// The file a backup was saved to (`name`, as saveBackup took it) as an
-// absolute path on the host, for the run's record.
-std::string backupHostPath(RunContext& run, const std::string& name);
 
 // FRU-<NVS type>-<bus>-<address>-<device ID>-<YYYYMMDD>T<HHMMSS>.BIN, the
 // numbers as two hex digits: FRU-IMBDEVICE-FF-20-00-20261213T231500.BIN.

@@ -83,9 +83,14 @@ ErrorCode SDRFile::clearSdrRepository() {
     target.mbmc = run.bmc.interfaceKind == InterfaceKind::Mbmc;
     target.action = TargetAction::Clear;
     const ActiveTarget active(run.record, index);
+    if (const ErrorCode saved = backUpRepository(); saved != ErrorCode::kSuccess)
+        return saved;
     lib_.print("Clearing SDR Repository...\n");
-    if (!clearWithAttempts())
-        return run.report(ErrorCode::kSdrClearFailed);
+    if (!clearWithAttempts()) {
+        const ErrorCode failed = run.report(ErrorCode::kSdrClearFailed);
+        sayDamage("could not be cleared");
+        return failed;
+    }
     target.written = true;
     return ErrorCode::kSuccess;
 }

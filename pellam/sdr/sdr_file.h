@@ -123,6 +123,19 @@ class SDRFile {
     // failure) decides when the repository matches all the same.
     ErrorCode verify(ErrorCode failed);
 
+    // The backup before a clear (sdr_backup.cpp): the repository read twice
+    // alike, saved as a description file in the backup folder, loaded back
+    // and compared. 0, or a reported code with nothing written.
+    ErrorCode backUpRepository();
+    ErrorCode readQuietly(SdrRecordList& records);
+    bool writeBackupFile(const std::string& path, const SdrRecordList& records);
+    bool loadsBack(const SdrRecordList& records);
+    // After a failure: the backup written back and read back, the outcome
+    // said with the backup's name.
+    void restoreRepository();
+    // "** The SDR repository <failure> and may be damaged", with the backup.
+    void sayDamage(std::string_view failure);
+
     // Records whether the transport has said why the exchange failed;
     // returns `code`.
     ErrorCode failedExchange(const ipmi::Response& response, ErrorCode code);
@@ -143,6 +156,11 @@ class SDRFile {
     SdrRecordList fileRecords_;
     SdrRecordList repositoryRecords_;
     bool readFailureSaid_ = false;
+    // A read for the backup: no progress dots, no "no records" line.
+    bool quietRead_ = false;
+    // The backup of this run's clear: its file and the records it holds.
+    std::string backupName_;
+    SdrRecordList backupRecords_;
     // The reservation of the current read pass over the network, and the
     // piece size the BMC last took.
     std::optional<std::uint16_t> passReservation_;

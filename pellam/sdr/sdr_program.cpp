@@ -119,6 +119,10 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
         if (run.compareOnly) {
             run.programmed = false;
         } else {
+            if (const ErrorCode saved = backUpRepository(); saved != ErrorCode::kSuccess) {
+                releaseRecords();
+                return saved;
+            }
             failed = clearAndWrite(target.written, target.records);
             if (target.records > 0)
                 run.programmed = true;
@@ -129,6 +133,9 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
                          : lib_.say("Sensor Data Records written, but not validated.\n\n");
         else
             result = verify(failed);
+        // The clear has run: whatever failed since, the backup goes back.
+        if (result != ErrorCode::kSuccess && !backupName_.empty())
+            restoreRepository();
     }
     releaseRecords();
     return result;

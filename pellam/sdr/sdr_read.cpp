@@ -112,7 +112,8 @@ ErrorCode SDRFile::readOneRecord(std::uint16_t recordId, std::uint16_t& nextId, 
             response.answered() && response.completionCode() == ipmi::CompletionCode::NotPresent;
         if (!ccReporting().notYetEnabled() || !notPresent)
             return failedExchange(response, ErrorCode::kBmcResponseFailed);
-        lib_.print("\nNo Sensor Data Records found on the server \n");
+        if (!quietRead_)
+            lib_.print("\nNo Sensor Data Records found on the server \n");
         ccReporting().markRepositoryEmpty();
         stop = true;
         return ErrorCode::kSuccess;
@@ -162,7 +163,7 @@ ErrorCode SDRFile::readSdrRepository(std::uint16_t startId) {
             return code;
         if (stop)
             break;
-        if (index % 3 == 0)
+        if (index % 3 == 0 && !quietRead_)
             lib_.print(".");
         recordId = nextId;
     }

@@ -136,8 +136,10 @@ ErrorCode SDRFile::clearAndWrite(bool& cleared, std::size_t& written) {
         ++written;
     }
     // The progress line ends before a failure is said, so on a terminal the
-    // error line does not overwrite it.
-    lib_.progressEnd();
+    // error line does not overwrite it. (An empty backup written back has
+    // none.)
+    if (number > 0)
+        lib_.progressEnd();
     return failed == ErrorCode::kSuccess ? failed : run().report(failed);
 }
 

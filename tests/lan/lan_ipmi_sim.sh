@@ -4,7 +4,7 @@
 # 127.0.0.1, with ipmitool over the same LAN channel as the oracle. The
 # password reaches the programs in a file (BMC_PASSWORD_FILE) and ipmitool
 # in its environment, never on a command line.
-#   lan_ipmi_sim.sh BIN_DIR CASE     CASE: sdr, fru, sel, master or faults
+#   lan_ipmi_sim.sh BIN_DIR CASE     CASE: sdr, fru, sel, master, faults or sigkill
 # Exit 77 (skipped) when ipmi_sim or ipmitool is not installed.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -187,10 +187,12 @@ case_fru() {
 }
 
 # The relay of udp_relay.py in front of the simulator: COUNT-FILE
-# [STOP-AT]; sets relay_port and relay_pid.
+# [STOP-AT [PID KILL]] (the simulator stopped, or PID killed); sets
+# relay_port and relay_pid.
 relay() {
   rm -f relay.port
-  python3 "$src/tests/lan/udp_relay.py" "$lan_port" relay.port "$1" ${2:+"$2" "$sim_pid"} &
+  python3 "$src/tests/lan/udp_relay.py" "$lan_port" relay.port "$1" ${2:+"$2" "${3:-$sim_pid}"} \
+    ${4:+"$4"} &
   relay_pid=$!
   for _ in $(seq 50); do
     [ -s relay.port ] && break
@@ -201,6 +203,62 @@ relay() {
 relay_stop() {
   kill "$relay_pid" 2>/dev/null || true
   wait "$relay_pid" 2>/dev/null || true
+}
+
+# pellam killed (SIGKILL) while it writes the FRU, after a few of its
+# Write FRU Data requests: the backup it saved first is named nowhere but
+# on disk, /D FRU names a damaged area, and --restore-fru writes the old
+# image back, byte for byte as ipmitool reads it.
+case_sigkill() {
+  ipmi_sim_with_fru "$dir" >start.txt || { echo "skipped: $(cat start.txt)"; exit 77; }
+  ipmi_sim_stop
+  start_sim bmc.emu
+  cp "$src/examples/fru/BOARD.FRU" .
+  echo y >yes.txt
+  sim_ipmitool fru read 0 old.bin >/dev/null 2>&1
+  lan_program() {
+    env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$lan_port" BMC_USER=admin \
+      BMC_PASSWORD_FILE="$dir/password" "${lan_env[@]}" "$bin/pellam" "$@"
+  }
+  # A whole run through a counting relay: where its writes are.
+  relay count.txt
+  lan_env=(BMC_PORT="$relay_port")
+  lan_program /TST /FRU BOARD.FRU <yes.txt >count.out 2>count.err || fail "count: exit $?"
+  relay_stop
+  lan_env=()
+  sim_ipmitool fru write 0 old.bin >/dev/null 2>&1
+  local sent setup writes at n damaged=0
+  sent=$(grep -c '^Snd:' count.out)
+  setup=$(($(cat count.txt) - sent))
+  writes=$(grep '^Snd:' count.out | grep -n '^Snd: 28 12 ' | sed 's/:.*//' | tr '\n' ' ')
+  read -r -a writes <<<"$writes"
+  [ "${#writes[@]}" -ge 4 ] || fail "count: ${#writes[@]} Write FRU Data requests"
+  for n in 2 3 "${#writes[@]}"; do
+    at=${writes[$((n - 1))]}
+    rm -f FRU-*.BIN pellam.pid
+    relay "killed$n.txt" $((setup + at + 1)) @pellam.pid KILL
+    # exec: the background job is pellam itself, the process the relay kills.
+    (exec env BMC_TRANSPORT=lan BMC_HOST=127.0.0.1 BMC_PORT="$relay_port" BMC_USER=admin \
+      BMC_PASSWORD_FILE="$dir/password" "$bin/pellam" /FRU BOARD.FRU <yes.txt >"killed$n.out" 2>&1) &
+    echo $! >pellam.pid
+    local rc=0
+    wait $! || rc=$?
+    relay_stop
+    [ "$rc" = 137 ] || fail "killed after write $n: exit code $rc, not killed"
+    local backups=(FRU-*.BIN)
+    [ -f "${backups[0]}" ] || { fail "killed after write $n: no backup"; continue; }
+    lan "show$n" pellam /D FRU
+    local var="rc_show$n"
+    if [ "${!var}" != 0 ]; then
+      expect_in "show$n" '^(Error|Warning), '
+      damaged=$((damaged + 1))
+    fi
+    lan "restore$n" pellam --restore-fru "${backups[0]}" /D FRU
+    expect_in "restore$n" 'The FRU device was restored and verified'
+    sim_ipmitool fru read 0 "restored$n.bin" >/dev/null 2>&1
+    cmp -s old.bin "restored$n.bin" || fail "killed after write $n: the old image is not back"
+  done
+  [ "$damaged" -gt 0 ] || fail "no kill left an area that /D FRU names as damaged"
 }
 
 case_sel() {

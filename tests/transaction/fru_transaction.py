@@ -5,10 +5,11 @@ Every run must end with the device either holding the package (exit 0) or
 holding what it held before, byte for byte (non-zero exit, the restore or
 "Nothing was written" said). Checked for:
 
-- a fault at every write step of /FRU, for the BMC's own FRU and an AT24C02
-  behind Master Write-Read (transient faults: the restore works; a fault
-  that lasts: the backup is named and the damage said, and --restore-fru
-  brings the old image back);
+- a fault at every write step of /FRU, for the BMC's own FRU, an AT24C02
+  behind Master Write-Read and the FRU of the satellite controller at C0h
+  over the IPMB (its bridged Write FRU Data; transient faults: the restore
+  works; a fault that lasts: the backup is named and the damage said, and
+  --restore-fru brings the old image back);
 - a script run with the same walk;
 - the end of input at every prompt of a script (nothing written at all);
 - a run that cannot have a value, an image past the EEPROM's reach and an
@@ -19,6 +20,7 @@ holding what it held before, byte for byte (non-zero exit, the restore or
 import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -44,6 +46,12 @@ class Board:
         shutil.copytree(EXAMPLES, self.dir)
         self.machine = os.path.join(self.dir, "machine.json")
         self.sim("new", "server", self.machine)
+        # The panel's package for the satellite controller's own FRU.
+        panel = open(os.path.join(self.dir, "PANEL.FRU"), encoding="latin-1").read()
+        for field, value in [("_NVS_TYPE", "'IMBDEVICE'"), ("_DEV_BUS", "00"),
+                             ("_DEV_ADDRESS", "C0")]:
+            panel = re.sub(field + r"\s+\S+", field + " " + value, panel, count=1)
+        open(os.path.join(self.dir, "SAT.FRU"), "w", encoding="latin-1").write(panel)
 
     def env(self, extra=None):
         env = {k: v for k, v in os.environ.items()
@@ -92,12 +100,21 @@ class Board:
 
 
 # Where each kind of device is written, and a fault rule matching only its
-# writes. `attempts` is how often one write is tried before it fails.
+# writes. `attempts` is how often one write is tried before it fails (a byte
+# sent over the IPMB that gets no answer is tried twice); `stride` walks the
+# satellite's one write a byte in steps (a lost answer costs real time);
+# `lasting` is where a fault that lasts starts: after a byte the package
+# changes (the satellite: byte 29, one Write FRU Data a byte).
 TARGETS = [
-    ("bmc", ["/FRU", "BOARD.FRU"], ("fru", "00"), ["netfn=0A", "cmd=12"], 4),
+    ("bmc", ["/FRU", "BOARD.FRU"], ("fru", "00"), ["netfn=0A", "cmd=12"], 4, 1, 3),
     ("eeprom", ["/FRU", "PANEL.FRU"], ("i2c", "03", "A0"),
-     ["netfn=06", "cmd=52", "data=03A000"], 4),
+     ["netfn=06", "cmd=52", "data=03A000"], 4, 1, 3),
+    ("satellite", ["/FRU", "SAT.FRU"], ("ipmb", "C0", "00"),
+     ["bridged=C0", "netfn=0A", "cmd=12"], 2, 7, 30),
 ]
+
+# How /D FRU names each kind of device.
+DEVICE_ARGS = {"fru": [], "i2c": ["AT24C02", "03", "A0"], "ipmb": ["IMBDEVICE", "00", "C0"]}
 
 RESTORED = "The FRU device was restored and verified"
 NOTHING = "Nothing was written to the FRU device."
@@ -114,7 +131,7 @@ def outcome(board, device, before, package, rc, out, what):
     return image == before
 
 
-def fault_walk(root, name, command, device, rule, attempts, env=None, keys=b""):
+def fault_walk(root, name, command, device, rule, attempts, stride=1, env=None, keys=b""):
     board = Board(root, name)
     clean = board.machine_bytes()
     before = board.image(device)
@@ -123,7 +140,7 @@ def fault_walk(root, name, command, device, rule, attempts, env=None, keys=b""):
     package = board.image(device)
     check(package != before, f"{name}: the package equals the device: the walk shows nothing")
     restored = 0
-    for skip in range(0, 400):
+    for skip in range(0, 400, stride):
         board.reset(clean)
         board.sim("add-fault", board.machine, "kind=no-answer" if "cmd=12" in rule else "kind=cc",
                   *([] if "cmd=12" in rule else ["cc=83"]), *rule, f"skip={skip}",
@@ -136,14 +153,14 @@ def fault_walk(root, name, command, device, rule, attempts, env=None, keys=b""):
         check(len(board.backups()) == 1, f"{name} skip={skip}: no backup file named")
     check(rc == 0, f"{name}: no write step left to fault after 400")
     check(restored > 0, f"{name}: no run failed and was restored")
-    print(f"ok {name}: {skip} write steps faulted, {restored} restored")
+    print(f"ok {name}: {skip // stride} write steps faulted, {restored} restored")
 
 
-def lasting_fault(root, name, command, device, rule):
+def lasting_fault(root, name, command, device, rule, start):
     board = Board(root, name)
     before = board.image(device)
     board.sim("add-fault", board.machine, "kind=no-answer" if "cmd=12" in rule else "kind=cc",
-              *([] if "cmd=12" in rule else ["cc=83"]), *rule, "skip=3")
+              *([] if "cmd=12" in rule else ["cc=83"]), *rule, f"skip={start}")
     rc, out = board.pellam(*command)
     backups = board.backups()
     check(rc != 0, f"{name}: a lasting fault exits 0")
@@ -158,8 +175,7 @@ def lasting_fault(root, name, command, device, rule):
         check(board.image(device) != before, f"{name}: the fault did not damage the device")
         # The fault goes away; the backup written back by hand.
         board.sim("clear-faults", board.machine)
-        args = ["--restore-fru", base, "/D", "FRU"] + (
-            ["AT24C02", "03", "A0"] if device[0] == "i2c" else [])
+        args = ["--restore-fru", base, "/D", "FRU"] + DEVICE_ARGS[device[0]]
         rc, out = board.pellam(*args)
         # The exit code is the display's: a part that was blank before shows
         # as unreadable again.
@@ -259,9 +275,9 @@ def main():
     try:
         nothing_written(root)
         eof_at_every_prompt(root)
-        for name, command, device, rule, attempts in TARGETS:
-            fault_walk(root, name, command, device, rule, attempts)
-            lasting_fault(root, name + "-lasting", command, device, rule)
+        for name, command, device, rule, attempts, stride, lasting in TARGETS:
+            fault_walk(root, name, command, device, rule, attempts, stride)
+            lasting_fault(root, name + "-lasting", command, device, rule, lasting)
         fault_walk(root, "script", ["/CFG", "MASTER.CFG"], ("fru", "00"), ["netfn=0A", "cmd=12"],
                    4, env={"CHASSIS_SN": "QCHS80110042", "SYSTEM_SN": "QSRV80110042"},
                    keys=b"Asset 0042\ryy")

@@ -63,6 +63,11 @@ const FaultKey kFaultKeys[] = {
      }},
     {"data", "hex bytes",
      [](FaultRule& r, const std::string& v) { return sim::parseHex(v, r.dataPrefix); }},
+    {"bridged", "a hex IPMB address",
+     [](FaultRule& r, const std::string& v) {
+         std::uint8_t n = 0;
+         return setHexByte(0xFF, v, n) && (r.bridged = n, true);
+     }},
     {"skip", "a decimal count",
      [](FaultRule& r, const std::string& v) { return setCount(v, r.skip); }},
     {"times", "a decimal count",
@@ -121,6 +126,9 @@ std::string faultText(const FaultRule& rule) {
     }
     if (!rule.dataPrefix.empty()) {
         text += " data=" + sim::toHex(rule.dataPrefix);
+    }
+    if (rule.bridged) {
+        text += " bridged=" + sim::hexNumber(*rule.bridged, 2);
     }
     if (rule.skip != 0) {
         text += " skip=" + std::to_string(rule.skip);

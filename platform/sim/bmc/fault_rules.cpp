@@ -22,7 +22,28 @@ bool isBmcFault(FaultKind kind) {
     }
 }
 
-bool matches(const FaultRule& rule, std::span<const std::uint8_t> request) {
+constexpr std::uint8_t kAppNetFn = 0x06;
+constexpr std::uint8_t kSendMessage = 0x34;
+constexpr std::uint8_t kOlderSendMessage = 0x50;
+// rsSA, NetFn/LUN, checksum, rqSA, seq/LUN, command ... checksum.
+constexpr std::size_t kFrameOverhead = 7;
+
+// The request a Send Message carries to the controller at `address`, as a
+// request of its own (NetFn/LUN, command, data); empty when it is none.
+Bytes bridgedRequest(std::span<const std::uint8_t> request, std::uint8_t address) {
+    const bool sendMessage = request.size() >= 3 && request[0] >> 2 == kAppNetFn &&
+                             (request[1] == kSendMessage || request[1] == kOlderSendMessage);
+    if (!sendMessage)
+        return {};
+    const auto frame = request.subspan(3); // after the channel byte
+    if (frame.size() < kFrameOverhead || frame[0] != address)
+        return {};
+    Bytes inner{frame[1], frame[5]};
+    inner.insert(inner.end(), frame.begin() + 6, frame.end() - 1);
+    return inner;
+}
+
+bool matchesRequest(const FaultRule& rule, std::span<const std::uint8_t> request) {
     if (request.size() < 2)
         return !rule.netfn && !rule.cmd && rule.dataPrefix.empty();
     if (rule.netfn && *rule.netfn != request[0] >> 2)
@@ -32,6 +53,13 @@ bool matches(const FaultRule& rule, std::span<const std::uint8_t> request) {
     const auto data = request.subspan(2);
     return rule.dataPrefix.size() <= data.size() &&
            std::equal(rule.dataPrefix.begin(), rule.dataPrefix.end(), data.begin());
+}
+
+bool matches(const FaultRule& rule, std::span<const std::uint8_t> request) {
+    if (!rule.bridged)
+        return matchesRequest(rule, request);
+    const Bytes inner = bridgedRequest(request, *rule.bridged);
+    return !inner.empty() && matchesRequest(rule, inner);
 }
 
 RegisterFault registerFault(FaultKind kind) {

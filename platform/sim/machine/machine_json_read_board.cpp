@@ -164,8 +164,8 @@ bool readReply(JsonReader& r, const Json& j, const std::string& p, std::string& 
 bool readFault(JsonReader& r, const Json& j, const std::string& p, FaultRule& rule) {
     std::string kind;
     if (!r.object(j, p,
-                  {"kind", "netfn", "cmd", "data", "skip", "times", "cc", "length", "reply",
-                   "answer_data"}) ||
+                  {"kind", "netfn", "cmd", "data", "bridged", "skip", "times", "cc", "length",
+                   "reply", "answer_data"}) ||
         !r.text(j, p, "kind", kind) || !readReply(r, j, p, kind, rule)) {
         return false;
     }
@@ -177,10 +177,12 @@ bool readFault(JsonReader& r, const Json& j, const std::string& p, FaultRule& ru
     rule.kind = *parsed;
     std::uint8_t netfn = 0;
     std::uint8_t cmd = 0;
+    std::uint8_t bridged = 0;
     std::uint32_t times = 0;
     if (!r.byte(j, p, "netfn", netfn) || !r.byte(j, p, "cmd", cmd) ||
-        !r.bytes(j, p, "data", rule.dataPrefix) || !r.count(j, p, "skip", kMaxU32, rule.skip) ||
-        !r.count(j, p, "times", kMaxU32, times) || !r.byte(j, p, "cc", rule.cc) ||
+        !r.byte(j, p, "bridged", bridged) || !r.bytes(j, p, "data", rule.dataPrefix) ||
+        !r.count(j, p, "skip", kMaxU32, rule.skip) || !r.count(j, p, "times", kMaxU32, times) ||
+        !r.byte(j, p, "cc", rule.cc) ||
         !r.count(j, p, "length", faultLengthLimit(rule.kind), rule.length) ||
         !r.bytes(j, p, "answer_data", rule.answer)) {
         return false;
@@ -190,6 +192,7 @@ bool readFault(JsonReader& r, const Json& j, const std::string& p, FaultRule& ru
     }
     rule.netfn = j.contains("netfn") ? std::optional<std::uint8_t>(netfn) : std::nullopt;
     rule.cmd = j.contains("cmd") ? std::optional<std::uint8_t>(cmd) : std::nullopt;
+    rule.bridged = j.contains("bridged") ? std::optional<std::uint8_t>(bridged) : std::nullopt;
     rule.times = j.contains("times") ? std::optional<std::uint32_t>(times) : std::nullopt;
     return true;
 }

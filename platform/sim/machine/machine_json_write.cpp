@@ -176,6 +176,9 @@ Json faultJson(const FaultRule& rule) {
     if (!rule.dataPrefix.empty()) {
         json["data"] = toHex(rule.dataPrefix);
     }
+    if (rule.bridged) {
+        json["bridged"] = byteText(*rule.bridged);
+    }
     if (rule.skip != 0) {
         json["skip"] = rule.skip;
     }

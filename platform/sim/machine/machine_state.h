@@ -166,6 +166,10 @@ struct FaultRule {
     std::uint8_t cc = 0xC0;
     std::uint32_t length = 0; // bytes (ShortReply, LongReply), microseconds (IbfBusy)
     Bytes answer = {};        // the data bytes of an Answer reply
+    // When set, netfn, cmd and data look at the request a Send Message
+    // carries onto the IPMB to this controller address (the rule then acts
+    // on the Send Message itself).
+    std::optional<std::uint8_t> bridged;
 
     bool operator==(const FaultRule&) const = default;
 };

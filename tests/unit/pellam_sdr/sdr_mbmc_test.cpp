@@ -12,8 +12,9 @@ namespace {
 constexpr std::size_t kConfigByte = 0x3A;
 const Bytes kConfigRead = {0x18, 0x52, 0x12, 0x00, 0x01, 0x3A, 0x00};
 
-std::uint16_t firstReadId(const RecordingBmc& bmc) {
-    const auto reads = bmc.matching(kStorageRequest, 0x23);
+// The first Get SDR after the backup's reads.
+std::uint16_t firstReadId(SdrRig& rig) {
+    const auto reads = rig.storageFromClear(0x23);
     return reads.empty() ? 0xFFFF : static_cast<std::uint16_t>(reads[0][4] | reads[0][5] << 8);
 }
 
@@ -24,7 +25,7 @@ TEST(SdrMbmc, ReadBackStartsWhereTheConfigurationByteSays) {
         bool compareOnly;
         std::optional<std::uint16_t> earlierFirstId; // set by an earlier write of the run
         std::uint16_t expectedStart;
-        ErrorCode result;
+        ErrorCode result; // a failure restores what the repository held
     };
     const std::vector<Case> cases = {
         {"bit 0 clear", false, false, std::nullopt, 0x0000, ErrorCode::kSuccess},
@@ -44,15 +45,17 @@ TEST(SdrMbmc, ReadBackStartsWhereTheConfigurationByteSays) {
         if (c.compareOnly) {
             ASSERT_EQ(rig.program(file), ErrorCode::kSuccess);
         }
+        const std::size_t before = rig.state.sdr.records.size();
         rig.run().firstSdrRecordId = c.earlierFirstId;
         rig.run().compareOnly = c.compareOnly;
         rig.bmc().requests.clear();
         EXPECT_EQ(rig.program(file), c.result);
-        EXPECT_EQ(firstReadId(rig.bmc()), c.expectedStart);
+        EXPECT_EQ(firstReadId(rig), c.expectedStart);
         const bool asked = std::find(rig.bmc().requests.begin(), rig.bmc().requests.end(),
                                      kConfigRead) != rig.bmc().requests.end();
         EXPECT_TRUE(asked);
-        EXPECT_EQ(rig.state.sdr.records.size(), 2u);
+        EXPECT_EQ(rig.state.sdr.records.size(),
+                  c.result == ErrorCode::kSdrWriteFailed ? before : 2u);
     }
 }
 
@@ -64,8 +67,11 @@ TEST(SdrMbmc, RefusedRequestsCountAsFailures) {
     ASSERT_EQ(sdr.clearSdrRepository(), ErrorCode::kSuccess);
     EXPECT_EQ(sdr.readSdrRepository(0x0000), ErrorCode::kSuccess);
     EXPECT_TRUE(sdr.repositoryRecords().empty());
-    EXPECT_EQ(rig.out.take(),
-              "Clearing SDR Repository...\n\nNo Sensor Data Records found on the server \n");
+    const std::string shown = rig.out.take();
+    EXPECT_TRUE(shown.starts_with("SDR backup saved to SDR-IMBDEVICE-FF-20-")) << shown;
+    EXPECT_TRUE(shown.ends_with(
+        ".SDR\nClearing SDR Repository...\n\nNo Sensor Data Records found on the server \n"))
+        << shown;
 
     // A Partial Add refused with "reservation cancelled" is renewed.
     sim::FaultRule cancelled;

@@ -15,6 +15,10 @@ constexpr std::uint8_t kPartialAdd = 0x25;
 constexpr std::uint8_t kClearSdr = 0x27;
 constexpr std::uint8_t kClear = 0x27;
 
+// The first line of a run that clears the repository on a board whose clock
+// has not moved yet.
+const std::string kBackupSaved = "SDR backup saved to SDR-IMBDEVICE-FF-20-20260101T080000.SDR\n";
+
 // The bytes countingRecord() describes, with the record ID the repository gave.
 Bytes countingBytes(std::size_t total, std::uint16_t id) {
     Bytes bytes{static_cast<std::uint8_t>(id & 0xFF), static_cast<std::uint8_t>(id >> 8), 0x51,
@@ -55,10 +59,11 @@ TEST(SdrProgram, WritesRecordsInSixteenBytePiecesAndVerifies) {
     rig.start();
     ASSERT_EQ(rig.program(sdrFile(countingRecord(17) + countingRecord(16))), ErrorCode::kSuccess);
 
-    EXPECT_EQ(rig.out.text(), "Clearing SDR Repository...\n"
-                              "Writing SDR Record #1    \rWriting SDR Record #2    \r\n"
-                              "Reading SDR Repository..\n"
-                              "SDR file was successfully written!\n\n");
+    EXPECT_EQ(rig.out.text(), kBackupSaved +
+                                  "Clearing SDR Repository...\n"
+                                  "Writing SDR Record #1    \rWriting SDR Record #2    \r\n"
+                                  "Reading SDR Repository..\n"
+                                  "SDR file was successfully written!\n\n");
     ASSERT_EQ(rig.state.sdr.records.size(), 2u);
     const std::uint16_t firstId =
         static_cast<std::uint16_t>(rig.state.sdr.records[0][0] | rig.state.sdr.records[0][1] << 8);
@@ -77,7 +82,7 @@ TEST(SdrProgram, WritesRecordsInSixteenBytePiecesAndVerifies) {
     EXPECT_EQ(rig.run().firstSdrRecordId, firstId);
     EXPECT_TRUE(rig.run().programmed);
     // The read-back starts at record 0000h.
-    const auto reads = rig.storage(kGetSdr);
+    const auto reads = rig.storageFromClear(kGetSdr);
     ASSERT_FALSE(reads.empty());
     EXPECT_EQ(reads[0][4], 0x00);
     EXPECT_EQ(reads[0][5], 0x00);
@@ -113,38 +118,59 @@ TEST(SdrProgram, NothingSelectedIsRefusedBeforeTheClear) {
     EXPECT_NE(rig.out.text().find("Error, SDR file unsuccessfully written\n"), std::string::npos);
 }
 
-// A read-back that ends early says why, once, before the run's result.
+// A read-back that ends early says why, once, before the run's result; the
+// repository then gets its backup back (here: empty again).
 TEST(SdrProgram, AFailedReadBackNamesItsCause) {
     sim::FaultRule shortAnswer;
     shortAnswer.kind = sim::FaultKind::ShortReply;
     shortAnswer.netfn = 0x0A;
     shortAnswer.cmd = 0x23; // Get SDR
     shortAnswer.length = 8;
+    shortAnswer.skip = 2; // the two reads of the backup ask once each
+    shortAnswer.times = 1;
     SdrRig rig("server", {shortAnswer});
+    rig.state.sdr.records.clear();
     rig.start();
     EXPECT_EQ(rig.program(sdrFile(countingRecord(17))), ErrorCode::kSdrWriteFailed);
-    EXPECT_EQ(rig.out.text(), "Clearing SDR Repository...\n"
-                              "Writing SDR Record #1    \r\n"
-                              "Reading SDR Repository.\n"
-                              "Error, wrong number of bytes read\n"
-                              "Error, SDR file unsuccessfully written\n");
+    EXPECT_EQ(
+        rig.out.text(),
+        kBackupSaved +
+            "Clearing SDR Repository...\n"
+            "Writing SDR Record #1    \r\n"
+            "Reading SDR Repository.\n"
+            "Error, wrong number of bytes read\n"
+            "Error, SDR file unsuccessfully written\n"
+            "Restoring the SDR repository from SDR-IMBDEVICE-FF-20-20260101T080000.SDR\n"
+            "Clearing SDR Repository...\n"
+            "The SDR repository was restored and verified: it holds what it held before.\n\n");
+    EXPECT_TRUE(rig.state.sdr.records.empty());
 }
 
+// The writing stops there; what the repository held before is written back.
 TEST(SdrProgram, LengthByteAbove64IsRefusedBeforeAnythingIsSent) {
     SdrRig rig("server");
+    const auto before = rig.state.sdr.records;
     rig.start();
     const ErrorCode result =
         rig.program(sdrFile("_SDR_TYPE 01 _REC_LEN 06 00 00 51 01 41 01\n" + countingRecord(20)));
     EXPECT_EQ(result, ErrorCode::kSdrWriteFailed);
-    EXPECT_TRUE(rig.storage(kPartialAdd).empty());
-    EXPECT_TRUE(rig.state.sdr.records.empty());
+    const std::string text = rig.out.text();
+    const std::size_t restoring = text.find("Restoring the SDR repository from ");
+    ASSERT_NE(restoring, std::string::npos) << text;
+    const std::string run = text.substr(0, restoring);
     // The progress line ends before the error is said.
-    EXPECT_NE(rig.out.text().find("Writing SDR Record #1    \r\nError, invalid Sensor Data Record "
-                                  "length found\n"),
+    EXPECT_NE(run.find("Writing SDR Record #1    \r\nError, invalid Sensor Data Record "
+                       "length found\n"),
               std::string::npos)
-        << rig.out.text();
-    EXPECT_EQ(rig.out.text().find("Writing SDR Record #2"), std::string::npos);
-    EXPECT_NE(rig.out.text().find("Error, SDR file unsuccessfully written\n"), std::string::npos);
+        << text;
+    EXPECT_EQ(run.find("Writing SDR Record #2"), std::string::npos);
+    EXPECT_NE(run.find("Error, SDR file unsuccessfully written\n"), std::string::npos);
+    // Every Partial Add is the restore's.
+    EXPECT_EQ(rig.storage(kPartialAdd).size(), rig.storageFromClear(kPartialAdd).size());
+    EXPECT_EQ(rig.storage(kClear).front(), rig.storageFromClear(kClear).front());
+    EXPECT_EQ(rig.state.sdr.records, before);
+    EXPECT_TRUE(text.ends_with(
+        "The SDR repository was restored and verified: it holds what it held before.\n\n"));
 }
 
 TEST(SdrProgram, CancelledReservationIsRenewedUpToThreeTimesPerRecord) {
@@ -158,7 +184,8 @@ TEST(SdrProgram, CancelledReservationIsRenewedUpToThreeTimesPerRecord) {
     const std::vector<Case> cases = {
         {"once", 1, ErrorCode::kSuccess, 3, 1},
         {"three times", 3, ErrorCode::kSuccess, 5, 1},
-        {"always", std::nullopt, ErrorCode::kSdrWriteFailed, 4, 0},
+        // Four for the record, four for the restore's first record.
+        {"always", std::nullopt, ErrorCode::kSdrWriteFailed, 8, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,17 +264,25 @@ TEST(SdrProgram, EraseThatNeverEndsFailsEachAttemptAndNothingIsWritten) {
     std::size_t initiates = 0;
     for (const Bytes& request : clears)
         initiates += request[7] == 0xAA;
-    EXPECT_EQ(initiates, 4u);
-    EXPECT_EQ(clears.size(), 4u * 21);
+    // Four attempts, and four more for the restore.
+    EXPECT_EQ(initiates, 8u);
+    EXPECT_EQ(clears.size(), 8u * 21);
     EXPECT_TRUE(rig.storage(kPartialAdd).empty());
     // Each attempt: the 10 s settle of the clear and twenty 500 ms polls.
-    EXPECT_GE(rig.elapsedMs(), 4 * (10000.0 + 20 * 500.0));
+    EXPECT_GE(rig.elapsedMs(), 8 * (10000.0 + 20 * 500.0));
     const std::string& text = rig.out.text();
     EXPECT_NE(text.find("Clearing SDR Repository...\nError, failed to clear the SDR repository\n"
                         "Reading SDR Repository."),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("Error, SDR file unsuccessfully written\n"), std::string::npos);
+    EXPECT_NE(text.find("Error, SDR file unsuccessfully written\n"
+                        "Restoring the SDR repository from "
+                        "SDR-IMBDEVICE-FF-20-20260101T080000.SDR\n"
+                        "Clearing SDR Repository...\n"
+                        "Error, failed to clear the SDR repository\n"
+                        "** The SDR repository could not be restored and may be damaged"),
+              std::string::npos)
+        << text;
 }
 
 TEST(SdrProgram, ScriptClearReportsItsOwnFailure) {
@@ -259,9 +294,16 @@ TEST(SdrProgram, ScriptClearReportsItsOwnFailure) {
         rig.eraseNeverEnds(stuck);
         const ErrorCode result = SDRFile(rig.lib(), rig.proto()).clearSdrRepository();
         EXPECT_EQ(result, stuck ? ErrorCode::kSdrClearFailed : ErrorCode::kSuccess);
-        EXPECT_EQ(rig.out.text(), stuck ? "Clearing SDR Repository...\n"
-                                          "Error, failed to clear the SDR Repository.\n"
-                                        : "Clearing SDR Repository...\n");
+        EXPECT_EQ(rig.out.text(),
+                  kBackupSaved +
+                      (stuck ? "Clearing SDR Repository...\n"
+                               "Error, failed to clear the SDR Repository.\n"
+                               "** The SDR repository could not be cleared and may be damaged; its "
+                               "former\n** records are in SDR-IMBDEVICE-FF-20-20260101T080000.SDR\n"
+                               "** (pellam /SDR SDR-IMBDEVICE-FF-20-20260101T080000.SDR loads them "
+                               "back).\n\n"
+                             : "Clearing SDR Repository...\n"));
+        EXPECT_NE(rig.dos.contents("SDR-IMBDEVICE-FF-20-20260101T080000.SDR"), "");
         EXPECT_TRUE(rig.state.sdr.records.empty());
         // The erase's settle does not carry over to the next exchange.
         const double before = rig.elapsedMs();
@@ -344,9 +386,10 @@ TEST(SdrProgram, NoVerifySkipsTheReadBack) {
     rig.start();
     rig.run().settings.noVerify = true;
     ASSERT_EQ(rig.program(sdrFile(countingRecord(17))), ErrorCode::kSuccess);
-    EXPECT_EQ(rig.out.text(), "Clearing SDR Repository...\nWriting SDR Record #1    \r\n"
-                              "Sensor Data Records written, but not validated.\n\n");
-    EXPECT_TRUE(rig.storage(kGetSdr).empty());
+    EXPECT_EQ(rig.out.text(), kBackupSaved +
+                                  "Clearing SDR Repository...\nWriting SDR Record #1    \r\n"
+                                  "Sensor Data Records written, but not validated.\n\n");
+    EXPECT_TRUE(rig.storageFromClear(kGetSdr).empty());
     EXPECT_EQ(rig.state.sdr.records.size(), 1u);
 }
 
@@ -403,10 +446,11 @@ TEST(SdrProgram, RunLogGetsEachRecordAndTheProgressTexts) {
     const std::string log = rig.dos.contents("SDR.TMP");
     const std::string zeros =
         " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00   ................\n";
-    EXPECT_EQ(log, "Clearing SDR Repository...\n"
-                   "Writing SDR Record #1\n"
-                   "\n"
-                   " 00 00 51 12 05 C4 42 4D 43 31 00 00 00 00 00 00   ..Q...BMC1......\n" +
+    EXPECT_EQ(log, kBackupSaved +
+                       "Clearing SDR Repository...\n"
+                       "Writing SDR Record #1\n"
+                       "\n"
+                       " 00 00 51 12 05 C4 42 4D 43 31 00 00 00 00 00 00   ..Q...BMC1......\n" +
                        zeros + zeros + zeros +
                        "\n"
                        "Writing SDR Record #2\n"
@@ -446,7 +490,7 @@ TEST(SdrProgram, TheProgrammingModeTracesItsRepositoryObject) {
         const std::size_t firstEnd = text.find('\n');
         const std::string address = text.substr(allocating.size(), firstEnd - allocating.size());
         EXPECT_EQ(text.substr(firstEnd + 1, text.find('\n', firstEnd + 1) - firstEnd),
-                  "Clearing SDR Repository...\n");
+                  kBackupSaved);
         EXPECT_TRUE(text.ends_with(
             "SDR file was successfully written!\n\n" +
             formatText("Deallocating 0x%04zX bytes at address ", sizeof(SDRFile)) + address + "\n"))

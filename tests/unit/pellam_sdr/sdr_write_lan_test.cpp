@@ -55,10 +55,11 @@ TEST(SdrWriteLan, OneReservationAndLargePiecesWriteTheSameRecords) {
     EXPECT_EQ(lan.rig.out.text(), local.rig.out.text());
     // 56 record bytes a piece: 60 = 56 + 4, 17 and 40 whole.
     EXPECT_EQ(lan.pieces(), (std::vector<int>{56, 4, 17, 40}));
-    // One for the clear, one for the whole writing, one for the read-back
-    // pass (locally: one per record for the writing and the read-back).
-    EXPECT_EQ(lan.rig.storage(kReserve).size(), 3u);
-    EXPECT_EQ(local.rig.storage(kReserve).size(), 7u);
+    // After the backup: one for the clear, one for the whole writing, one
+    // for the read-back pass (locally: one per record for the writing and
+    // the read-back).
+    EXPECT_EQ(lan.rig.storageFromClear(kReserve).size(), 3u);
+    EXPECT_EQ(local.rig.storageFromClear(kReserve).size(), 7u);
 }
 
 TEST(SdrWriteLan, ARefusedSizeIsHalvedAndThePieceSentAgain) {
@@ -173,14 +174,19 @@ TEST(SdrWriteLan, WithoutPartialAddTheRecordsGoWholeWithAddSdr) {
                 reply.bytes = {0x2C, request[1], 0xC1};
         };
         const ErrorCode result = lan.program(kFile);
-        EXPECT_EQ(lan.rig.storage(kPartialAdd).size(), 1u);
         if (c.addRefused) {
+            // The first record fails both ways; the restore of the backup
+            // (a writing of its own) tries the same and fails the same.
             EXPECT_NE(result, ErrorCode::kSuccess);
-            EXPECT_EQ(lan.rig.storage(kAddSdr).size(), 1u);
+            EXPECT_EQ(lan.rig.storage(kPartialAdd).size(), 2u);
+            EXPECT_EQ(lan.rig.storage(kAddSdr).size(), 2u);
             EXPECT_NE(lan.rig.out.text().find("Error"), std::string::npos);
             EXPECT_EQ(lan.rig.out.text().find("successfully written!"), std::string::npos);
+            EXPECT_NE(lan.rig.out.text().find("** The SDR repository could not be restored"),
+                      std::string::npos);
             continue;
         }
+        EXPECT_EQ(lan.rig.storage(kPartialAdd).size(), 1u);
         ASSERT_EQ(result, ErrorCode::kSuccess) << lan.rig.out.text();
         WriteRig local(false);
         ASSERT_EQ(local.program(kFile), ErrorCode::kSuccess);

@@ -119,6 +119,52 @@ TEST_F(SimBmcBridgeTest, BridgedMasterWriteReadReachesSatelliteEeprom) {
     EXPECT_EQ(Bytes(frame.begin() + 6, frame.end() - 1), (Bytes{0x00, 0x87, 0x88}));
 }
 
+// A bridged fault rule looks at the request inside the Send Message: the
+// satellite's address, then NetFn, command and data of the inner request.
+// It acts on the Send Message, and the satellite never sees the request.
+TEST_F(SimBmcBridgeTest, BridgedFaultRuleMatchesTheCarriedRequest) {
+    FaultRule writes;
+    writes.kind = FaultKind::CompletionCode;
+    writes.cc = 0xC3;
+    writes.bridged = 0x28;
+    writes.netfn = 0x0A;
+    writes.cmd = 0x12;
+    writes.dataPrefix = {0x00, 0x10};
+    const Bytes writeAt10 = ipmbRequest(0x28, 0x28, 5, 0x12, {0x00, 0x10, 0x00, 0x99});
+    struct Case {
+        const char* what;
+        Bytes request;
+        std::uint8_t cc;
+    };
+    const Case cases[] = {
+        {"the write it names", concat({0x18, 0x34, 0x00}, writeAt10), 0xC3},
+        {"the same through the older Send Message", concat({0x18, 0x50, 0x00}, writeAt10), 0xC3},
+        {"another offset",
+         concat({0x18, 0x34, 0x00}, ipmbRequest(0x28, 0x28, 6, 0x12, {0x00, 0x11, 0x00, 0x99})),
+         0x00},
+        {"a read",
+         concat({0x18, 0x34, 0x00}, ipmbRequest(0x28, 0x28, 7, 0x11, {0x00, 0x10, 0x00, 0x01})),
+         0x00},
+        {"the BMC's own Write FRU Data", {0x28, 0x12, 0x00, 0x10, 0x00, 0x99}, 0x00},
+        {"a presence query", {0x18, 0x34, 0x00, 0x28, 0x00}, 0x00},
+    };
+    state.fru[0].data = ramp(256);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        state.ipmb[0].fru[0].data = ramp(256, 0x40);
+        state.faults = {writes};
+        EXPECT_EQ(ccOf(c.request), c.cc);
+        if (c.cc != 0x00) {
+            EXPECT_EQ(send(c.request), (Bytes{0x1C, c.request[1], c.cc}));
+            EXPECT_EQ(state.ipmb[0].fru[0].data[0x10], 0x50) << "the satellite was written";
+        }
+    }
+    // Another satellite address does not match.
+    writes.bridged = 0x2A;
+    state.faults = {writes};
+    EXPECT_EQ(ccOf(concat({0x18, 0x34, 0x00}, writeAt10)), 0x00);
+}
+
 TEST_F(SimBmcBridgeTest, OlderByteWriteCommandAtSatellite) {
     ASSERT_EQ(ccOf(concat({0x18, 0x34, 0x00},
                           ipmbRequest(0x28, 0x18, 3, 0x50, {0x01, 0xA0, 0x05, 0x3C}))),

@@ -74,7 +74,8 @@ MachineState unusualMachine() {
     m.pci = {{0xFF, 0x1F, 7, 0x1166, 0x0201, 0xFFFF, 0xFFFFFFFF, 0xFF, 0x00}};
     m.diskettes = 2;
     m.oemConfig = {{"BOARD", "S5000"}, {"", "empty key"}, {"blank", ""}};
-    FaultRule everything{FaultKind::LongReply, 0x3F, 0x00, {0x01, 0x02}, 3, 0, 0x00, 65535};
+    FaultRule everything{
+        FaultKind::LongReply, 0x3F, 0x00, {0x01, 0x02}, 3, 0, 0x00, 65535, {}, 0x28};
     m.faults = {everything, FaultRule{}};
     for (FaultKind kind :
          {FaultKind::ShortReply, FaultKind::WrongCommand, FaultKind::NoAnswer, FaultKind::IbfStuck,
@@ -94,6 +95,7 @@ MachineState unusualMachine() {
     FaultRule answer;
     answer.kind = FaultKind::Answer;
     answer.answer = {0x00, 0xFF, 0x10};
+    answer.bridged = 0xC0;
     m.faults.push_back(answer);
     return m;
 }

@@ -7,14 +7,17 @@ __metaclass__ = type
 
 
 class ModuleDocFragment(object):
-    # Where the modules that write FRU devices keep what the devices held.
+    # Where the modules that write FRU devices and the SDR repository keep
+    # what those held.
     BACKUP = r'''
 options:
   backup_dir:
     description:
       - Folder on the host the module runs on where pellam saves each FRU device's former
-        contents before it writes (C(BMC_BACKUP_DIR)); made (mode 0700) when missing.
-      - C(pellam --restore-fru FILE /D FRU) writes such a file back.
+        contents before it writes, and the SDR repository's records before it clears it
+        (C(BMC_BACKUP_DIR)); made (mode 0700) when missing.
+      - C(pellam --restore-fru FILE /D FRU) writes a FRU backup back, C(pellam /SDR FILE)
+        an SDR backup.
     type: path
     default: ~/.pellam/backups
 '''

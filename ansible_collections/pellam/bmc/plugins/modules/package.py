@@ -89,7 +89,7 @@ rc:
 backups:
   description:
     - The files in I(backup_dir) holding what each FRU device held before it was written
-      (also on a failed task).
+      and what the SDR repository held before it was cleared (also on a failed task).
   returned: when something was written
   type: list
   elements: str

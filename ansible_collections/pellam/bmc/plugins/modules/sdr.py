@@ -16,7 +16,9 @@ description:
     failure's message are read from their result object.
   - In check mode only the compare runs.
 author: pellam developers
-extends_documentation_fragment: pellam.bmc.connection
+extends_documentation_fragment:
+  - pellam.bmc.connection
+  - pellam.bmc.connection.backup
 options:
   file:
     description: The SDR description file, for example C(server.sdr).
@@ -43,6 +45,13 @@ rc:
   description: Exit code of the programming run.
   returned: when the repository was programmed
   type: int
+backups:
+  description:
+    - The SDR description files in I(backup_dir) holding the records the repository held
+      before it was cleared (also on a failed task); C(pellam /SDR FILE) loads one back.
+  returned: when the repository was programmed
+  type: list
+  elements: str
 stdout_lines:
   description:
     - What the last run of pellam printed, its text (which goes to standard error, beside the
@@ -63,7 +72,7 @@ import os
 
 from ansible.module_utils.basic import AnsibleModule
 from ansible_collections.pellam.bmc.plugins.module_utils.bmc_tools import (
-    BmcTools, connection_args, converge)
+    BACKUP_ARGS, BmcTools, connection_args, converge)
 
 
 def main():
@@ -71,6 +80,7 @@ def main():
         argument_spec=connection_args(
             file=dict(type='path', required=True),
             verify=dict(type='bool', default=True),
+            **BACKUP_ARGS
         ),
         supports_check_mode=True,
     )
