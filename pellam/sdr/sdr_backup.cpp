@@ -41,7 +41,7 @@ ErrorCode SDRFile::readQuietly(SdrRecordList& records) {
     quietRead_ = true;
     ErrorCode read = ErrorCode::kSuccess;
     {
-        const QuietTransport hush(run().transport);
+        const QuietTransport hush(proto_.state());
         read = readSdrRepository(kFirstRecord);
     }
     quietRead_ = false;
