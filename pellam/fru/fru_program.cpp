@@ -13,6 +13,7 @@
 #include "fru/fru_backup.h"
 #include "fru/fru_file.h"
 #include "fru/fru_prepared.h"
+#include "fru/multi_record_list.h"
 #include "ipmi/fru_commands.h"
 #include "mbmc/mbmc_access.h"
 
@@ -112,8 +113,6 @@ class Programmer {
     void buildInternalUse();
     ErrorCode buildInfoArea(const InfoLoad& load);
     ErrorCode buildMultiRecords();
-    ErrorCode buildMultiRecordList(bool& takenFromFile);
-    ErrorCode unable(std::size_t number, const std::string& reason);
     ErrorCode checkFit(const PreparedFru& unit);
     ErrorCode inventorySize(std::size_t& size);
     ErrorCode failPrepare(ErrorCode fault, bool reported);
@@ -273,53 +272,6 @@ ErrorCode Programmer::buildInfoArea(const InfoLoad& load) {
     return ErrorCode::kSuccess;
 }
 
-ErrorCode Programmer::unable(std::size_t number, const std::string& reason) {
-    lib_.print(formatText("** Unable to process FRUAREA command for MultiRecord Area %d.\n",
-                          static_cast<int>(number)));
-    lib_.print(reason);
-    return ErrorCode::kParsingDescriptionFile;
-}
-
-// A new list, record by record: the file's record where its entry is write,
-// else the device's, up to the end-of-list record.
-ErrorCode Programmer::buildMultiRecordList(bool& takenFromFile) {
-    CMultiRecordAreaList list;
-    const CMultiRecordAreaList& fromFile = file().multiRecords;
-    std::size_t taken = 0;
-    for (std::size_t i = 0; i < CMultiRecordAreaList::kMaxRecords; ++i) {
-        const int number = static_cast<int>(i + 1);
-        const bool write = IsAreaWrite(target_, area_flag::kFirstMultiRecord + i);
-        const MultiRecordArea* record = write ? fromFile.at(i) : device().multiRecords.at(i);
-        if (record == nullptr) {
-            return unable(i + 1,
-                          write ? formatText("** FRU File contains less than %d Records.\n", number)
-                                : std::string("** Missing EOL bit to indicate last Record.\n"));
-        }
-        takenFromFile = takenFromFile || write;
-        list.set(i, *record);
-        ++taken;
-        if (!record->endOfList())
-            continue;
-        // No record may be written after the end of the list.
-        for (std::size_t j = i + 1; j < CMultiRecordAreaList::kMaxRecords; ++j) {
-            if (!IsAreaWrite(target_, area_flag::kFirstMultiRecord + j))
-                continue;
-            if (fromFile.at(j) != nullptr)
-                return unable(j + 1,
-                              formatText("** MultiRecord Area %d already has the EOL bit set.\n",
-                                         static_cast<int>(taken)));
-            if (!fru_.fileValuesOnly)
-                return unable(j + 1, formatText("** FRU File contains less than %d Records.\n",
-                                                static_cast<int>(j + 1)));
-            break;
-        }
-        file().multiRecords = list;
-        return ErrorCode::kSuccess;
-    }
-    return unable(CMultiRecordAreaList::kMaxRecords,
-                  "** Exceeds maximum allowed number of Records.\n");
-}
-
 // The records are placed one after the other from the area's offset. From
 // the first record written on, every record is written again, so that the
 // records after a changed one follow it.
@@ -327,7 +279,8 @@ ErrorCode Programmer::buildMultiRecords() {
     const bool anyWrite = AnyMultiRecordWrite(target_);
     bool takenFromFile = false;
     if (anyWrite) {
-        if (const ErrorCode built = buildMultiRecordList(takenFromFile);
+        if (const ErrorCode built = MergeMultiRecordList(lib_, target_, fru_.fileValuesOnly, file(),
+                                                         device(), takenFromFile);
             built != ErrorCode::kSuccess)
             return built;
     }
