@@ -65,15 +65,18 @@ case_check() {
   host_reload "$dir/saved.sdr" "$dir"
   [ "$reload_rc" = 0 ] || failures+=("host reload: exit code $reload_rc, expected 0")
   reload_in '^SDR file was successfully written!$'
-  # Loading the package: one clear, the first Partial Add refused, the old
-  # records read back.
+  # Loading the package: the repository backed up, one clear, the first
+  # Partial Add refused, the old records read back; then the backup goes back
+  # the same way, which ipmi_sim refuses as well (its refusal is said then).
   expect_rc load 7
+  expect_in load '^SDR backup saved to SDR-IMBDEVICE-FF-20-'
   expect_in load '^Clearing SDR Repository\.\.\.$'
   expect_in load '^Writing SDR Record #1    $'
   refute_in load 'Writing SDR Record #2'
   expect_in load '^Reading SDR Repository\.\.\.\.$'
   expect_in load '^Error, SDR file unsuccessfully written$'
-  refute_in load 'bad completion code|No Sensor Data Records|^SDR file was successfully|Programming complete'
+  expect_in load '^Restoring the SDR repository from SDR-IMBDEVICE-FF-20-'
+  refute_in load 'No Sensor Data Records|^SDR file was successfully|Programming complete'
   # Afterwards: the same records, in the guest and for ipmitool.
   expect_rc after 0
   expect_display after "$dir/display.expected"
