@@ -17,62 +17,32 @@ holding what it held before, byte for byte (non-zero exit, the restore or
 
     fru_transaction.py BIN_DIR EXAMPLES_FRU_DIR
 """
-import glob
 import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
+from sim_board import SimBoard, check, failures
+
 BIN = os.path.abspath(sys.argv[1])
 EXAMPLES = os.path.abspath(sys.argv[2])
-failures = []
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL", what)
-    return condition
-
-
-class Board:
+class Board(SimBoard):
     """A work directory with the example FRU files and a server machine."""
 
+    BACKUPS = "FRU-*.BIN"
+
     def __init__(self, root, name):
-        self.dir = os.path.join(root, name)
-        shutil.copytree(EXAMPLES, self.dir)
-        self.machine = os.path.join(self.dir, "machine.json")
-        self.sim("new", "server", self.machine)
+        super().__init__(BIN, EXAMPLES, root, name)
         # The panel's package for the satellite controller's own FRU.
         panel = open(os.path.join(self.dir, "PANEL.FRU"), encoding="latin-1").read()
         for field, value in [("_NVS_TYPE", "'IMBDEVICE'"), ("_DEV_BUS", "00"),
                              ("_DEV_ADDRESS", "C0")]:
             panel = re.sub(field + r"\s+\S+", field + " " + value, panel, count=1)
         open(os.path.join(self.dir, "SAT.FRU"), "w", encoding="latin-1").write(panel)
-
-    def env(self, extra=None):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("BMC_", "DOS_DRIVE_")) and k != "LANGUAGE"}
-        env.update(BMC_MACHINE=self.machine, BMC_SCREEN="headless", TZ="UTC", LC_ALL="C")
-        env.update(extra or {})
-        return env
-
-    def sim(self, *args):
-        subprocess.run([os.path.join(BIN, "bmcsim"), *args], cwd=self.dir, check=True,
-                       stdout=subprocess.DEVNULL, env=self.env())
-
-    def pellam(self, *args, keys=b"", env=None):
-        run = subprocess.run([os.path.join(BIN, "pellam"), *args], cwd=self.dir, input=keys,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             env=self.env(env), timeout=300)
-        return run.returncode, run.stdout.decode("latin-1")
-
-    def machine_bytes(self):
-        with open(self.machine, "rb") as f:
-            return f.read()
 
     def image(self, device):
         """The bytes a FRU device holds: ("fru", ID), ("i2c", BUS, ADDR) or
@@ -88,15 +58,6 @@ class Board:
             entry = sat["fru"][device[2]]
         # Bytes past the data kept in the file read as FFh.
         return bytes.fromhex(entry["data"].replace(" ", "")).ljust(entry["size"], b"\xff")
-
-    def backups(self):
-        return sorted(glob.glob(os.path.join(self.dir, "FRU-*.BIN")))
-
-    def reset(self, snapshot):
-        with open(self.machine, "wb") as f:
-            f.write(snapshot)
-        for name in self.backups():
-            os.remove(name)
 
 
 # Where each kind of device is written, and a fault rule matching only its

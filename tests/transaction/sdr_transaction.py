@@ -16,56 +16,26 @@ restore or "Nothing was written" said). Checked for:
 
     sdr_transaction.py BIN_DIR EXAMPLES_DIR
 """
-import glob
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
+from sim_board import SimBoard, check, failures
+
 BIN = os.path.abspath(sys.argv[1])
 EXAMPLES = os.path.abspath(sys.argv[2])
-failures = []
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL", what)
-    return condition
-
-
-class Board:
+class Board(SimBoard):
     """A work directory with the example packages and a server machine."""
 
+    BACKUPS = "SDR-*.SDR*"
+
     def __init__(self, root, name):
-        self.dir = os.path.join(root, name)
-        shutil.copytree(EXAMPLES, self.dir)
-        self.machine = os.path.join(self.dir, "machine.json")
-        self.sim("new", "server", self.machine)
+        super().__init__(BIN, EXAMPLES, root, name)
         self.fresh = self.machine_bytes()
-
-    def env(self, extra=None):
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("BMC_", "DOS_DRIVE_")) and k != "LANGUAGE"}
-        env.update(BMC_MACHINE=self.machine, BMC_SCREEN="headless", TZ="UTC", LC_ALL="C")
-        env.update(extra or {})
-        return env
-
-    def sim(self, *args):
-        subprocess.run([os.path.join(BIN, "bmcsim"), *args], cwd=self.dir, check=True,
-                       stdout=subprocess.DEVNULL, env=self.env())
-
-    def pellam(self, *args, keys=b"", env=None):
-        run = subprocess.run([os.path.join(BIN, "pellam"), *args], cwd=self.dir, input=keys,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             env=self.env(env), timeout=300)
-        return run.returncode, run.stdout.decode("latin-1")
-
-    def machine_bytes(self):
-        with open(self.machine, "rb") as f:
-            return f.read()
 
     def records(self):
         """The repository's records, IDs included (not its time stamps)."""
@@ -73,15 +43,6 @@ class Board:
 
     def board_fru(self):
         return json.load(open(self.machine))["fru"]["00"]["data"]
-
-    def backups(self):
-        return sorted(glob.glob(os.path.join(self.dir, "SDR-*.SDR*")))
-
-    def reset(self, snapshot):
-        with open(self.machine, "wb") as f:
-            f.write(snapshot)
-        for name in self.backups() + glob.glob(os.path.join(self.dir, "FRU-*.BIN")):
-            os.remove(name)
 
 
 SDR = ["/SDR", os.path.join("sdr", "server.sdr")]
