@@ -107,4 +107,23 @@ int runPellam(LibFunct& lib, std::span<const std::string> args, const ModeAction
     }
 }
 
+int runBmcInfo(LibFunct& lib, const ModeActions& actions) {
+    RunContext& run = lib.run();
+    if (!allocateScratch(run))
+        return processExitCode(reportInsufficientMemory(run), run.exitOverride);
+    try {
+        ErrorCode result = detectAtStart(run, lib, actions);
+        if (result != ErrorCode::kSuccess)
+            result = run.report(result);
+        else if (!actions.showIdentity)
+            result = run.report(ErrorCode::kBmcNotDetected);
+        else
+            result = actions.showIdentity(run);
+        releaseScratch(run);
+        return processExitCode(result, run.exitOverride);
+    } catch (const std::bad_alloc&) {
+        return processExitCode(reportInsufficientMemory(run), run.exitOverride);
+    }
+}
+
 } // namespace pellam

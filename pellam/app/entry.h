@@ -15,4 +15,8 @@ namespace pellam {
 // the run's console services, made once by the caller.
 int runPellam(LibFunct& lib, std::span<const std::string> args, const ModeActions& actions);
 
+// `pellam --bmc-info`: detection, then the controller's identity (no banner).
+// Returns the process exit code.
+int runBmcInfo(LibFunct& lib, const ModeActions& actions);
+
 } // namespace pellam

@@ -16,17 +16,19 @@ struct LongOption {
 };
 
 constexpr std::array kLongOptions{
-    LongOption{"--help", &GnuOptions::help},       // the usage text
-    LongOption{"--version", &GnuOptions::version}, // the version line
-    LongOption{"--quiet", &GnuOptions::quiet},     // no progress steps
-    LongOption{"--compare", &GnuOptions::compare}, // /FRU and /SDR write nothing
-    LongOption{"--json", &GnuOptions::json},       // JSON on standard output
+    LongOption{"--help", &GnuOptions::help},        // the usage text
+    LongOption{"--version", &GnuOptions::version},  // the version line
+    LongOption{"--quiet", &GnuOptions::quiet},      // no progress steps
+    LongOption{"--compare", &GnuOptions::compare},  // /FRU and /SDR write nothing
+    LongOption{"--json", &GnuOptions::json},        // JSON on standard output
+    LongOption{"--bmc-info", &GnuOptions::bmcInfo}, // the controller's identity
 };
 
 constexpr std::string_view kGnuHelp = R"(Usage: pellam [--quiet] [--compare] [DOS-STYLE OPTION]...
        pellam --restore-fru BACKUP /D FRU [DEVICE]...
        pellam --json /D {FRU [ADDRESSES],SDR,SMB,TBL [START LENGTH]}
        pellam --json [--compare] {/FRU,/SDR,/CFG} FILE
+       pellam [--json] --bmc-info
        pellam --help | --version
 Programs and displays the FRU devices, the SDR repository and the mini-BMC
 table of the board's management controller, driven by a configuration script
@@ -47,6 +49,9 @@ Long options (anywhere on the command line):
                one record a line); /FRU, /SDR, /CFG end with one result object
                (targets, what was written, backups); the rest of the run's
                text goes to standard error; not with /S, /P or /DMP
+  --bmc-info   show the controller's identity (Get Device ID: device and
+               firmware revision, IPMI version, manufacturer and product ID,
+               what it supports) and exit; with --json as one JSON object
   --help       show this text and exit
   --version    show the version and exit
 
@@ -84,6 +89,10 @@ GnuOptions takeGnuOptions(std::span<const std::string> args) {
             options.unknown = arg;
     }
     return options;
+}
+
+bool bmcInfoAlone(const GnuOptions& options) {
+    return options.rest.empty() && !options.compare && options.restoreFru.empty();
 }
 
 bool compareHasMode(std::span<const std::string> rest) {

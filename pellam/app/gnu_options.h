@@ -18,6 +18,7 @@ struct GnuOptions {
     std::string restoreFru;
     bool restoreFruMissing = false; // --restore-fru without its file
     bool json = false;              // --json: the displays, or a programming run's result, as JSON
+    bool bmcInfo = false;           // --bmc-info: the controller's identity, nothing else
     std::string unknown;            // the first unknown "--" option, as typed
     std::vector<std::string> rest;
 };
@@ -31,6 +32,9 @@ bool compareHasMode(std::span<const std::string> rest);
 // `pellam --help` and `pellam --version`, each ended by a line feed.
 std::string gnuHelpText();
 std::string versionText();
+
+// --bmc-info stands alone: with --json and --quiet at most.
+bool bmcInfoAlone(const GnuOptions& options);
 
 // Exit code of an unknown long option: a command-line error.
 inline constexpr int kBadLongOptionExit = 2;

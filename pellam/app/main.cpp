@@ -11,6 +11,7 @@
 #include "mbmc/mbmc_sequences.h"
 #include "platform/environment.h"
 #include "platform/platform.h"
+#include "probe/bmc_identity.h"
 #include "sdr/sdr_display.h"
 #include "sdr/sdr_file.h"
 #include "smbios/smb_file.h"
@@ -82,6 +83,9 @@ pellam::ModeActions makeModeActions(platform::Platform& machine, pellam::LibFunc
         return pellam::runSmbiosDisplay(lib, machine.memory, machine.bios,
                                         pellam::SmbiosSource::Bios);
     };
+    actions.showIdentity = [&lib, &proto](pellam::RunContext&) {
+        return pellam::BmcIdentity(lib, proto).show();
+    };
     actions.tableDisplay = [&lib, &proto](pellam::RunContext&, const pellam::TableWindow& window) {
         return pellam::displayMbmcMemory(lib, proto, window.start, window.length);
     };
@@ -143,6 +147,12 @@ std::optional<int> answerGnuOptions(const pellam::GnuOptions& options) {
                      options.unknown.c_str());
         return pellam::kBadLongOptionExit;
     }
+    if (options.bmcInfo && !options.help && !options.version && !pellam::bmcInfoAlone(options)) {
+        std::fputs("pellam: --bmc-info goes with --json and --quiet only\n"
+                   "Try 'pellam --help' for more information.\n",
+                   stderr);
+        return pellam::kBadLongOptionExit;
+    }
     if (options.compare && !pellam::compareHasMode(options.rest)) {
         std::fputs("pellam: --compare goes with /FRU or /SDR\n"
                    "Try 'pellam --help' for more information.\n",
@@ -196,7 +206,9 @@ int runProgram(int argc, char** argv) {
             pellam::BmcPlatform{machine.ports, machine.bios, machine.clock, machine.ipmi});
         pellam::LibFunct lib(run);
         pellam::CProto proto(run);
-        exitCode = pellam::runPellam(lib, options.rest, makeModeActions(machine, lib, proto));
+        const pellam::ModeActions actions = makeModeActions(machine, lib, proto);
+        exitCode = options.bmcInfo ? pellam::runBmcInfo(lib, actions)
+                                   : pellam::runPellam(lib, options.rest, actions);
     }
     out.flush();
     const bool saved = session->finish(error);

@@ -54,6 +54,8 @@ struct ModeActions {
     // On the mBMC, `work` (the SDR programming) with the write protection
     // opened around it, each failure reported; elsewhere just `work`.
     std::function<ErrorCode(RunContext&, const std::function<ErrorCode()>& work)> unlockedForSdr;
+    // The controller's identity (--bmc-info), shown or reported.
+    std::function<ErrorCode(RunContext&)> showIdentity;
     // Makes Ctrl-C harmless for the rest of the run.
     std::function<void()> ignoreBreak;
 };

@@ -1,5 +1,7 @@
 #include "ipmi/app_commands.h"
 
+#include <algorithm>
+
 namespace pellam::ipmi {
 namespace {
 
@@ -23,6 +25,31 @@ std::optional<DeviceId> deviceIdReply(const Response& response) {
     id.firmwareRevision2 = reader.u8();
     id.ipmiVersion = reader.u8();
     return id;
+}
+
+std::optional<DeviceIdentity> deviceIdentityReply(const Response& response) {
+    // The five bytes above, additional device support, manufacturer ID (3
+    // bytes), product ID (2) and, optionally, the auxiliary firmware (4).
+    constexpr std::size_t kIdentityBytes = 11;
+    constexpr std::size_t kAuxBytes = 4;
+    const auto id = deviceIdReply(response);
+    if (!id || !response.succeeded() || !response.holds(kIdentityBytes))
+        return std::nullopt;
+    constexpr std::size_t kIdBytes = 5;
+    DeviceIdentity identity;
+    identity.id = *id;
+    ByteReader tail(response.data().subspan(kIdBytes));
+    identity.additionalSupport = tail.u8();
+    const std::uint32_t low = tail.u16();
+    identity.manufacturerId =
+        (low | static_cast<std::uint32_t>(tail.u8()) << 16) & DeviceIdentity::kManufacturerMask;
+    identity.productId = tail.u16();
+    if (tail.rest().size() >= kAuxBytes) {
+        std::array<std::uint8_t, kAuxBytes> aux{};
+        std::copy_n(tail.rest().begin(), kAuxBytes, aux.begin());
+        identity.auxFirmware = aux;
+    }
+    return identity;
 }
 
 std::optional<std::uint8_t> firmwareRevision1(const Response& response) {

@@ -24,6 +24,20 @@ struct DeviceId {
 };
 // Sent and long enough to hold the IPMI version.
 std::optional<DeviceId> deviceIdReply(const Response& response);
+// The whole answer, for showing the controller's identity.
+struct DeviceIdentity {
+    static constexpr std::uint8_t kDeviceSdrsBit = 0x80; // in deviceRevision
+    static constexpr std::uint8_t kRevisionMask = 0x0F;  // in deviceRevision
+    static constexpr std::uint8_t kFirmwareMajorMask = 0x7F;
+    static constexpr std::uint32_t kManufacturerMask = 0x0FFFFF; // 20 bits
+    DeviceId id;
+    std::uint8_t additionalSupport = 0; // one bit a capability, bit 0 sensors
+    std::uint32_t manufacturerId = 0;   // IANA enterprise number
+    std::uint16_t productId = 0;
+    std::optional<std::array<std::uint8_t, 4>> auxFirmware; // only when given
+};
+// Succeeded and long enough to hold the product ID.
+std::optional<DeviceIdentity> deviceIdentityReply(const Response& response);
 // Sent and long enough to hold firmware revision 1.
 std::optional<std::uint8_t> firmwareRevision1(const Response& response);
 

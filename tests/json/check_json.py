@@ -227,6 +227,41 @@ def check_table(machine, schema, window):
     return 1
 
 
+IDENTITY_KEYS = {"Interface": "interface", "Device ID": "device_id",
+                 "Device Revision": "device_revision", "Firmware Revision": "firmware_revision",
+                 "IPMI Version": "ipmi_version", "Manufacturer ID": "manufacturer_id",
+                 "Product ID": "product_id"}
+
+
+def identity_value(key, shown):
+    """A --bmc-info text value as the JSON gives it."""
+    if key == "device_id":
+        return int(shown.rstrip("h"), 16)
+    if key in ("manufacturer_id", "product_id", "device_revision"):
+        return int(shown.split()[0])
+    return shown
+
+
+def check_identity(machine, schema):
+    code_text, text, _ = run("pellam", ["--bmc-info"], machine)
+    code_json, out, _ = run("pellam", ["--json", "--bmc-info"], machine)
+    expect(code_json == code_text, f"--bmc-info exit {code_json} with --json, {code_text} without")
+    objects = json_lines(out, schema, "--bmc-info")
+    if code_text != 0:
+        expect(objects == [], "--bmc-info that failed wrote JSON")
+        return 0
+    expect(len(objects) == 1, "--bmc-info: one object")
+    shown = {}
+    for line in text.decode("latin-1").splitlines():
+        if (m := re.match(r"^(\S.*?)\s+: (.+)$", line)) and m.group(1) in IDENTITY_KEYS:
+            key = IDENTITY_KEYS[m.group(1)]
+            shown[key] = identity_value(key, m.group(2))
+    values = {k: v for k, v in objects[0].items() if k in shown}
+    expect(len(shown) == len(IDENTITY_KEYS) and values == shown,
+           f"--bmc-info: {values} against {shown}")
+    return 1
+
+
 # --- vantrel /SAVE ------------------------------------------------------------
 
 def saved_rows(data):
@@ -291,6 +326,7 @@ def check_presets(directory):
     fru, sdr = validator("pellam-fru.schema.json"), validator("pellam-sdr-record.schema.json")
     smb, tbl = validator("pellam-smbios.schema.json"), validator("pellam-tbl.schema.json")
     sel = validator("vantrel-sel-record.schema.json")
+    identity = validator("pellam-bmc-info.schema.json")
     for preset in PRESETS:
         machine = machine_from(directory, preset)
         if preset == "server":
@@ -301,10 +337,11 @@ def check_presets(directory):
         counts = [check_fru(machine, fru), check_sdr(machine, sdr), check_smbios(machine, smb),
                   check_table(machine, tbl, []) if preset == "mbmc" else 0,
                   check_table(machine, tbl, ["0100", "0012"]) if preset == "mbmc" else 0,
-                  check_sel(machine, sel)]
+                  check_sel(machine, sel), check_identity(machine, identity)]
         print(f"{preset}: FRU fields {counts[0]}, SDR records {counts[1]}, SMBIOS structures "
-              f"{counts[2]}, TBL windows {counts[3] + counts[4]}, SEL records {counts[5]}")
-        expect(preset == "none" or counts[1] > 0 and counts[5] > 0,
+              f"{counts[2]}, TBL windows {counts[3] + counts[4]}, SEL records {counts[5]}, "
+              f"identities {counts[6]}")
+        expect(preset == "none" or counts[1] > 0 and counts[5] > 0 and counts[6] == 1,
                f"{preset}: nothing was compared")
     return 0
 
@@ -320,6 +357,8 @@ REFUSALS = [
     ("pellam", ["--json", "/P", "/CFG", "MASTER.CFG"], 2),
     ("pellam", ["--json", "/DMP", "/SDR", "server.sdr"], 2),
     ("pellam", ["--json", "/D", "TBL"], 2),  # not an mBMC board
+    ("pellam", ["--bmc-info", "/D", "FRU"], 2),
+    ("pellam", ["--json", "--bmc-info", "--compare"], 2),
     ("vantrel", ["--json"], 5),
     ("vantrel", ["--csv", "/clear"], 5),
     ("vantrel", ["--json", "/h"], 5),

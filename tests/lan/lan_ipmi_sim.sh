@@ -4,7 +4,7 @@
 # 127.0.0.1, with ipmitool over the same LAN channel as the oracle. The
 # password reaches the programs in a file (BMC_PASSWORD_FILE) and ipmitool
 # in its environment, never on a command line.
-#   lan_ipmi_sim.sh BIN_DIR CASE     CASE: sdr, fru, sel, master, faults or sigkill
+#   lan_ipmi_sim.sh BIN_DIR CASE     CASE: sdr, fru, sel, master, identity, faults or sigkill
 # Exit 77 (skipped) when ipmi_sim or ipmitool is not installed.
 set -euo pipefail
 bin=$(cd "$1" && pwd)
@@ -359,6 +359,46 @@ PY
   refute_in master '^Error'
   [ "$rc_differ" != 0 ] || fail "differ: exit code 0 with a sensor record missing"
   expect_in differ '^Error, SDR file does not match'
+}
+
+# The controller's identity: every field of pellam --json --bmc-info as
+# ipmitool's mc info gives it over the same channel.
+case_identity() {
+  start_sim "$here/ipmi_sim/bmc.emu"
+  sim_ipmitool mc info >mcinfo.txt
+  lan identity pellam --json --bmc-info
+  expect_rc identity 0
+  python3 - identity.out mcinfo.txt >compare.txt 2>&1 <<'PY' || fail "--bmc-info against mc info: $(tr '\n' '|' <compare.txt)"
+import json, re, sys
+got = json.load(open(sys.argv[1]))
+info, below, key = {}, {}, None
+for line in open(sys.argv[2]):
+    if m := re.match(r"^(\S.*?)\s*: ?(.*)$", line):
+        key, info[m.group(1)] = m.group(1), m.group(2).strip()
+    elif key and line.strip():
+        below.setdefault(key, []).append(line.strip())
+support = [s.lower().replace(" device", "").replace(" ", "_")
+           for s in below.get("Additional Device Support", [])]
+aux = "".join("%02X" % int(b, 16) for b in below.get("Aux Firmware Rev Info", [])) or None
+expected = {
+    "device_id": int(info["Device ID"]), "device_revision": int(info["Device Revision"]),
+    "firmware_revision": info["Firmware Revision"].upper(), "ipmi_version": info["IPMI Version"],
+    "manufacturer_id": int(info["Manufacturer ID"]),
+    "product_id": int(info["Product ID"].split()[0]),
+    "provides_device_sdrs": info["Provides Device SDRs"] == "yes",
+    "additional_device_support": support, "aux_firmware": aux, "interface": "lan"}
+differs = {k: (got.get(k), v) for k, v in expected.items() if got.get(k) != v}
+if differs:
+    sys.exit(f"differs: {differs}")
+PY
+  # A stopped controller: no identity, exit 5, nothing on standard output.
+  kill -STOP "$sim_pid"
+  lan_env=(BMC_TIMEOUT=200 BMC_RETRIES=1)
+  lan stopped pellam --json --bmc-info
+  lan_env=()
+  kill -CONT "$sim_pid"
+  [ "$rc_stopped" != 0 ] || fail "stopped: exit code 0"
+  [ ! -s stopped.out ] || fail "stopped: wrote $(head -c 200 stopped.out)"
 }
 
 case_faults() {

@@ -141,6 +141,29 @@ TEST(IpmiResponses, DecodeOnlyAnswersLongEnoughForTheirFields) {
     EXPECT_EQ(id->firmwareRevision1, 0x80);
     EXPECT_FALSE(deviceIdReply(answer({0x1C, 0x01, 0x00, 0x20, 0x01, 0x80, 0x00})));
     EXPECT_EQ(firmwareRevision1(answer({0x1C, 0x01, 0x00, 0x20, 0x01, 0x80})), 0x80);
+
+    // The whole identity: manufacturer ID in 20 bits, LS byte first, then the
+    // product ID; the auxiliary firmware only when all four bytes came.
+    const Bytes identityAnswer{0x1C, 0x01, 0x00, 0x20, 0x81, 0x02, 0x10,
+                               0x51, 0xBF, 0x57, 0x01, 0xF0, 0x21, 0x00};
+    const auto identity = deviceIdentityReply(answer(identityAnswer));
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->id.deviceRevision, 0x81);
+    EXPECT_EQ(identity->additionalSupport, 0xBF);
+    EXPECT_EQ(identity->manufacturerId, 0x000157u);
+    EXPECT_EQ(identity->productId, 0x0021);
+    EXPECT_FALSE(identity->auxFirmware);
+    Bytes withAux = identityAnswer;
+    withAux.insert(withAux.end(), {0x01, 0x02, 0x03, 0x04});
+    const auto aux = deviceIdentityReply(answer(withAux));
+    ASSERT_TRUE(aux && aux->auxFirmware);
+    EXPECT_EQ(Bytes(aux->auxFirmware->begin(), aux->auxFirmware->end()),
+              Bytes({0x01, 0x02, 0x03, 0x04}));
+    EXPECT_FALSE(
+        deviceIdentityReply(answer(Bytes(identityAnswer.begin(), identityAnswer.end() - 1))));
+    Bytes refused = identityAnswer;
+    refused[2] = 0xC0;
+    EXPECT_FALSE(deviceIdentityReply(answer(refused)));
     EXPECT_FALSE(firmwareRevision1(answer({0x1C, 0x01, 0x00, 0x20, 0x01})));
 
     // Read FRU Data: the count, then that many bytes.

@@ -8,11 +8,12 @@ __metaclass__ = type
 
 DOCUMENTATION = r'''
 module: facts
-short_description: The BMC's FRU fields and a summary of its event log as host facts
+short_description: The BMC's identity, FRU fields and a summary of its event log as host facts
 description:
-  - Reads the BMC's FRU device (C(pellam --json /D FRU)) and its System Event Log
-    (C(vantrel --json /SAVE -)) and sets the fact C(pellam_bmc) with the chassis, board and
-    product fields by name and a summary of the log.
+  - Reads the BMC's identity (C(pellam --json --bmc-info)), its FRU device
+    (C(pellam --json /D FRU)) and its System Event Log (C(vantrel --json /SAVE -)) and sets the
+    fact C(pellam_bmc) with the controller's Get Device ID, the chassis, board and product
+    fields by name and a summary of the log.
   - Reads only; supports check mode.
 author: pellam developers
 extends_documentation_fragment: pellam.bmc.connection
@@ -21,8 +22,8 @@ options:
     description: What to read.
     type: list
     elements: str
-    choices: [fru, sel]
-    default: [fru, sel]
+    choices: [bmc, fru, sel]
+    default: [bmc, fru, sel]
 notes:
   - A damaged FRU area is given as C(state=damaged) with the programs' message; its fields are
     left out.
@@ -31,6 +32,10 @@ notes:
 EXAMPLES = r'''
 - name: What every BMC holds
   pellam.bmc.facts:
+
+- name: Which firmware every BMC runs
+  pellam.bmc.facts:
+    gather: [bmc]
 
 - name: Servers whose board serial is not yet programmed
   ansible.builtin.debug:
@@ -46,6 +51,10 @@ ansible_facts:
   contains:
     pellam_bmc:
       description:
+        - C(bmc) with C(interface), C(device_id), C(device_revision),
+          C(provides_device_sdrs), C(firmware_revision), C(firmware_update_mode),
+          C(ipmi_version), C(manufacturer_id), C(product_id), C(aux_firmware) and
+          C(additional_device_support) (as docs/schema/pellam-bmc-info.schema.json);
         - C(fru) with C(chassis), C(board), C(product) (each C(state), C(fields) by name, the
           board's C(manufacturing_time)) and C(multirecords) (their count); C(sel) with
           C(entries), C(first_time), C(last_time), C(last_event) and C(assertions).
@@ -84,6 +93,14 @@ def area_facts(area):
     return facts
 
 
+def bmc_facts(module, tools):
+    rc, out, err = tools.run('pellam', ['--json', '--bmc-info'])
+    identities = json_lines(module, 'pellam --json --bmc-info', out)
+    if rc != 0 or len(identities) != 1:
+        fail_run(module, "reading the BMC's identity", rc, out, err)
+    return identities[0]
+
+
 def fru_facts(module, tools):
     rc, out, err = tools.run('pellam', ['--json', '/D', 'FRU'])
     devices = json_lines(module, 'pellam --json /D FRU', out)
@@ -115,7 +132,7 @@ def sel_facts(module, tools):
     )
 
 
-GATHERERS = dict(fru=fru_facts, sel=sel_facts)
+GATHERERS = dict(bmc=bmc_facts, fru=fru_facts, sel=sel_facts)
 
 
 def main():
