@@ -23,10 +23,13 @@ constexpr const char* kFullScript = "SET BOARD2\n"
 constexpr const char* kClosingLine = "Programming complete, reboot server for normal operation \n";
 
 TEST(CarryOut, OrderAndWhereAFailureStops) {
+    // Both FRU targets are prepared before the first write; they are
+    // written after the PEF files, or forgotten when a step before fails.
+    const std::string prepared = "fru BOARD.FRU\nfru PANEL.FRU\n";
     const std::string firstPass = "unlock\noption off\nsdr A.SDR\noption on\nrelock\n";
     const std::string tables = "tbl T.TBL +BOARD2\nrelock\n";
     const std::string lastPass = "unlock\noption off\nsdr B.SDR\noption on\nrelock\n";
-    const std::string fru = "fru BOARD.FRU\nfru PANEL.FRU\nfru write\n";
+    const std::string upToPef = prepared + firstPass + tables + "pef P.PEF\n";
     const struct {
         const char* failing;
         ErrorCode code;
@@ -34,37 +37,35 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
         ErrorCode result;
         const char* printed;
     } cases[] = {
-        {"", ErrorCode::kSuccess, firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n",
+        {"", ErrorCode::kSuccess, upToPef + "fru write\n" + lastPass + "cycle\n",
          ErrorCode::kSuccess, kClosingLine},
-        {"sdr A.SDR", ErrorCode::kAlreadyReported,
-         "unlock\noption off\nsdr A.SDR\noption on\nrelock\ncycle\n", ErrorCode::kAlreadyReported,
-         ""},
-        {"unlock", ErrorCode::kBmcFlashFailed, "unlock\noption on\nrelock\ncycle\n",
-         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
-        {"option off", ErrorCode::kBmcFlashFailed, "unlock\noption off\noption on\nrelock\ncycle\n",
-         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
-        {"relock", ErrorCode::kBmcSendFailed, firstPass + "cycle\n", ErrorCode::kBmcSendFailed, ""},
-        {"tbl T.TBL +BOARD2", ErrorCode::kAlreadyReported, firstPass + tables + "cycle\n",
+        {"sdr A.SDR", ErrorCode::kAlreadyReported, prepared + firstPass + "fru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"pef P.PEF", ErrorCode::kAlreadyReported, firstPass + tables + "pef P.PEF\ncycle\n",
+        {"unlock", ErrorCode::kBmcFlashFailed,
+         prepared + "unlock\noption on\nrelock\nfru drop\ncycle\n", ErrorCode::kBmcFlashFailed,
+         "Error, BMC flash operation failed"},
+        {"option off", ErrorCode::kBmcFlashFailed,
+         prepared + "unlock\noption off\noption on\nrelock\nfru drop\ncycle\n",
+         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
+        {"relock", ErrorCode::kBmcSendFailed, prepared + firstPass + "fru drop\ncycle\n",
+         ErrorCode::kBmcSendFailed, ""},
+        {"tbl T.TBL +BOARD2", ErrorCode::kAlreadyReported,
+         prepared + firstPass + tables + "fru drop\ncycle\n", ErrorCode::kAlreadyReported, ""},
+        {"pef P.PEF", ErrorCode::kAlreadyReported, upToPef + "fru drop\ncycle\n",
          ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
-        // The last pass is skipped, the refresh still runs, the FRU failure
-        // is the result. A target that cannot be prepared leaves every
-        // target unwritten, also the ones prepared before it.
-        {"fru BOARD.FRU", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru drop\ncycle\n",
+        // A target that cannot be prepared leaves the whole board unwritten,
+        // also the targets prepared before it; the refresh still runs.
+        {"fru BOARD.FRU", ErrorCode::kAlreadyReported, "fru BOARD.FRU\nfru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"fru PANEL.FRU", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nfru drop\ncycle\n",
+        {"fru PANEL.FRU", ErrorCode::kAlreadyReported, prepared + "fru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"fru write", ErrorCode::kEepromWriteFailed,
-         firstPass + tables + "pef P.PEF\n" + fru + "cycle\n", ErrorCode::kEepromWriteFailed, ""},
-        {"sdr B.SDR", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n",
+        // The last pass is skipped, the FRU failure is the result.
+        {"fru write", ErrorCode::kEepromWriteFailed, upToPef + "fru write\ncycle\n",
+         ErrorCode::kEepromWriteFailed, ""},
+        {"sdr B.SDR", ErrorCode::kAlreadyReported, upToPef + "fru write\n" + lastPass + "cycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"cycle", ErrorCode::kBmcSendFailed,
-         firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n", ErrorCode::kBmcSendFailed,
-         ""},
+        {"cycle", ErrorCode::kBmcSendFailed, upToPef + "fru write\n" + lastPass + "cycle\n",
+         ErrorCode::kBmcSendFailed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -87,7 +88,7 @@ TEST(CarryOut, KcsBoardHasNoUnlockAndNoTables) {
     WorkRig s;
     ASSERT_EQ(s.run(kFullScript), ErrorCode::kSuccess);
     EXPECT_EQ(s.callText(),
-              "sdr A.SDR\npef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nfru write\nsdr B.SDR\ncycle\n");
+              "fru BOARD.FRU\nfru PANEL.FRU\nsdr A.SDR\npef P.PEF\nfru write\nsdr B.SDR\ncycle\n");
 }
 
 // Nothing written (all compared): no closing line.
@@ -136,6 +137,111 @@ TEST(CarryOut, SdrRunLogIsFreshThenAppended) {
     };
     ASSERT_EQ(s.run("SDRNAME A.SDR FIRST\nSDRNAME B.SDR LAST\n"), ErrorCode::kSuccess);
     EXPECT_EQ(s.rig.dos.contents("SDR.TMP"), "programming A.SDR\r\nprogramming B.SDR\r\n");
+}
+
+// The FRU run log: written fresh while the targets are prepared, added to
+// when they are written after the SDR first pass.
+TEST(CarryOut, FruRunLogKeepsThePreparationAndTheWriting) {
+    WorkRig s;
+    s.rig.run.settings.runLog = true;
+    s.rig.dos.put("FRU.TMP", "old text\r\n");
+    ScriptServices& services = s.hooks.services;
+    services.prepareFru = [&s](FruTarget& target) {
+        return s.rig.lib.say("reading " + target.fileName + "\n");
+    };
+    services.commitFru = [&s](bool write) {
+        return write ? s.rig.lib.say("writing\n") : ErrorCode::kSuccess;
+    };
+    ASSERT_EQ(s.run("SDRNAME A.SDR FIRST\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n"),
+              ErrorCode::kSuccess);
+    EXPECT_EQ(s.rig.dos.contents("FRU.TMP"), "reading BOARD.FRU\r\nwriting\r\n");
+}
+
+// A failed run names every target it changed and left so, with its backup
+// and the command that puts it back; a target put back or only compared is
+// not named.
+TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
+    constexpr const char* kHeading =
+        "** The run failed after it had changed the board; these stay changed:\n";
+    const std::string sdrLine = "**   SDR repository (A.SDR): backup /b/SDR-1.SDR (pellam /SDR "
+                                "/b/SDR-1.SDR puts it back)\n";
+    const std::string fruLine =
+        "**   FRU device IMBDEVICE FF 20 (BOARD.FRU): backup /b/FRU-1.BIN (pellam --restore-fru "
+        "/b/FRU-1.BIN /D FRU puts it back)\n";
+    const std::string eepromLine =
+        "**   FRU device AT24C02 03 A0 (PANEL.FRU): backup /b/FRU-2.BIN (pellam --restore-fru "
+        "/b/FRU-2.BIN /D FRU AT24C02 03 A0 puts it back)\n";
+    const std::string pefLine = "**   PEF table (P.PEF): no backup was made\n";
+    const struct {
+        const char* name;
+        const char* script;
+        bool fruFails; // the last FRU device written fails and is put back
+        std::string said;
+    } cases[] = {
+        {"all written", "SDRNAME A.SDR FIRST\nPEFNAME P.PEF\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n",
+         false, ""},
+        {"SDR and PEF stay",
+         "SDRNAME A.SDR FIRST\nPEFNAME P.PEF\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n", true,
+         kHeading + sdrLine + pefLine},
+        {"first FRU device stays",
+         "FRUNAME BOARD.FRU\nFRUAREA BOARD\nFRUNAME PANEL.FRU\nFRUAREA BOARD\n", true,
+         kHeading + fruLine},
+        {"compared only", "SDRNAME A.SDR COMPARE FIRST\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n", true,
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkRig s;
+        RunContext& run = s.rig.run;
+        ScriptServices& services = s.hooks.services;
+        const auto written = [&run](TargetKind kind, std::string_view file, std::string backup) {
+            const std::size_t index = run.record.open(kind, std::string(file));
+            const ActiveTarget active(run.record, index);
+            run.record.at(index).written = true;
+            run.record.at(index).action =
+                run.compareOnly ? TargetAction::Compare : TargetAction::Write;
+            if (!backup.empty())
+                run.record.backupMade(std::move(backup));
+            return index;
+        };
+        services.programSdrFile = [&](std::string_view name, ScriptServices::Names) {
+            written(TargetKind::Sdr, name, "/b/SDR-1.SDR");
+            return ErrorCode::kSuccess;
+        };
+        services.programPefFile = [&](std::string_view name, ScriptServices::Names) {
+            written(TargetKind::Pef, name, "");
+            return ErrorCode::kSuccess;
+        };
+        std::vector<FruTarget*> targets;
+        services.prepareFru = [&](FruTarget& target) {
+            targets.push_back(&target);
+            return ErrorCode::kSuccess;
+        };
+        services.commitFru = [&](bool write) {
+            if (!write)
+                return ErrorCode::kSuccess;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const bool eeprom = targets[i]->fileName == "PANEL.FRU";
+                const std::size_t index = written(TargetKind::Fru, targets[i]->fileName,
+                                                  eeprom ? "/b/FRU-2.BIN" : "/b/FRU-1.BIN");
+                run.record.at(index).fru =
+                    FruDeviceId{eeprom ? "AT24C02" : "IMBDEVICE",
+                                0x20,
+                                static_cast<std::uint8_t>(eeprom ? 0x03 : 0xFF),
+                                static_cast<std::uint8_t>(eeprom ? 0xA0 : 0x20),
+                                0,
+                                0};
+                if (c.fruFails && i + 1 == targets.size()) {
+                    run.record.at(index).restored = Restore::Restored;
+                    return ErrorCode::kEepromWriteFailed;
+                }
+            }
+            return ErrorCode::kSuccess;
+        };
+        EXPECT_EQ(s.run(c.script) == ErrorCode::kSuccess, !c.fruFails);
+        const std::size_t at = s.out().find("** The run failed");
+        EXPECT_EQ(at == std::string::npos ? std::string() : s.out().substr(at), c.said) << s.out();
+    }
 }
 
 TEST(ImmediateCommands, ClearSdrStepsAndTheirFailures) {
