@@ -28,7 +28,7 @@ constexpr std::array<ChangedText, 5> kChangedTexts = {{
 }};
 
 constexpr const char* kChangedHeading =
-    "** The run failed after it had changed the board; these stay changed:\n";
+    "** The run failed after writing to the board; these were written and not put back:\n";
 constexpr const char* kWithBackup = "**   %s: backup %s (%s puts it back)\n";
 constexpr const char* kWithoutBackup = "**   %s: no backup was made\n";
 

@@ -162,7 +162,7 @@ TEST(CarryOut, FruRunLogKeepsThePreparationAndTheWriting) {
 // not named.
 TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
     constexpr const char* kHeading =
-        "** The run failed after it had changed the board; these stay changed:\n";
+        "** The run failed after writing to the board; these were written and not put back:\n";
     const std::string sdrLine = "**   SDR repository (A.SDR): backup /b/SDR-1.SDR (pellam /SDR "
                                 "/b/SDR-1.SDR puts it back)\n";
     const std::string fruLine =
