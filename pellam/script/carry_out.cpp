@@ -13,10 +13,13 @@ class WorkRun {
           services_(script.hooks().services), names_(script.flags().names()) {}
 
     ErrorCode run() {
-        // The FRU targets are read and their values gathered before the
-        // first write of the run: a value that cannot be had, or the end of
-        // input at a prompt, then leaves the whole board as it was.
-        ErrorCode result = prepareFru();
+        // Every file is parsed and the FRU targets are read and their values
+        // gathered before the first write of the run: a broken file, a value
+        // that cannot be had or the end of input at a prompt then leaves the
+        // whole board as it was.
+        ErrorCode result = checkFiles();
+        if (result == ErrorCode::kSuccess)
+            result = prepareFru();
         if (result == ErrorCode::kSuccess)
             result = sdrPass(true);
         if (result == ErrorCode::kSuccess)
@@ -50,6 +53,38 @@ class WorkRun {
             services_.unlockedForSdr, [&] { return sdrFiles(first); }, Failures::Reported);
         closeRunLog(run_);
         return result;
+    }
+
+    // The SDR, table and PEF files parsed in the order they are written,
+    // up to the first that does not parse.
+    ErrorCode checkFiles() {
+        for (const SdrWorkEntry& entry : work_.sdrFiles) {
+            if (const ErrorCode checked = check(TargetKind::Sdr, entry.fileName);
+                checked != ErrorCode::kSuccess)
+                return checked;
+        }
+        for (const std::string& file : work_.tableFiles) {
+            if (const ErrorCode checked = check(TargetKind::Table, file);
+                checked != ErrorCode::kSuccess)
+                return checked;
+        }
+        for (const std::string& file : work_.pefFiles) {
+            if (const ErrorCode checked = check(TargetKind::Pef, file);
+                checked != ErrorCode::kSuccess)
+                return pefFailure(checked);
+        }
+        return ErrorCode::kSuccess;
+    }
+
+    ErrorCode check(TargetKind kind, const std::string& file) {
+        return callService(services_.checkFile, kind, std::string_view(file), names());
+    }
+
+    // Whatever stopped a PEF file is the PEF write failure; one the table
+    // itself found has been said once.
+    ErrorCode pefFailure(ErrorCode failed) {
+        return failed == ErrorCode::kPefWriteFailed ? failed
+                                                    : run_.report(ErrorCode::kPefWriteFailed);
     }
 
     // The SDR files of one pass, up to the first failure.
@@ -95,10 +130,7 @@ class WorkRun {
             const ErrorCode programmed =
                 callService(services_.programPefFile, std::string_view(file), names());
             if (programmed != ErrorCode::kSuccess) {
-                // A write the table itself found failing has been said once.
-                result = programmed == ErrorCode::kPefWriteFailed
-                             ? programmed
-                             : run_.report(ErrorCode::kPefWriteFailed);
+                result = pefFailure(programmed);
                 break;
             }
         }

@@ -23,9 +23,11 @@ constexpr const char* kFullScript = "SET BOARD2\n"
 constexpr const char* kClosingLine = "Programming complete, reboot server for normal operation \n";
 
 TEST(CarryOut, OrderAndWhereAFailureStops) {
-    // Both FRU targets are prepared before the first write; they are
-    // written after the PEF files, or forgotten when a step before fails.
-    const std::string prepared = "fru BOARD.FRU\nfru PANEL.FRU\n";
+    // Every file is parsed and both FRU targets are prepared before the
+    // first write; the targets are written after the PEF files, or
+    // forgotten when a step before fails.
+    const std::string checked = "check A.SDR\ncheck B.SDR\ncheck T.TBL\ncheck P.PEF\n";
+    const std::string prepared = checked + "fru BOARD.FRU\nfru PANEL.FRU\n";
     const std::string firstPass = "unlock\noption off\nsdr A.SDR\noption on\nrelock\n";
     const std::string tables = "tbl T.TBL +BOARD2\nrelock\n";
     const std::string lastPass = "unlock\noption off\nsdr B.SDR\noption on\nrelock\n";
@@ -39,6 +41,12 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
     } cases[] = {
         {"", ErrorCode::kSuccess, upToPef + "fru write\n" + lastPass + "cycle\n",
          ErrorCode::kSuccess, kClosingLine},
+        // A file that does not parse, even the last one written, stops the
+        // run before anything is read or written.
+        {"check B.SDR", ErrorCode::kAlreadyReported, "check A.SDR\ncheck B.SDR\ncycle\n",
+         ErrorCode::kAlreadyReported, ""},
+        {"check P.PEF", ErrorCode::kAlreadyReported, checked + "cycle\n",
+         ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
         {"sdr A.SDR", ErrorCode::kAlreadyReported, prepared + firstPass + "fru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
         {"unlock", ErrorCode::kBmcFlashFailed,
@@ -55,7 +63,7 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
          ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
         // A target that cannot be prepared leaves the whole board unwritten,
         // also the targets prepared before it; the refresh still runs.
-        {"fru BOARD.FRU", ErrorCode::kAlreadyReported, "fru BOARD.FRU\nfru drop\ncycle\n",
+        {"fru BOARD.FRU", ErrorCode::kAlreadyReported, checked + "fru BOARD.FRU\nfru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
         {"fru PANEL.FRU", ErrorCode::kAlreadyReported, prepared + "fru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
@@ -88,14 +96,15 @@ TEST(CarryOut, KcsBoardHasNoUnlockAndNoTables) {
     WorkRig s;
     ASSERT_EQ(s.run(kFullScript), ErrorCode::kSuccess);
     EXPECT_EQ(s.callText(),
-              "fru BOARD.FRU\nfru PANEL.FRU\nsdr A.SDR\npef P.PEF\nfru write\nsdr B.SDR\ncycle\n");
+              "check A.SDR\ncheck B.SDR\ncheck P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nsdr A.SDR\npef "
+              "P.PEF\nfru write\nsdr B.SDR\ncycle\n");
 }
 
 // Nothing written (all compared): no closing line.
 TEST(CarryOut, ClosingLineOnlyWhenSomethingWasWritten) {
     WorkRig s;
     ASSERT_EQ(s.run("SDRNAME A.SDR COMPARE\n"), ErrorCode::kSuccess);
-    EXPECT_EQ(s.callText(), "sdr A.SDR\n");
+    EXPECT_EQ(s.callText(), "check A.SDR\nsdr A.SDR\n");
     EXPECT_EQ(s.out().find(kClosingLine), std::string::npos);
 }
 
@@ -252,10 +261,12 @@ TEST(ImmediateCommands, ClearSdrStepsAndTheirFailures) {
         const char* calls;
         ErrorCode result;
     } cases[] = {
-        {false, "", ErrorCode::kSuccess, "clear sdr\npef P.PEF\n", ErrorCode::kSuccess},
+        {false, "", ErrorCode::kSuccess, "clear sdr\ncheck P.PEF\npef P.PEF\n",
+         ErrorCode::kSuccess},
         {false, "clear sdr", ErrorCode::kSdrClearFailed, "clear sdr\n", ErrorCode::kSdrClearFailed},
         {true, "", ErrorCode::kSuccess,
-         "unlock\noption off\nclear sdr\noption on\nrelock\npef P.PEF\n", ErrorCode::kSuccess},
+         "unlock\noption off\nclear sdr\noption on\nrelock\ncheck P.PEF\npef P.PEF\n",
+         ErrorCode::kSuccess},
         {true, "unlock", ErrorCode::kBmcFlashFailed, "unlock\noption on\nrelock\n",
          ErrorCode::kBmcFlashFailed},
         {true, "clear sdr", ErrorCode::kSdrClearFailed,
@@ -339,7 +350,7 @@ TEST(ImmediateCommands, MbmcPgmWritesOnTheMbmcInterfaceAndPutsItBack) {
         EXPECT_EQ(s.run(std::string(c.line) + "\nPEFNAME P.PEF\n"), c.result);
         std::string calls = c.calls;
         if (c.result == ErrorCode::kSuccess)
-            calls += "pef P.PEF\n";
+            calls += "check P.PEF\npef P.PEF\n";
         EXPECT_EQ(s.callText(), calls);
         EXPECT_NE(s.out().find(c.printed), std::string::npos) << s.out();
         // The interface is the board's own again.
