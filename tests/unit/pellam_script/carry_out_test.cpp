@@ -197,6 +197,11 @@ TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
          kHeading + fruLine},
         {"compared only", "SDRNAME A.SDR COMPARE FIRST\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n", true,
          ""},
+        // The clear acts at once; the line after it fails the script.
+        {"cleared, then a line fails", "CLEARSDR\nFRUFIELD S# ABC\n", false,
+         std::string(kHeading) +
+             "**   SDR repository (cleared): backup /b/SDR-0.SDR (pellam /SDR /b/SDR-0.SDR puts "
+             "it back)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +217,11 @@ TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
             if (!backup.empty())
                 run.record.backupMade(std::move(backup));
             return index;
+        };
+        services.clearSdrRepository = [&] {
+            const std::size_t index = written(TargetKind::Sdr, "", "/b/SDR-0.SDR");
+            run.record.at(index).action = TargetAction::Clear;
+            return ErrorCode::kSuccess;
         };
         services.programSdrFile = [&](std::string_view name, ScriptServices::Names) {
             written(TargetKind::Sdr, name, "/b/SDR-1.SDR");
@@ -247,7 +257,7 @@ TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
             }
             return ErrorCode::kSuccess;
         };
-        EXPECT_EQ(s.run(c.script) == ErrorCode::kSuccess, !c.fruFails);
+        EXPECT_EQ(s.run(c.script) == ErrorCode::kSuccess, c.said.empty() && !c.fruFails);
         const std::size_t at = s.out().find("** The run failed");
         EXPECT_EQ(at == std::string::npos ? std::string() : s.out().substr(at), c.said) << s.out();
     }
