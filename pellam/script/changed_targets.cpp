@@ -93,7 +93,8 @@ void sayChangedTargets(LibFunct& lib) {
         if (first)
             lib.say(kChangedHeading);
         first = false;
-        const std::string backup = target.backups.empty() ? std::string() : target.backups.back();
+        const std::string backup =
+            target.backupNames.empty() ? std::string() : target.backupNames.back();
         lib.say(changedLine(target, backup));
     }
 }

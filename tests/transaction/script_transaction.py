@@ -102,7 +102,7 @@ def outcome(board, before, package, rc, out, what):
                      f"{out[-900:]}"):
             continue
         backup = names[key][0]
-        check(key == "pef" or (backup and os.path.isfile(backup)),
+        check(key == "pef" or (backup and os.path.isfile(os.path.join(board.dir, backup))),
               f"{what}: {key} named without a backup file: {backup}")
     return changed
 

@@ -172,14 +172,14 @@ TEST(CarryOut, FruRunLogKeepsThePreparationAndTheWriting) {
 TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
     constexpr const char* kHeading =
         "** The run failed after writing to the board; these were written and not put back:\n";
-    const std::string sdrLine = "**   SDR repository (A.SDR): backup /b/SDR-1.SDR (pellam /SDR "
-                                "/b/SDR-1.SDR puts it back)\n";
+    const std::string sdrLine = "**   SDR repository (A.SDR): backup SDR-1.SDR (pellam /SDR "
+                                "SDR-1.SDR puts it back)\n";
     const std::string fruLine =
-        "**   FRU device IMBDEVICE FF 20 (BOARD.FRU): backup /b/FRU-1.BIN (pellam --restore-fru "
-        "/b/FRU-1.BIN /D FRU puts it back)\n";
+        "**   FRU device IMBDEVICE FF 20 (BOARD.FRU): backup FRU-1.BIN (pellam --restore-fru "
+        "FRU-1.BIN /D FRU puts it back)\n";
     const std::string eepromLine =
-        "**   FRU device AT24C02 03 A0 (PANEL.FRU): backup /b/FRU-2.BIN (pellam --restore-fru "
-        "/b/FRU-2.BIN /D FRU AT24C02 03 A0 puts it back)\n";
+        "**   FRU device AT24C02 03 A0 (PANEL.FRU): backup FRU-2.BIN (pellam --restore-fru "
+        "FRU-2.BIN /D FRU AT24C02 03 A0 puts it back)\n";
     const std::string pefLine = "**   PEF table (P.PEF): no backup was made\n";
     const struct {
         const char* name;
@@ -200,7 +200,7 @@ TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
         // The clear acts at once; the line after it fails the script.
         {"cleared, then a line fails", "CLEARSDR\nFRUFIELD S# ABC\n", false,
          std::string(kHeading) +
-             "**   SDR repository (cleared): backup /b/SDR-0.SDR (pellam /SDR /b/SDR-0.SDR puts "
+             "**   SDR repository (cleared): backup SDR-0.SDR (pellam /SDR SDR-0.SDR puts "
              "it back)\n"},
     };
     for (const auto& c : cases) {
@@ -214,17 +214,19 @@ TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
             run.record.at(index).written = true;
             run.record.at(index).action =
                 run.compareOnly ? TargetAction::Compare : TargetAction::Write;
+            // Named as saved in the run's folder; the record also keeps the
+            // absolute path.
             if (!backup.empty())
-                run.record.backupMade(std::move(backup));
+                run.record.backupMade("/work/" + backup, backup);
             return index;
         };
         services.clearSdrRepository = [&] {
-            const std::size_t index = written(TargetKind::Sdr, "", "/b/SDR-0.SDR");
+            const std::size_t index = written(TargetKind::Sdr, "", "SDR-0.SDR");
             run.record.at(index).action = TargetAction::Clear;
             return ErrorCode::kSuccess;
         };
         services.programSdrFile = [&](std::string_view name, ScriptServices::Names) {
-            written(TargetKind::Sdr, name, "/b/SDR-1.SDR");
+            written(TargetKind::Sdr, name, "SDR-1.SDR");
             return ErrorCode::kSuccess;
         };
         services.programPefFile = [&](std::string_view name, ScriptServices::Names) {
@@ -242,7 +244,7 @@ TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
             for (std::size_t i = 0; i < targets.size(); ++i) {
                 const bool eeprom = targets[i]->fileName == "PANEL.FRU";
                 const std::size_t index = written(TargetKind::Fru, targets[i]->fileName,
-                                                  eeprom ? "/b/FRU-2.BIN" : "/b/FRU-1.BIN");
+                                                  eeprom ? "FRU-2.BIN" : "FRU-1.BIN");
                 run.record.at(index).fru =
                     FruDeviceId{eeprom ? "AT24C02" : "IMBDEVICE",
                                 0x20,
