@@ -195,6 +195,9 @@ TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
         {"first FRU device stays",
          "FRUNAME BOARD.FRU\nFRUAREA BOARD\nFRUNAME PANEL.FRU\nFRUAREA BOARD\n", true,
          kHeading + fruLine},
+        // A device behind another controller is named as /D FRU takes it.
+        {"EEPROM stays", "FRUNAME PANEL.FRU\nFRUAREA BOARD\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n",
+         true, kHeading + eepromLine},
         {"compared only", "SDRNAME A.SDR COMPARE FIRST\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n", true,
          ""},
         // The clear acts at once; the line after it fails the script.
