@@ -52,6 +52,19 @@ ScriptServices scriptServices(LibFunct& lib, CProto& proto, CFRU& fru) {
     services.programPefFile = [&lib, &proto](std::string_view name, ScriptServices::Names names) {
         return CPEFFile(lib, proto).programPefFile(name, names);
     };
+    services.checkFile = [&lib, &proto](TargetKind kind, std::string_view name,
+                                        ScriptServices::Names names) {
+        switch (kind) {
+        case TargetKind::Sdr:
+            return SDRFile(lib, proto).checkSdrFile(name, names);
+        case TargetKind::Table:
+            return CTBLFile(lib, proto).loadTblFile(name, names);
+        case TargetKind::Pef:
+            return CPEFFile(lib, proto).loadPefFile(name, names);
+        default:
+            return ErrorCode::kSuccess;
+        }
+    };
     services.prepareFru = [&fru](FruTarget& target) {
         fru.fileValuesOnly = false;
         fru.setCurrentTarget(target);

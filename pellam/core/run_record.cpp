@@ -12,9 +12,11 @@ std::size_t RunRecord::open(TargetKind kind, std::string file) {
     return targets_.size() - 1;
 }
 
-void RunRecord::backupMade(std::string path) {
-    if (TargetRecord* target = current())
+void RunRecord::backupMade(std::string path, std::string name) {
+    if (TargetRecord* target = current()) {
         target->backups.push_back(path);
+        target->backupNames.push_back(name.empty() ? path : std::move(name));
+    }
     backups_.push_back(std::move(path));
 }
 

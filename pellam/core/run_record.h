@@ -51,9 +51,10 @@ struct TargetRecord {
     std::optional<bool> verified; // the read-back after writing
     std::string skipped;          // why nothing was done; empty when something was
     Restore restored = Restore::None;
-    std::string backupUsed;           // what the device was restored from
-    std::vector<std::string> backups; // backups made before writing
-    std::optional<ErrorCode> error;   // the first error said while the target was worked on
+    std::string backupUsed;               // what the device was restored from
+    std::vector<std::string> backups;     // backups made before writing
+    std::vector<std::string> backupNames; // the same as the run named them on the console
+    std::optional<ErrorCode> error;       // the first error said while the target was worked on
     std::string errorText;
 };
 
@@ -75,8 +76,9 @@ class RunRecord {
     std::optional<std::size_t> active() const { return active_; }
     TargetRecord* current() { return active_ ? &targets_[*active_] : nullptr; }
 
-    // A backup file made for the active target (its name as saved).
-    void backupMade(std::string path);
+    // A backup file made for the active target: its absolute path, and its
+    // name as the run said it (empty: the path).
+    void backupMade(std::string path, std::string name = {});
     // Every error and warning line the run printed; the first error goes to
     // the active target too.
     void reported(const ReportedLine& line);

@@ -519,7 +519,7 @@ ErrorCode Programmer::backUp(const PreparedFru& unit, std::vector<std::uint8_t>&
         return run_.report(ErrorCode::kRunLogWriteFailed);
     }
     lib_.say(formatText("FRU backup saved to %s\n", name.c_str()));
-    run_.record.backupMade(backupHostPath(run_, name));
+    run_.record.backupMade(backupHostPath(run_, name), name);
     return ErrorCode::kSuccess;
 }
 

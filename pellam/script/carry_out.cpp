@@ -13,13 +13,20 @@ class WorkRun {
           services_(script.hooks().services), names_(script.flags().names()) {}
 
     ErrorCode run() {
-        ErrorCode result = sdrPass(true);
+        // Every file is parsed and the FRU targets are read and their values
+        // gathered before the first write of the run: a broken file, a value
+        // that cannot be had or the end of input at a prompt then leaves the
+        // whole board as it was.
+        ErrorCode result = checkFiles();
+        if (result == ErrorCode::kSuccess)
+            result = prepareFru();
+        if (result == ErrorCode::kSuccess)
+            result = sdrPass(true);
         if (result == ErrorCode::kSuccess)
             result = tables();
         if (result == ErrorCode::kSuccess)
             result = pefTables();
-        if (result == ErrorCode::kSuccess)
-            result = fruTargets();
+        result = finishFru(result);
         if (result == ErrorCode::kSuccess)
             result = sdrPass(false);
         if (work_.bmcRefresh) {
@@ -46,6 +53,38 @@ class WorkRun {
             services_.unlockedForSdr, [&] { return sdrFiles(first); }, Failures::Reported);
         closeRunLog(run_);
         return result;
+    }
+
+    // The SDR, table and PEF files parsed in the order they are written,
+    // up to the first that does not parse.
+    ErrorCode checkFiles() {
+        for (const SdrWorkEntry& entry : work_.sdrFiles) {
+            if (const ErrorCode checked = check(TargetKind::Sdr, entry.fileName);
+                checked != ErrorCode::kSuccess)
+                return checked;
+        }
+        for (const std::string& file : work_.tableFiles) {
+            if (const ErrorCode checked = check(TargetKind::Table, file);
+                checked != ErrorCode::kSuccess)
+                return checked;
+        }
+        for (const std::string& file : work_.pefFiles) {
+            if (const ErrorCode checked = check(TargetKind::Pef, file);
+                checked != ErrorCode::kSuccess)
+                return pefFailure(checked);
+        }
+        return ErrorCode::kSuccess;
+    }
+
+    ErrorCode check(TargetKind kind, const std::string& file) {
+        return callService(services_.checkFile, kind, std::string_view(file), names());
+    }
+
+    // Whatever stopped a PEF file is the PEF write failure; one the table
+    // itself found has been said once.
+    ErrorCode pefFailure(ErrorCode failed) {
+        return failed == ErrorCode::kPefWriteFailed ? failed
+                                                    : run_.report(ErrorCode::kPefWriteFailed);
     }
 
     // The SDR files of one pass, up to the first failure.
@@ -91,10 +130,7 @@ class WorkRun {
             const ErrorCode programmed =
                 callService(services_.programPefFile, std::string_view(file), names());
             if (programmed != ErrorCode::kSuccess) {
-                // A write the table itself found failing has been said once.
-                result = programmed == ErrorCode::kPefWriteFailed
-                             ? programmed
-                             : run_.report(ErrorCode::kPefWriteFailed);
+                result = pefFailure(programmed);
                 break;
             }
         }
@@ -103,24 +139,42 @@ class WorkRun {
     }
 
     // Every target is made ready (its devices read, its values gathered)
-    // before any is written, so a value that cannot be had leaves every
-    // device as it was. A target that skips a differing device passes over
-    // the next target too (the two supplies of a redundant pair).
-    ErrorCode fruTargets() {
+    // before anything is written; the FRU run log is written fresh here and
+    // added to when the targets are written.
+    ErrorCode prepareFru() {
         FruTarget* first = work_.firstTarget();
         if (first == nullptr || first->fileName.empty())
             return ErrorCode::kSuccess;
         if (const ErrorCode opened = openRunLog(run_, RunLogKind::Fru);
             opened != ErrorCode::kSuccess)
             return run_.report(opened);
-        ErrorCode result = prepareFruTargets();
-        const ErrorCode committed = callService(services_.commitFru, result == ErrorCode::kSuccess);
-        if (result == ErrorCode::kSuccess)
-            result = committed;
+        fruPrepared_ = true;
+        const ErrorCode result = prepareFruTargets();
         closeRunLog(run_);
         return result;
     }
 
+    // The prepared targets written when every step before them worked,
+    // else forgotten without a write.
+    ErrorCode finishFru(ErrorCode result) {
+        if (!fruPrepared_)
+            return result;
+        if (result != ErrorCode::kSuccess) {
+            callService(services_.commitFru, false);
+            return result;
+        }
+        if (const ErrorCode opened = openRunLog(run_, RunLogKind::Fru, true);
+            opened != ErrorCode::kSuccess) {
+            callService(services_.commitFru, false);
+            return run_.report(opened);
+        }
+        result = callService(services_.commitFru, true);
+        closeRunLog(run_);
+        return result;
+    }
+
+    // A target that skips a differing device passes over the next target
+    // too (the two supplies of a redundant pair).
     ErrorCode prepareFruTargets() {
         auto& targets = work_.targets();
         for (auto it = targets.begin(); it != targets.end(); ++it) {
@@ -153,6 +207,7 @@ class WorkRun {
     ScriptWork& work_;
     ScriptServices& services_;
     std::vector<std::string> names_;
+    bool fruPrepared_ = false;
 };
 
 } // namespace

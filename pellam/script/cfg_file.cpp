@@ -3,6 +3,7 @@
 #include "core/allocation_trace.h"
 #include "core/run_log.h"
 #include "script/carry_out.h"
+#include "script/changed_targets.h"
 #include "script/interpreter.h"
 #include "script/script_loader.h"
 
@@ -63,13 +64,18 @@ ErrorCode CfgFile::run(std::string_view fileName) {
 ErrorCode CfgFile::interpretLines(ScriptWork& work) {
     RunContext& run = lib_.run();
     ScriptInterpreter script(lib_, hooks_, lines_, work);
-    const ErrorCode result = script.interpret();
+    ErrorCode result = script.interpret();
     if (result != ErrorCode::kSuccess) {
         if (run.exitOverride == 0)
             run.report(result == ErrorCode::kAlreadyReported ? ErrorCode::kParsingScript : result);
-        return result;
+    } else {
+        result = carryOutWork(script);
     }
-    return carryOutWork(script);
+    // What the commands acting at once or the steps before the failure
+    // changed is not undone here: the run says what stays changed.
+    if (result != ErrorCode::kSuccess)
+        sayChangedTargets(lib_);
+    return result;
 }
 
 ErrorCode runConfigurationScript(LibFunct& lib, std::string_view fileName, ScriptHooks& hooks) {

@@ -50,6 +50,9 @@ struct ScriptServices {
     std::function<ErrorCode(std::string_view fileName, Names names)> programSdrFile;
     std::function<ErrorCode(std::string_view fileName, Names names)> programTblFile;
     std::function<ErrorCode(std::string_view fileName, Names names)> programPefFile;
+    // An SDR, table or PEF file parsed as its programming would, nothing
+    // sent: 0 or a reported code.
+    std::function<ErrorCode(TargetKind kind, std::string_view fileName, Names names)> checkFile;
     // Makes one FRU target ready: its devices read, its description file's
     // areas as the target selects them rebuilt with their field values from
     // the script (the file-values-only setting cleared first), the operator

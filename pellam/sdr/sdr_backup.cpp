@@ -119,7 +119,7 @@ ErrorCode SDRFile::backUpRepository() {
         return run.report(ErrorCode::kRunLogWriteFailed);
     }
     lib_.say(formatText("SDR backup saved to %s\n", backupName_.c_str()));
-    run.record.backupMade(backupHostPath(run, backupName_));
+    run.record.backupMade(backupHostPath(run, backupName_), backupName_);
     return ErrorCode::kSuccess;
 }
 

@@ -54,6 +54,8 @@ class SDRFile {
     // repository, writes them, reads back and compares (see the run's
     // compareOnly flag and /NV). 0 or a reported code.
     ErrorCode programSdrFile(std::string_view fileName, std::span<const std::string> names);
+    // Only the parse and the selection, nothing sent: 0 or a reported code.
+    ErrorCode checkSdrFile(std::string_view fileName, std::span<const std::string> names);
     // The script's repository clear: 0 or kSdrClearFailed (reported).
     ErrorCode clearSdrRepository();
     // Reads the repository from `startId` until the next record ID is FFFFh

@@ -141,6 +141,13 @@ ErrorCode SDRFile::programSdrFile(std::string_view fileName, std::span<const std
     return result;
 }
 
+ErrorCode SDRFile::checkSdrFile(std::string_view fileName, std::span<const std::string> names) {
+    releaseRecords();
+    const ErrorCode result = loadDescription(fileName, names);
+    releaseRecords();
+    return result;
+}
+
 // The command line gives no SDR names: tagged records are left out.
 ErrorCode runSdrProgramming(LibFunct& lib, CProto& proto, std::string_view fileName) {
     RunContext& run = lib.run();

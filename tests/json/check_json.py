@@ -708,23 +708,30 @@ def programming_cfg(directory, schema):
     fields = json.loads(shown)["product"]["fields"]
     expect({"name": "Asset Tag", "value": "Asset 0042"}.items() <=
            next(f for f in fields if f["name"] == "Asset Tag").items(), "/CFG: the asset tag")
-    # The master package, choice 1: SDR first, PEF, the board FRU, SDR compared.
+    # The master package, choice 1: the board FRU read first, then SDR, PEF,
+    # the FRU written, SDR compared.
     _, (code, out, _), _ = twin_runs(directory, "master", ["/CFG", "MASTER.CFG"], stdin=b"1")
     result = result_object(out, schema, "/CFG master")
     kinds = [(t["kind"], t["action"], t["compared"]) for t in result["targets"]]
-    expect(code == 0 and kinds == [("sdr", "write", None), ("pef", "write", None),
-                                   ("fru", "write", None), ("sdr", "compare", "equal")],
+    expect(code == 0 and kinds == [("fru", "write", None), ("sdr", "write", None),
+                                   ("pef", "write", None), ("sdr", "compare", "equal")],
            f"/CFG master: exit {code}, {kinds}")
-    expect(result["targets"][1]["records"] > 0, "/CFG master: no PEF record written")
+    expect(result["targets"][2]["records"] > 0, "/CFG master: no PEF record written")
     # The FRU write of a package failing: restored, listed, non-zero exit.
-    _, (code, out, _), machine = twin_runs(directory, "cfg-fault", ["/CFG", "MASTER.CFG"],
-                                           stdin=b"1", faults=[FRU_WRITE_FAULT])
+    _, (code, out, text), machine = twin_runs(directory, "cfg-fault", ["/CFG", "MASTER.CFG"],
+                                              stdin=b"1", faults=[FRU_WRITE_FAULT])
     result = result_object(out, schema, "/CFG with a FRU write fault")
     fru = [t for t in result["targets"] if t["kind"] == "fru"]
     expect(code != 0 and len(fru) == 1 and fru[0]["restored"]["result"] == "restored",
            f"/CFG fault: exit {code}, {fru}")
-    expect([t["kind"] for t in result["targets"]] == ["sdr", "pef", "fru"],
+    expect([t["kind"] for t in result["targets"]] == ["fru", "sdr", "pef"],
            "/CFG fault: the last SDR pass ran after the failure")
+    # The repository written before the failure stays so: its backup is in
+    # the object and named in the run's text with the way back.
+    (sdr_backup,) = result["targets"][1]["backups"]
+    expect(result["targets"][1]["written"] and result["targets"][1]["restored"] is None and
+           f"pellam /SDR {os.path.basename(sdr_backup)} puts it back".encode() in text,
+           f"/CFG fault: the written repository and its backup are not named: {text[-600:]}")
     # A script's own writes on a mini-BMC board: the repository cleared, a
     # byte of the mini-BMC's memory written (and there afterwards).
     os.makedirs(os.path.join(directory, "mbmc"))

@@ -40,9 +40,12 @@ class SimBoard:
                        stdout=subprocess.DEVNULL, env=self.env())
 
     def pellam(self, *args, keys=b"", env=None):
+        """Runs pellam with `keys` piped in; None: standard input is
+        /dev/null."""
+        stdin = {"stdin": subprocess.DEVNULL} if keys is None else {"input": keys}
         run = subprocess.run([os.path.join(self.bin, "pellam"), *args], cwd=self.dir,
-                             input=keys, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                             env=self.env(env), timeout=300)
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             env=self.env(env), timeout=300, **stdin)
         return run.returncode, run.stdout.decode("latin-1")
 
     def machine_bytes(self):

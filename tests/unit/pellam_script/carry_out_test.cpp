@@ -23,10 +23,15 @@ constexpr const char* kFullScript = "SET BOARD2\n"
 constexpr const char* kClosingLine = "Programming complete, reboot server for normal operation \n";
 
 TEST(CarryOut, OrderAndWhereAFailureStops) {
+    // Every file is parsed and both FRU targets are prepared before the
+    // first write; the targets are written after the PEF files, or
+    // forgotten when a step before fails.
+    const std::string checked = "check A.SDR\ncheck B.SDR\ncheck T.TBL\ncheck P.PEF\n";
+    const std::string prepared = checked + "fru BOARD.FRU\nfru PANEL.FRU\n";
     const std::string firstPass = "unlock\noption off\nsdr A.SDR\noption on\nrelock\n";
     const std::string tables = "tbl T.TBL +BOARD2\nrelock\n";
     const std::string lastPass = "unlock\noption off\nsdr B.SDR\noption on\nrelock\n";
-    const std::string fru = "fru BOARD.FRU\nfru PANEL.FRU\nfru write\n";
+    const std::string upToPef = prepared + firstPass + tables + "pef P.PEF\n";
     const struct {
         const char* failing;
         ErrorCode code;
@@ -34,37 +39,41 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
         ErrorCode result;
         const char* printed;
     } cases[] = {
-        {"", ErrorCode::kSuccess, firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n",
+        {"", ErrorCode::kSuccess, upToPef + "fru write\n" + lastPass + "cycle\n",
          ErrorCode::kSuccess, kClosingLine},
-        {"sdr A.SDR", ErrorCode::kAlreadyReported,
-         "unlock\noption off\nsdr A.SDR\noption on\nrelock\ncycle\n", ErrorCode::kAlreadyReported,
-         ""},
-        {"unlock", ErrorCode::kBmcFlashFailed, "unlock\noption on\nrelock\ncycle\n",
-         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
-        {"option off", ErrorCode::kBmcFlashFailed, "unlock\noption off\noption on\nrelock\ncycle\n",
-         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
-        {"relock", ErrorCode::kBmcSendFailed, firstPass + "cycle\n", ErrorCode::kBmcSendFailed, ""},
-        {"tbl T.TBL +BOARD2", ErrorCode::kAlreadyReported, firstPass + tables + "cycle\n",
+        // A file that does not parse, even the last one written, stops the
+        // run before anything is read or written.
+        {"check B.SDR", ErrorCode::kAlreadyReported, "check A.SDR\ncheck B.SDR\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"pef P.PEF", ErrorCode::kAlreadyReported, firstPass + tables + "pef P.PEF\ncycle\n",
+        {"check P.PEF", ErrorCode::kAlreadyReported, checked + "cycle\n",
          ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
-        // The last pass is skipped, the refresh still runs, the FRU failure
-        // is the result. A target that cannot be prepared leaves every
-        // target unwritten, also the ones prepared before it.
-        {"fru BOARD.FRU", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru drop\ncycle\n",
+        {"sdr A.SDR", ErrorCode::kAlreadyReported, prepared + firstPass + "fru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"fru PANEL.FRU", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nfru drop\ncycle\n",
+        {"unlock", ErrorCode::kBmcFlashFailed,
+         prepared + "unlock\noption on\nrelock\nfru drop\ncycle\n", ErrorCode::kBmcFlashFailed,
+         "Error, BMC flash operation failed"},
+        {"option off", ErrorCode::kBmcFlashFailed,
+         prepared + "unlock\noption off\noption on\nrelock\nfru drop\ncycle\n",
+         ErrorCode::kBmcFlashFailed, "Error, BMC flash operation failed"},
+        {"relock", ErrorCode::kBmcSendFailed, prepared + firstPass + "fru drop\ncycle\n",
+         ErrorCode::kBmcSendFailed, ""},
+        {"tbl T.TBL +BOARD2", ErrorCode::kAlreadyReported,
+         prepared + firstPass + tables + "fru drop\ncycle\n", ErrorCode::kAlreadyReported, ""},
+        {"pef P.PEF", ErrorCode::kAlreadyReported, upToPef + "fru drop\ncycle\n",
+         ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
+        // A target that cannot be prepared leaves the whole board unwritten,
+        // also the targets prepared before it; the refresh still runs.
+        {"fru BOARD.FRU", ErrorCode::kAlreadyReported, checked + "fru BOARD.FRU\nfru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"fru write", ErrorCode::kEepromWriteFailed,
-         firstPass + tables + "pef P.PEF\n" + fru + "cycle\n", ErrorCode::kEepromWriteFailed, ""},
-        {"sdr B.SDR", ErrorCode::kAlreadyReported,
-         firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n",
+        {"fru PANEL.FRU", ErrorCode::kAlreadyReported, prepared + "fru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"cycle", ErrorCode::kBmcSendFailed,
-         firstPass + tables + "pef P.PEF\n" + fru + lastPass + "cycle\n", ErrorCode::kBmcSendFailed,
-         ""},
+        // The last pass is skipped, the FRU failure is the result.
+        {"fru write", ErrorCode::kEepromWriteFailed, upToPef + "fru write\ncycle\n",
+         ErrorCode::kEepromWriteFailed, ""},
+        {"sdr B.SDR", ErrorCode::kAlreadyReported, upToPef + "fru write\n" + lastPass + "cycle\n",
+         ErrorCode::kAlreadyReported, ""},
+        {"cycle", ErrorCode::kBmcSendFailed, upToPef + "fru write\n" + lastPass + "cycle\n",
+         ErrorCode::kBmcSendFailed, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failing);
@@ -87,14 +96,15 @@ TEST(CarryOut, KcsBoardHasNoUnlockAndNoTables) {
     WorkRig s;
     ASSERT_EQ(s.run(kFullScript), ErrorCode::kSuccess);
     EXPECT_EQ(s.callText(),
-              "sdr A.SDR\npef P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nfru write\nsdr B.SDR\ncycle\n");
+              "check A.SDR\ncheck B.SDR\ncheck P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nsdr A.SDR\npef "
+              "P.PEF\nfru write\nsdr B.SDR\ncycle\n");
 }
 
 // Nothing written (all compared): no closing line.
 TEST(CarryOut, ClosingLineOnlyWhenSomethingWasWritten) {
     WorkRig s;
     ASSERT_EQ(s.run("SDRNAME A.SDR COMPARE\n"), ErrorCode::kSuccess);
-    EXPECT_EQ(s.callText(), "sdr A.SDR\n");
+    EXPECT_EQ(s.callText(), "check A.SDR\nsdr A.SDR\n");
     EXPECT_EQ(s.out().find(kClosingLine), std::string::npos);
 }
 
@@ -138,6 +148,126 @@ TEST(CarryOut, SdrRunLogIsFreshThenAppended) {
     EXPECT_EQ(s.rig.dos.contents("SDR.TMP"), "programming A.SDR\r\nprogramming B.SDR\r\n");
 }
 
+// The FRU run log: written fresh while the targets are prepared, added to
+// when they are written after the SDR first pass.
+TEST(CarryOut, FruRunLogKeepsThePreparationAndTheWriting) {
+    WorkRig s;
+    s.rig.run.settings.runLog = true;
+    s.rig.dos.put("FRU.TMP", "old text\r\n");
+    ScriptServices& services = s.hooks.services;
+    services.prepareFru = [&s](FruTarget& target) {
+        return s.rig.lib.say("reading " + target.fileName + "\n");
+    };
+    services.commitFru = [&s](bool write) {
+        return write ? s.rig.lib.say("writing\n") : ErrorCode::kSuccess;
+    };
+    ASSERT_EQ(s.run("SDRNAME A.SDR FIRST\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n"),
+              ErrorCode::kSuccess);
+    EXPECT_EQ(s.rig.dos.contents("FRU.TMP"), "reading BOARD.FRU\r\nwriting\r\n");
+}
+
+// A failed run names every target it changed and left so, with its backup
+// and the command that puts it back; a target put back or only compared is
+// not named.
+TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
+    constexpr const char* kHeading =
+        "** The run failed after writing to the board; these were written and not put back:\n";
+    const std::string sdrLine = "**   SDR repository (A.SDR): backup SDR-1.SDR (pellam /SDR "
+                                "SDR-1.SDR puts it back)\n";
+    const std::string fruLine =
+        "**   FRU device IMBDEVICE FF 20 (BOARD.FRU): backup FRU-1.BIN (pellam --restore-fru "
+        "FRU-1.BIN /D FRU puts it back)\n";
+    const std::string eepromLine =
+        "**   FRU device AT24C02 03 A0 (PANEL.FRU): backup FRU-2.BIN (pellam --restore-fru "
+        "FRU-2.BIN /D FRU AT24C02 03 A0 puts it back)\n";
+    const std::string pefLine = "**   PEF table (P.PEF): no backup was made\n";
+    const struct {
+        const char* name;
+        const char* script;
+        bool fruFails; // the last FRU device written fails and is put back
+        std::string said;
+    } cases[] = {
+        {"all written", "SDRNAME A.SDR FIRST\nPEFNAME P.PEF\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n",
+         false, ""},
+        {"SDR and PEF stay",
+         "SDRNAME A.SDR FIRST\nPEFNAME P.PEF\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n", true,
+         kHeading + sdrLine + pefLine},
+        {"first FRU device stays",
+         "FRUNAME BOARD.FRU\nFRUAREA BOARD\nFRUNAME PANEL.FRU\nFRUAREA BOARD\n", true,
+         kHeading + fruLine},
+        // A device behind another controller is named as /D FRU takes it.
+        {"EEPROM stays", "FRUNAME PANEL.FRU\nFRUAREA BOARD\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n",
+         true, kHeading + eepromLine},
+        {"compared only", "SDRNAME A.SDR COMPARE FIRST\nFRUNAME BOARD.FRU\nFRUAREA BOARD\n", true,
+         ""},
+        // The clear acts at once; the line after it fails the script.
+        {"cleared, then a line fails", "CLEARSDR\nFRUFIELD S# ABC\n", false,
+         std::string(kHeading) +
+             "**   SDR repository (cleared): backup SDR-0.SDR (pellam /SDR SDR-0.SDR puts "
+             "it back)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkRig s;
+        RunContext& run = s.rig.run;
+        ScriptServices& services = s.hooks.services;
+        const auto written = [&run](TargetKind kind, std::string_view file, std::string backup) {
+            const std::size_t index = run.record.open(kind, std::string(file));
+            const ActiveTarget active(run.record, index);
+            run.record.at(index).written = true;
+            run.record.at(index).action =
+                run.compareOnly ? TargetAction::Compare : TargetAction::Write;
+            // Named as saved in the run's folder; the record also keeps the
+            // absolute path.
+            if (!backup.empty())
+                run.record.backupMade("/work/" + backup, backup);
+            return index;
+        };
+        services.clearSdrRepository = [&] {
+            const std::size_t index = written(TargetKind::Sdr, "", "SDR-0.SDR");
+            run.record.at(index).action = TargetAction::Clear;
+            return ErrorCode::kSuccess;
+        };
+        services.programSdrFile = [&](std::string_view name, ScriptServices::Names) {
+            written(TargetKind::Sdr, name, "SDR-1.SDR");
+            return ErrorCode::kSuccess;
+        };
+        services.programPefFile = [&](std::string_view name, ScriptServices::Names) {
+            written(TargetKind::Pef, name, "");
+            return ErrorCode::kSuccess;
+        };
+        std::vector<FruTarget*> targets;
+        services.prepareFru = [&](FruTarget& target) {
+            targets.push_back(&target);
+            return ErrorCode::kSuccess;
+        };
+        services.commitFru = [&](bool write) {
+            if (!write)
+                return ErrorCode::kSuccess;
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                const bool eeprom = targets[i]->fileName == "PANEL.FRU";
+                const std::size_t index = written(TargetKind::Fru, targets[i]->fileName,
+                                                  eeprom ? "FRU-2.BIN" : "FRU-1.BIN");
+                run.record.at(index).fru =
+                    FruDeviceId{eeprom ? "AT24C02" : "IMBDEVICE",
+                                0x20,
+                                static_cast<std::uint8_t>(eeprom ? 0x03 : 0xFF),
+                                static_cast<std::uint8_t>(eeprom ? 0xA0 : 0x20),
+                                0,
+                                0};
+                if (c.fruFails && i + 1 == targets.size()) {
+                    run.record.at(index).restored = Restore::Restored;
+                    return ErrorCode::kEepromWriteFailed;
+                }
+            }
+            return ErrorCode::kSuccess;
+        };
+        EXPECT_EQ(s.run(c.script) == ErrorCode::kSuccess, c.said.empty() && !c.fruFails);
+        const std::size_t at = s.out().find("** The run failed");
+        EXPECT_EQ(at == std::string::npos ? std::string() : s.out().substr(at), c.said) << s.out();
+    }
+}
+
 TEST(ImmediateCommands, ClearSdrStepsAndTheirFailures) {
     const struct {
         bool mbmc;
@@ -146,10 +276,12 @@ TEST(ImmediateCommands, ClearSdrStepsAndTheirFailures) {
         const char* calls;
         ErrorCode result;
     } cases[] = {
-        {false, "", ErrorCode::kSuccess, "clear sdr\npef P.PEF\n", ErrorCode::kSuccess},
+        {false, "", ErrorCode::kSuccess, "clear sdr\ncheck P.PEF\npef P.PEF\n",
+         ErrorCode::kSuccess},
         {false, "clear sdr", ErrorCode::kSdrClearFailed, "clear sdr\n", ErrorCode::kSdrClearFailed},
         {true, "", ErrorCode::kSuccess,
-         "unlock\noption off\nclear sdr\noption on\nrelock\npef P.PEF\n", ErrorCode::kSuccess},
+         "unlock\noption off\nclear sdr\noption on\nrelock\ncheck P.PEF\npef P.PEF\n",
+         ErrorCode::kSuccess},
         {true, "unlock", ErrorCode::kBmcFlashFailed, "unlock\noption on\nrelock\n",
          ErrorCode::kBmcFlashFailed},
         {true, "clear sdr", ErrorCode::kSdrClearFailed,
@@ -233,7 +365,7 @@ TEST(ImmediateCommands, MbmcPgmWritesOnTheMbmcInterfaceAndPutsItBack) {
         EXPECT_EQ(s.run(std::string(c.line) + "\nPEFNAME P.PEF\n"), c.result);
         std::string calls = c.calls;
         if (c.result == ErrorCode::kSuccess)
-            calls += "pef P.PEF\n";
+            calls += "check P.PEF\npef P.PEF\n";
         EXPECT_EQ(s.callText(), calls);
         EXPECT_NE(s.out().find(c.printed), std::string::npos) << s.out();
         // The interface is the board's own again.

@@ -153,7 +153,7 @@ TEST(CfgFile, CollectedWorkIsCarriedOutOnlyAfterACleanInterpretation) {
         SCOPED_TRACE(clean);
         WorkRig s;
         s.run(clean ? "PEFNAME P.PEF\nSET A\n" : "PEFNAME P.PEF\nSET\n");
-        EXPECT_EQ(s.callText(), clean ? "pef P.PEF\n" : "");
+        EXPECT_EQ(s.callText(), clean ? "check P.PEF\npef P.PEF\n" : "");
     }
 }
 

@@ -263,6 +263,8 @@ TEST(WorkCommands, SdrPassesFollowTheWordsAndTheMessagingFlag) {
         {true, "sdr A.SDR\nsdr B.SDR\nsdr B.SDR\nsdr A.SDR\n"},
         {false, "sdr B.SDR\nsdr A.SDR\nsdr A.SDR\nsdr B.SDR\n"},
     };
+    // Every file is parsed first, in script order.
+    const std::string checked = "check A.SDR\ncheck B.SDR\ncheck A.SDR\ncheck B.SDR\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ipmi10);
         WorkRig s;
@@ -272,7 +274,7 @@ TEST(WorkCommands, SdrPassesFollowTheWordsAndTheMessagingFlag) {
                         "SDRNAME A.SDR LAST\n"
                         "SDRNAME B.SDR\n"),
                   ErrorCode::kSuccess);
-        EXPECT_EQ(s.callText(), c.calls);
+        EXPECT_EQ(s.callText(), checked + c.calls);
         // Only the line with COMPARE compares.
         const std::vector<bool> compare = c.ipmi10 ? std::vector<bool>{true, false, false, false}
                                                    : std::vector<bool>{false, true, false, false};
@@ -288,7 +290,9 @@ TEST(WorkCommands, TablesAreRecordedOnlyOnTheMbmc) {
         if (mbmc)
             s.onMbmc();
         ASSERT_EQ(s.run("SET BOARD2\nTABLENAME T.TBL\nPEFNAME P.PEF\n"), ErrorCode::kSuccess);
-        EXPECT_EQ(s.callText(), mbmc ? "tbl T.TBL +BOARD2\nrelock\npef P.PEF\n" : "pef P.PEF\n");
+        EXPECT_EQ(s.callText(),
+                  mbmc ? "check T.TBL\ncheck P.PEF\ntbl T.TBL +BOARD2\nrelock\npef P.PEF\n"
+                       : "check P.PEF\npef P.PEF\n");
     }
 }
 

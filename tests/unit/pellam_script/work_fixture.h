@@ -89,6 +89,9 @@ struct WorkRig : ScriptRig {
         s.programPefFile = [this](std::string_view name, ScriptServices::Names) {
             return log("pef " + std::string(name));
         };
+        s.checkFile = [this](TargetKind, std::string_view name, ScriptServices::Names) {
+            return log("check " + std::string(name));
+        };
         s.prepareFru = [this](FruTarget& target) {
             FruTarget seen;
             seen.fileName = target.fileName;
