@@ -27,8 +27,8 @@ constexpr std::array<ChangedText, 5> kChangedTexts = {{
     {TargetKind::Mbmc, "mBMC flash byte", nullptr},
 }};
 
-constexpr const char* kChangedHeading =
-    "** The run failed after writing to the board; these were written and not put back:\n";
+constexpr const char* kChangedHeading = "** The run failed after writing to the board; these were "
+                                        "written (or their writing was tried) and not put back:\n";
 constexpr const char* kWithBackup = "**   %s: backup %s (%s puts it back)\n";
 constexpr const char* kWithoutBackup = "**   %s: no backup was made\n";
 

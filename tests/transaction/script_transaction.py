@@ -43,7 +43,7 @@ SDRNAME sdr\server.sdr COMPARE LAST
 TYPED = "@STDIN:ASCII"
 KEYS = b"BRD-0002\rY"
 
-HEADING = "** The run failed after writing to the board; these were written and not put back:"
+HEADING = "** The run failed after writing to the board; these were written (or their writing was tried) and not put back:"
 WAY_BACK = re.compile(r"^\*\*   (.*): backup (\S+) \((pellam .*) puts it back\)$", re.M)
 
 

@@ -170,8 +170,8 @@ TEST(CarryOut, FruRunLogKeepsThePreparationAndTheWriting) {
 // and the command that puts it back; a target put back or only compared is
 // not named.
 TEST(CarryOut, FailedRunNamesWhatStaysChanged) {
-    constexpr const char* kHeading =
-        "** The run failed after writing to the board; these were written and not put back:\n";
+    constexpr const char* kHeading = "** The run failed after writing to the board; these were "
+                                     "written (or their writing was tried) and not put back:\n";
     const std::string sdrLine = "**   SDR repository (A.SDR): backup SDR-1.SDR (pellam /SDR "
                                 "SDR-1.SDR puts it back)\n";
     const std::string fruLine =
