@@ -20,11 +20,9 @@ holding what it held before, byte for byte (non-zero exit, the restore or
 import json
 import os
 import re
-import shutil
 import sys
-import tempfile
 
-from sim_board import SimBoard, check, failures
+from sim_board import SimBoard, check, run_walks
 
 BIN = os.path.abspath(sys.argv[1])
 EXAMPLES = os.path.abspath(sys.argv[2])
@@ -231,22 +229,14 @@ def nothing_written(root):
     print("ok nothing written")
 
 
-def main():
-    root = tempfile.mkdtemp()
-    try:
-        nothing_written(root)
-        eof_at_every_prompt(root)
-        for name, command, device, rule, attempts, stride, lasting in TARGETS:
-            fault_walk(root, name, command, device, rule, attempts, stride)
-            lasting_fault(root, name + "-lasting", command, device, rule, lasting)
-        fault_walk(root, "script", ["/CFG", "MASTER.CFG"], ("fru", "00"), ["netfn=0A", "cmd=12"],
-                   4, env={"CHASSIS_SN": "QCHS80110042", "SYSTEM_SN": "QSRV80110042"},
-                   keys=b"Asset 0042\ryy")
-    finally:
-        shutil.rmtree(root)
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
+def every_target(root):
+    for name, command, device, rule, attempts, stride, lasting in TARGETS:
+        fault_walk(root, name, command, device, rule, attempts, stride)
+        lasting_fault(root, name + "-lasting", command, device, rule, lasting)
+    fault_walk(root, "script", ["/CFG", "MASTER.CFG"], ("fru", "00"), ["netfn=0A", "cmd=12"],
+               4, env={"CHASSIS_SN": "QCHS80110042", "SYSTEM_SN": "QSRV80110042"},
+               keys=b"Asset 0042\ryy")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_walks(nothing_written, eof_at_every_prompt, every_target))

@@ -17,11 +17,9 @@ as a transaction on the simulated server board.
 import json
 import os
 import re
-import shutil
 import sys
-import tempfile
 
-from sim_board import SimBoard, check, failures
+from sim_board import SimBoard, check, run_walks
 
 BIN = os.path.abspath(sys.argv[1])
 EXAMPLES = os.path.abspath(sys.argv[2])
@@ -195,17 +193,5 @@ def nothing_written(root):
     print(f"ok nothing written: {len(cases)} cases")
 
 
-def main():
-    root = tempfile.mkdtemp()
-    try:
-        nothing_written(root)
-        fault_walks(root)
-        lasting_fault(root)
-    finally:
-        shutil.rmtree(root)
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_walks(nothing_written, fault_walks, lasting_fault))

@@ -18,11 +18,9 @@ restore or "Nothing was written" said). Checked for:
 """
 import json
 import os
-import shutil
 import sys
-import tempfile
 
-from sim_board import SimBoard, check, failures
+from sim_board import SimBoard, check, run_walks
 
 BIN = os.path.abspath(sys.argv[1])
 EXAMPLES = os.path.abspath(sys.argv[2])
@@ -184,18 +182,5 @@ def master(root):
     print("ok master")
 
 
-def main():
-    root = tempfile.mkdtemp()
-    try:
-        sdr_walks(root)
-        lasting_fault(root)
-        no_backup(root)
-        master(root)
-    finally:
-        shutil.rmtree(root)
-    print(f"{len(failures)} failed")
-    return 1 if failures else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_walks(sdr_walks, lasting_fault, no_backup, master))

@@ -4,6 +4,7 @@ import glob
 import os
 import shutil
 import subprocess
+import tempfile
 
 failures = []
 
@@ -13,6 +14,19 @@ def check(condition, what):
         failures.append(what)
         print("FAIL", what)
     return condition
+
+
+def run_walks(*walks):
+    """Runs each walk with one temporary folder, removed afterwards; the exit
+    code is 1 when any check failed."""
+    root = tempfile.mkdtemp()
+    try:
+        for walk in walks:
+            walk(root)
+    finally:
+        shutil.rmtree(root)
+    print(f"{len(failures)} failed")
+    return 1 if failures else 0
 
 
 class SimBoard:
