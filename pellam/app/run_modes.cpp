@@ -4,6 +4,7 @@
 #include "core/allocation_trace.h"
 #include "core/run_log.h"
 #include "core/scratch_buffer.h"
+#include "script/changed_targets.h"
 
 #include <algorithm>
 #include <array>
@@ -158,7 +159,8 @@ ErrorCode Mode::script() {
 
 // The file once for each listed address (00h alone when none was given: the
 // file's own address); every address is tried, and the first failure is
-// the result: a device that was not programmed must not pass for one.
+// the result: a device that was not programmed must not pass for one. When
+// one of several failed, the run ends naming the devices it left written.
 ErrorCode Mode::fruProgram() {
     if (!actions.fruProgram)
         return unavailable();
@@ -173,6 +175,8 @@ ErrorCode Mode::fruProgram() {
                 if (result == ErrorCode::kSuccess)
                     result = programmed;
             } while (++i < list.size() && list[i] != 0);
+            if (result != ErrorCode::kSuccess && i > 1)
+                sayChangedTargets(lib);
             if (result == ErrorCode::kSuccess && run.programmed)
                 result = lib.say(kProgrammingComplete);
             return result;
