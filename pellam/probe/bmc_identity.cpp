@@ -1,12 +1,12 @@
 #include "probe/bmc_identity.h"
 
 #include "core/json_output.h"
+#include "core/text_format.h"
 #include "ipmi/app_commands.h"
 #include "ipmi/message.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 namespace pellam {
@@ -31,21 +31,15 @@ constexpr std::array<Capability, 8> kCapabilities{{
 // The names' column: values line up after the longest name.
 constexpr std::size_t kNameWidth = 26;
 
-std::string format(const char* pattern, unsigned value, unsigned second = 0) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), pattern, value, second);
-    return text.data();
-}
-
 // Major revision in binary, minor in BCD: 1 and 02h read 1.02.
 std::string firmwareRevision(const ipmi::DeviceId& id) {
-    return format("%u.%02X", id.firmwareRevision1 & ipmi::DeviceIdentity::kFirmwareMajorMask,
-                  id.firmwareRevision2);
+    return formatText("%u.%02X", id.firmwareRevision1 & ipmi::DeviceIdentity::kFirmwareMajorMask,
+                      id.firmwareRevision2);
 }
 
 // Minor version in the high nibble: 51h reads 1.5.
 std::string ipmiVersion(std::uint8_t version) {
-    return format("%u.%u", version & 0x0Fu, version >> 4u);
+    return formatText("%u.%u", version & 0x0Fu, version >> 4u);
 }
 
 std::string padded(std::string_view name) {
@@ -100,15 +94,16 @@ std::string BmcIdentity::text(const ipmi::DeviceIdentity& identity) const {
         out += padded(name) + ": " + value + "\n";
     };
     line("Interface", interfaceName());
-    line("Device ID", format("%02Xh", id.deviceId));
-    line("Device Revision", format("%u", id.deviceRevision & Identity::kRevisionMask));
+    line("Device ID", formatText("%02Xh", id.deviceId));
+    line("Device Revision", formatText("%u", id.deviceRevision & Identity::kRevisionMask));
     line("Provides Device SDRs", yesNo((id.deviceRevision & Identity::kDeviceSdrsBit) != 0));
     line("Firmware Revision", firmwareRevision(id));
     line("Firmware Update Mode",
          yesNo((id.firmwareRevision1 & ipmi::DeviceId::kTransferModeBit) != 0));
     line("IPMI Version", ipmiVersion(id.ipmiVersion));
-    line("Manufacturer ID", format("%u (%06Xh)", identity.manufacturerId, identity.manufacturerId));
-    line("Product ID", format("%u (%04Xh)", identity.productId, identity.productId));
+    line("Manufacturer ID",
+         formatText("%u (%06Xh)", identity.manufacturerId, identity.manufacturerId));
+    line("Product ID", formatText("%u (%04Xh)", identity.productId, identity.productId));
     if (identity.auxFirmware)
         line("Auxiliary Firmware", hexBytes(*identity.auxFirmware) + "h");
     out += padded("Additional Device Support") + ":\n";
