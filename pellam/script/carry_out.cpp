@@ -6,6 +6,22 @@
 namespace pellam {
 namespace {
 
+// The description formats the last identification block read left.
+struct FileFormats {
+    bool newFormat = false;
+    bool fileFormat15 = false;
+    bool fileVersionAccepted = false;
+
+    static FileFormats of(const BmcFlags& flags) {
+        return {flags.newFormat, flags.fileFormat15, flags.fileVersionAccepted};
+    }
+    void restore(BmcFlags& flags) const {
+        flags.newFormat = newFormat;
+        flags.fileFormat15 = fileFormat15;
+        flags.fileVersionAccepted = fileVersionAccepted;
+    }
+};
+
 class WorkRun {
   public:
     explicit WorkRun(ScriptInterpreter& script)
@@ -55,23 +71,36 @@ class WorkRun {
         return result;
     }
 
-    // The SDR, table and PEF files parsed in the order they are written,
-    // up to the first that does not parse.
+    // The SDR, table and PEF files parsed in the order they are written, up
+    // to the first that does not parse. Each file's identification block
+    // sets the description formats the run reads with; the FRU targets are
+    // read with those the files written before them left, as when every
+    // file is loaded in its turn.
     ErrorCode checkFiles() {
+        ErrorCode result = checkSdrPass(true);
+        for (auto file = work_.tableFiles.begin();
+             result == ErrorCode::kSuccess && file != work_.tableFiles.end(); ++file)
+            result = check(TargetKind::Table, *file);
+        for (auto file = work_.pefFiles.begin();
+             result == ErrorCode::kSuccess && file != work_.pefFiles.end(); ++file) {
+            if (const ErrorCode checked = check(TargetKind::Pef, *file);
+                checked != ErrorCode::kSuccess)
+                result = pefFailure(checked);
+        }
+        const FileFormats beforeFru = FileFormats::of(run_.bmc);
+        if (result == ErrorCode::kSuccess)
+            result = checkSdrPass(false);
+        beforeFru.restore(run_.bmc);
+        return result;
+    }
+
+    ErrorCode checkSdrPass(bool first) {
         for (const SdrWorkEntry& entry : work_.sdrFiles) {
+            if (entry.firstPass != first)
+                continue;
             if (const ErrorCode checked = check(TargetKind::Sdr, entry.fileName);
                 checked != ErrorCode::kSuccess)
                 return checked;
-        }
-        for (const std::string& file : work_.tableFiles) {
-            if (const ErrorCode checked = check(TargetKind::Table, file);
-                checked != ErrorCode::kSuccess)
-                return checked;
-        }
-        for (const std::string& file : work_.pefFiles) {
-            if (const ErrorCode checked = check(TargetKind::Pef, file);
-                checked != ErrorCode::kSuccess)
-                return pefFailure(checked);
         }
         return ErrorCode::kSuccess;
     }

@@ -23,10 +23,10 @@ constexpr const char* kFullScript = "SET BOARD2\n"
 constexpr const char* kClosingLine = "Programming complete, reboot server for normal operation \n";
 
 TEST(CarryOut, OrderAndWhereAFailureStops) {
-    // Every file is parsed and both FRU targets are prepared before the
-    // first write; the targets are written after the PEF files, or
-    // forgotten when a step before fails.
-    const std::string checked = "check A.SDR\ncheck B.SDR\ncheck T.TBL\ncheck P.PEF\n";
+    // Every file is parsed, in the order it is written, and both FRU
+    // targets are prepared before the first write; the targets are written
+    // after the PEF files, or forgotten when a step before fails.
+    const std::string checked = "check A.SDR\ncheck T.TBL\ncheck P.PEF\ncheck B.SDR\n";
     const std::string prepared = checked + "fru BOARD.FRU\nfru PANEL.FRU\n";
     const std::string firstPass = "unlock\noption off\nsdr A.SDR\noption on\nrelock\n";
     const std::string tables = "tbl T.TBL +BOARD2\nrelock\n";
@@ -43,10 +43,11 @@ TEST(CarryOut, OrderAndWhereAFailureStops) {
          ErrorCode::kSuccess, kClosingLine},
         // A file that does not parse, even the last one written, stops the
         // run before anything is read or written.
-        {"check B.SDR", ErrorCode::kAlreadyReported, "check A.SDR\ncheck B.SDR\ncycle\n",
+        {"check B.SDR", ErrorCode::kAlreadyReported, checked + "cycle\n",
          ErrorCode::kAlreadyReported, ""},
-        {"check P.PEF", ErrorCode::kAlreadyReported, checked + "cycle\n",
-         ErrorCode::kPefWriteFailed, "Error, PEF write failure"},
+        {"check P.PEF", ErrorCode::kAlreadyReported,
+         "check A.SDR\ncheck T.TBL\ncheck P.PEF\ncycle\n", ErrorCode::kPefWriteFailed,
+         "Error, PEF write failure"},
         {"sdr A.SDR", ErrorCode::kAlreadyReported, prepared + firstPass + "fru drop\ncycle\n",
          ErrorCode::kAlreadyReported, ""},
         {"unlock", ErrorCode::kBmcFlashFailed,
@@ -96,8 +97,30 @@ TEST(CarryOut, KcsBoardHasNoUnlockAndNoTables) {
     WorkRig s;
     ASSERT_EQ(s.run(kFullScript), ErrorCode::kSuccess);
     EXPECT_EQ(s.callText(),
-              "check A.SDR\ncheck B.SDR\ncheck P.PEF\nfru BOARD.FRU\nfru PANEL.FRU\nsdr A.SDR\npef "
+              "check A.SDR\ncheck P.PEF\ncheck B.SDR\nfru BOARD.FRU\nfru PANEL.FRU\nsdr A.SDR\npef "
               "P.PEF\nfru write\nsdr B.SDR\ncycle\n");
+}
+
+// Each file's identification block sets the description formats the run
+// reads with: the FRU targets are read with what the files written before
+// them left, not with what a file of the last pass says.
+TEST(CarryOut, FruTargetsAreReadWithTheFormatsOfTheFilesBeforeThem) {
+    WorkRig s;
+    ScriptServices& services = s.hooks.services;
+    const auto check = services.checkFile;
+    services.checkFile = [&](TargetKind kind, std::string_view name, ScriptServices::Names names) {
+        s.rig.run.bmc.newFormat = name == "P.PEF";
+        return check(kind, name, names);
+    };
+    std::vector<bool> seen;
+    const auto prepare = services.prepareFru;
+    services.prepareFru = [&](FruTarget& target) {
+        seen.push_back(s.rig.run.bmc.newFormat);
+        return prepare(target);
+    };
+    ASSERT_EQ(s.run(kFullScript), ErrorCode::kSuccess);
+    EXPECT_EQ(s.callText().find("check B.SDR\nfru BOARD.FRU"), s.callText().find("check B.SDR"));
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
 }
 
 // Nothing written (all compared): no closing line.

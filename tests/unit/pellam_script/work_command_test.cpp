@@ -263,9 +263,11 @@ TEST(WorkCommands, SdrPassesFollowTheWordsAndTheMessagingFlag) {
         {true, "sdr A.SDR\nsdr B.SDR\nsdr B.SDR\nsdr A.SDR\n"},
         {false, "sdr B.SDR\nsdr A.SDR\nsdr A.SDR\nsdr B.SDR\n"},
     };
-    // Every file is parsed first, in script order.
-    const std::string checked = "check A.SDR\ncheck B.SDR\ncheck A.SDR\ncheck B.SDR\n";
     for (const auto& c : cases) {
+        // Every file is parsed first, in the order it is written.
+        std::string checked = c.calls;
+        for (std::size_t at = 0; (at = checked.find("sdr ", at)) != std::string::npos;)
+            checked.replace(at, 4, "check ");
         SCOPED_TRACE(c.ipmi10);
         WorkRig s;
         s.rig.run.bmc.ipmi10Messaging = c.ipmi10;
