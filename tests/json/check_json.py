@@ -189,11 +189,17 @@ SMB_KEYS = {"Manufacturer": "manufacturer", "Product Name": "product_name",
             "Asset Tag": "asset_tag", "Type": "chassis_type_name"}
 
 
+def twin_display(machine, args, schema, what):
+    """A pellam display run as text and with --json: the same exit code, every
+    JSON line valid. Gives the exit code, the text and the objects."""
+    code_text, text, _ = run("pellam", args, machine)
+    code_json, out, _ = run("pellam", ["--json"] + args, machine)
+    expect(code_json == code_text, f"{what} exit {code_json} with --json, {code_text} without")
+    return code_text, text, json_lines(out, schema, what)
+
+
 def check_smbios(machine, schema):
-    code_text, text, _ = run("pellam", ["/D", "SMB"], machine)
-    code_json, out, _ = run("pellam", ["--json", "/D", "SMB"], machine)
-    expect(code_json == code_text, f"/D SMB exit {code_json} with --json, {code_text} without")
-    objects = json_lines(out, schema, "/D SMB")
+    code_text, text, objects = twin_display(machine, ["/D", "SMB"], schema, "/D SMB")
     if code_text != 0:
         expect(objects == [], "/D SMB that failed wrote JSON")
         return 0
@@ -213,10 +219,7 @@ def check_smbios(machine, schema):
 
 
 def check_table(machine, schema, window):
-    code_text, text, _ = run("pellam", ["/D", "TBL"] + window, machine)
-    code_json, out, _ = run("pellam", ["--json", "/D", "TBL"] + window, machine)
-    expect(code_json == code_text, f"/D TBL exit {code_json} with --json, {code_text} without")
-    objects = json_lines(out, schema, "/D TBL")
+    code_text, text, objects = twin_display(machine, ["/D", "TBL"] + window, schema, "/D TBL")
     if code_text != 0:
         return 0
     shown = "".join(
@@ -243,10 +246,7 @@ def identity_value(key, shown):
 
 
 def check_identity(machine, schema):
-    code_text, text, _ = run("pellam", ["--bmc-info"], machine)
-    code_json, out, _ = run("pellam", ["--json", "--bmc-info"], machine)
-    expect(code_json == code_text, f"--bmc-info exit {code_json} with --json, {code_text} without")
-    objects = json_lines(out, schema, "--bmc-info")
+    code_text, text, objects = twin_display(machine, ["--bmc-info"], schema, "--bmc-info")
     if code_text != 0:
         expect(objects == [], "--bmc-info that failed wrote JSON")
         return 0
